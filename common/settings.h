@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// The settings of the program, named by their keys in pelmoria.ini.
+struct SettingsRecord {
+    bool Endsave = false;
+    bool dir_ckeck = false;
+    QString ikisaki_dir;
+    QString name;
+    std::int16_t bule_txt = 0;
+    std::int16_t red_txt = 0;
+    std::int16_t green_txt = 0;
+    std::int16_t F_size = 0;
+    std::int16_t speed = 0;
+    QString F_name;
+    bool F_bold = false;
+    bool F_italic = false;
+    bool F_underline = false;
+    QString Screen_PASS;
+
+    bool operator==(const SettingsRecord &) const = default;
+};
+
+// The one record of the process.
+extern SettingsRecord Settings;
+
+// ProgramDir + "pelmoria.ini".
+QString SettingsFilePath();
+
+// Returns true when a file exists at path. Otherwise tells the user, ends the
+// program and returns false (a test's desktop returns from the end).
+bool RequireFile(const QString &path);
+
+// Reads the settings file into Settings, then runs the after-load step.
+// A missing file ends the program.
+void LoadSettings();
+
+// Writes Settings whole to the settings file, a clear password hashed first.
+// Returns whether the file now holds the record (a failure is reported).
+bool SaveSettings();

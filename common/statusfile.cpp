@@ -1,0 +1,91 @@
+#include "common/statusfile.h"
+
+#include "common/clock.h"
+#include "common/desktop.h"
+#include "common/paths.h"
+#include "common/settings.h"
+#include "common/textfile.h"
+
+namespace {
+const QString CrLf = QStringLiteral("\r\n");
+
+// A name holding a separator would put the status file outside the shared
+// directory; such a file is refused like a name the file system refuses.
+bool NameStaysInDirectory(const QString &name)
+{
+    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+}
+
+bool WriteStatusLines(const QString &text, bool withTimestamp)
+{
+    const QString path = StatusFilePath();
+    if (!NameStaysInDirectory(Settings.name)) {
+        TheDesktop().ShowMessage(path + QStringLiteral("に書き込めません。"), FileErrorTitle);
+        return false;
+    }
+    TextFileOut file(path);
+    PrintLine(file, text);
+    if (withTimestamp)
+        PrintLine(file, Now());
+    return file.Close();
+}
+} // namespace
+
+QString StatusFilePath()
+{
+    // The separator is added whatever ikisaki_dir ends with: a doubled one
+    // names the same place.
+    return Settings.ikisaki_dir + DirSeparator() + Settings.name + QStringLiteral(".txt");
+}
+
+QString ComposeStatusText(const QString &destination, const QString &return_time, bool phone_ok,
+                          bool business_trip)
+{
+    const QString &name = Settings.name;
+    if (business_trip) {
+        return name + QStringLiteral("　は出張中です") + CrLf + QStringLiteral("行先: ") + destination + CrLf
+               + return_time + QStringLiteral("　には出社します");
+    }
+    QString text;
+    if (!name.isEmpty())
+        text = name + QStringLiteral("  は下記にいます") + CrLf;
+    text += QStringLiteral("行先: ") + destination + CrLf;
+    text += QStringLiteral("着席予定: ") + return_time + CrLf;
+    text += QStringLiteral("　") + (phone_ok ? QStringLiteral("電話はＯＫです") : QStringLiteral("緊急時以外のTELはＮＧ"));
+    return text;
+}
+
+QString WentHomeText()
+{
+    return Settings.name + QStringLiteral("　は") + CrLf + QStringLiteral("帰宅しました");
+}
+
+QString AtSeatLine()
+{
+    return Settings.name + QStringLiteral("  は自席にいます");
+}
+
+bool WriteStatusFile(const QString &text)
+{
+    return WriteStatusLines(text, true);
+}
+
+void PostStatus(const QString &text)
+{
+    if (DirExists(Settings.ikisaki_dir) == 0) {
+        TheDesktop().MissingDirectory();
+        return;
+    }
+    WriteStatusFile(text);
+}
+
+void PostAtSeat()
+{
+    if (!Settings.dir_ckeck)
+        return;
+    if (DirExists(Settings.ikisaki_dir) != 1)
+        return;
+    if (FileExists(StatusFilePath()) != 1)
+        return;
+    WriteStatusLines(AtSeatLine(), false);
+}

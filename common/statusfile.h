@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// Settings.ikisaki_dir + separator + Settings.name + ".txt", worked out anew.
+QString StatusFilePath();
+
+// The away text or, when business_trip, the trip text. Lines are joined by
+// CR LF; the last has no line end.
+QString ComposeStatusText(const QString &destination, const QString &return_time, bool phone_ok,
+                          bool business_trip);
+
+QString WentHomeText();
+QString AtSeatLine();
+
+// Writes text and the timestamp line into the status file, without looking
+// at the shared directory. Returns whether the file now holds them.
+bool WriteStatusFile(const QString &text);
+
+// WriteStatusFile, or the missing-directory step when the shared directory
+// does not exist.
+void PostStatus(const QString &text);
+
+// Turns an existing status file back to the at-seat line, when sharing is on.
+void PostAtSeat();

@@ -1,0 +1,158 @@
+#include "common/textfile.h"
+
+#include "common/atomicwrite.h"
+#include "common/cp932.h"
+#include "common/desktop.h"
+#include "common/timestamp.h"
+
+namespace {
+constexpr qint64 ChunkBytes = 64 * 1024;
+constexpr char Quote = '"';
+constexpr char Comma = ',';
+constexpr char Space = ' ';
+const QByteArray LineEnd("\r\n");
+} // namespace
+
+TextFileIn::TextFileIn(const QString &path) : file_(path)
+{
+    file_.open(QIODevice::ReadOnly);
+}
+
+bool TextFileIn::Fill()
+{
+    if (position_ < buffer_.size())
+        return true;
+    if (!file_.isOpen())
+        return false;
+    buffer_ = file_.read(ChunkBytes);
+    position_ = 0;
+    return !buffer_.isEmpty();
+}
+
+bool TextFileIn::AtEnd()
+{
+    return !Fill();
+}
+
+int TextFileIn::PeekByte()
+{
+    return Fill() ? static_cast<unsigned char>(buffer_[position_]) : -1;
+}
+
+void TextFileIn::SkipByte()
+{
+    if (Fill())
+        ++position_;
+}
+
+namespace {
+
+// Consumes c when it ends a line: CR LF, or a CR or LF alone as an editor
+// other than Windows' may leave them.
+bool ConsumedLineEnd(TextFileIn &file, int c)
+{
+    if (c == '\r') {
+        if (file.PeekByte() == '\n')
+            file.SkipByte();
+        return true;
+    }
+    return c == '\n';
+}
+
+void AppendCapped(QByteArray &item, int c)
+{
+    if (item.size() < MaxItemBytes)
+        item.append(static_cast<char>(c));
+}
+
+} // namespace
+
+// An item: spaces before it are skipped. A quoted item runs to the next
+// quote, commas, spaces and line ends included; what follows the closing
+// quote up to and including the next comma or line end is passed over. Any
+// other item runs to the next comma or line end, which is consumed, and loses
+// its trailing spaces. The end of the file ends an item.
+QString ReadItem(TextFileIn &file)
+{
+    while (file.PeekByte() == Space)
+        file.SkipByte();
+
+    QByteArray item;
+    int c = file.PeekByte();
+    if (c == Quote) {
+        file.SkipByte();
+        while ((c = file.PeekByte()) != -1 && c != Quote) {
+            AppendCapped(item, c);
+            file.SkipByte();
+        }
+        file.SkipByte();
+        while ((c = file.PeekByte()) != -1) {
+            file.SkipByte();
+            if (c == Comma || ConsumedLineEnd(file, c))
+                break;
+        }
+        return DecodeCp932(item);
+    }
+
+    while ((c = file.PeekByte()) != -1) {
+        file.SkipByte();
+        if (c == Comma || ConsumedLineEnd(file, c))
+            break;
+        AppendCapped(item, c);
+    }
+    while (item.endsWith(Space))
+        item.chop(1);
+    return DecodeCp932(item);
+}
+
+TextFileOut::TextFileOut(QString path) : path_(std::move(path)) {}
+
+bool TextFileOut::Close()
+{
+    QString reason;
+    if (ReplaceFile(path_, bytes_, &reason))
+        return true;
+    TheDesktop().ShowMessage(path_ + QStringLiteral("に書き込めません。") + QLatin1Char('\n') + reason,
+                             FileErrorTitle);
+    return false;
+}
+
+QByteArray Item::Encoded() const
+{
+    switch (kind_) {
+    case Kind::Text:
+        return Quote + EncodeCp932(text_) + Quote;
+    case Kind::Truth:
+        return number_ ? QByteArrayLiteral("#TRUE#") : QByteArrayLiteral("#FALSE#");
+    case Kind::Integer:
+        break;
+    }
+    return QByteArray::number(number_);
+}
+
+void WriteItemLine(TextFileOut &file, std::initializer_list<Item> items)
+{
+    QByteArray line;
+    for (const Item &item : items) {
+        if (&item != items.begin())
+            line += Comma;
+        line += item.Encoded();
+    }
+    file.Append(line + LineEnd);
+}
+
+void PrintLine(TextFileOut &file, const QString &text)
+{
+    file.Append(EncodeCp932(text) + LineEnd);
+}
+
+void PrintLine(TextFileOut &file, int value)
+{
+    const QByteArray digits = QByteArray::number(qAbs(static_cast<qint64>(value)));
+    file.Append((value < 0 ? "-" : " ") + digits + Space + LineEnd);
+}
+
+void PrintLine(TextFileOut &file, const QDateTime &when)
+{
+    PrintLine(file, TimestampText(when));
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFile>
+#include <QString>
+
+#include <initializer_list>
+
+// A text file opened for reading item by item. It never holds more than a
+// bounded part of the file, whatever the file's size or content.
+class TextFileIn {
+public:
+    explicit TextFileIn(const QString &path);
+
+    bool IsOpen() const { return file_.isOpen(); }
+    bool AtEnd();
+
+    // Raw access for ReadItem.
+    int PeekByte();  // -1 at the end
+    void SkipByte();
+
+private:
+    bool Fill();
+
+    QFile file_;
+    QByteArray buffer_;
+    qsizetype position_ = 0;
+};
+
+// The next item of the file: see the rules in textfile.cpp. An item longer
+// than MaxItemBytes keeps its first MaxItemBytes bytes; the rest is passed over.
+QString ReadItem(TextFileIn &file);
+inline constexpr qsizetype MaxItemBytes = 64 * 1024;
+
+// A text file opened for writing. What is written collects in memory and
+// replaces the file whole at Close, so a reader sees the old content or the
+// new, never a part.
+class TextFileOut {
+public:
+    explicit TextFileOut(QString path);
+
+    // Replaces the file; on failure reports it (naming the file) and leaves
+    // the old file as it was. Returns whether the file now holds the new text.
+    bool Close();
+
+    void Append(const QByteArray &bytes) { bytes_ += bytes; }
+    const QString &Path() const { return path_; }
+
+private:
+    QString path_;
+    QByteArray bytes_;
+};
+
+// One item of a written record.
+class Item {
+public:
+    static Item Text(const QString &text) { return Item(Kind::Text, text, 0); }
+    static Item Truth(bool value) { return Item(Kind::Truth, {}, value ? 1 : 0); }
+    static Item Integer(int value) { return Item(Kind::Integer, {}, value); }
+
+    QByteArray Encoded() const;
+
+private:
+    enum class Kind { Text, Truth, Integer };
+    Item(Kind kind, QString text, int number) : kind_(kind), text_(std::move(text)), number_(number) {}
+
+    Kind kind_;
+    QString text_;
+    int number_;
+};
+
+// The items separated by commas, then CR LF. A text stands in double quotes
+// with nothing escaped; a truth value is #TRUE# or #FALSE#.
+void WriteItemLine(TextFileOut &file, std::initializer_list<Item> items);
+
+// One plain line: a text unchanged; an integer as " 1 " or "-1 ".
+void PrintLine(TextFileOut &file, const QString &text);
+void PrintLine(TextFileOut &file, int value);
+// The date-and-time form: the timestamp line.
+void PrintLine(TextFileOut &file, const QDateTime &when);
