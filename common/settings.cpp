@@ -93,11 +93,11 @@ bool RequireFile(const QString &path)
     return false;
 }
 
-void LoadSettings()
+bool LoadSettings()
 {
     const QString path = SettingsFilePath();
     if (!RequireFile(path))
-        return;
+        return false;
     TextFileIn file(path);
     if (!file.IsOpen()) {
         TheDesktop().ShowMessage(path + QStringLiteral("を読めません。"), FileErrorTitle);
@@ -111,6 +111,7 @@ void LoadSettings()
         }
     }
     TheDesktop().AfterLoad();
+    return true;
 }
 
 bool SaveSettings()

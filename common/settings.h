@@ -35,8 +35,8 @@ QString SettingsFilePath();
 bool RequireFile(const QString &path);
 
 // Reads the settings file into Settings, then runs the after-load step.
-// A missing file ends the program.
-void LoadSettings();
+// A missing file ends the program; false then (a test's desktop returns).
+bool LoadSettings();
 
 // Writes Settings whole to the settings file, a clear password hashed first.
 // Returns whether the file now holds the record (a failure is reported).
