@@ -1,0 +1,119 @@
+#include "platform/singleinstance.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QStandardPaths>
+#include <QtGlobal>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString SafeName(const QString &text)
+{
+    QString safe;
+    for (const QChar c : text) {
+        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
+                           || c == u'-' || c == u'.';
+        safe += plain ? c : QChar(u'_');
+    }
+    return safe.left(80);
+}
+
+// Our own directory under the temp path, made only when it can be trusted:
+// a directory (not a link) owned by this user and closed to others.
+QString PrivateTempDirectory()
+{
+    const QByteArray dir = QFile::encodeName(
+        QDir::tempPath() + QStringLiteral("/pelmoria-%1").arg(static_cast<qulonglong>(::getuid())));
+    if (::mkdir(dir.constData(), 0700) != 0 && errno != EEXIST)
+        return {};
+    struct stat info {};
+    if (::lstat(dir.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()
+        || (info.st_mode & 077) != 0)
+        return {};
+    return QFile::decodeName(dir);
+}
+
+QString LockDirectory()
+{
+    // Qt warns and makes its own directory when XDG_RUNTIME_DIR is unset;
+    // ours is as private and says nothing.
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        if (!runtime.isEmpty())
+            return runtime;
+    }
+    return PrivateTempDirectory();
+}
+
+} // namespace
+
+QString CurrentDisplayName()
+{
+    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (!wayland.isEmpty())
+        return wayland;
+    QString x11 = qEnvironmentVariable("DISPLAY");
+    // ":0" and ":0.0" are one display: the screen number after the last
+    // colon does not make another desktop.
+    const qsizetype colon = x11.lastIndexOf(u':');
+    const qsizetype dot = x11.lastIndexOf(u'.');
+    if (colon >= 0 && dot > colon)
+        x11.truncate(dot);
+    return x11;
+}
+
+QString InstanceLockFileName(const QString &key, const QString &display)
+{
+    const QString desktop = display.isEmpty() ? QStringLiteral("nodisplay") : SafeName(display);
+    return SafeName(key) + u'@' + desktop + QStringLiteral(".lock");
+}
+
+QString InstanceLockPath(const QString &key)
+{
+    const QString dir = LockDirectory();
+    if (dir.isEmpty())
+        return {};
+    return dir + u'/' + InstanceLockFileName(key, CurrentDisplayName());
+}
+
+bool AcquireSingleInstance(const QString &key)
+{
+    // The descriptors stay open, on purpose, until the process ends.
+    static QHash<QString, int> held;
+    if (held.contains(key))
+        return true;
+
+    const QString path = InstanceLockPath(key);
+    if (path.isEmpty()) {
+        qWarning("No directory for the single-instance lock; running unguarded");
+        return true;
+    }
+    // Never unlinked: removing it would let a later start lock a new file
+    // while an older copy still holds the old one. CLOEXEC keeps programs
+    // started from here (the help viewer) from inheriting the lock.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        qWarning("Cannot open %s; running unguarded", qPrintable(path));
+        return true;
+    }
+    int result;
+    do {
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) {
+        held.insert(key, fd);
+        return true;
+    }
+    const bool busy = errno == EWOULDBLOCK;
+    ::close(fd);
+    if (!busy)
+        qWarning("Cannot lock %s; running unguarded", qPrintable(path));
+    return !busy;
+}

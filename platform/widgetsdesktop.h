@@ -1,0 +1,31 @@
+#pragma once
+
+#include "common/desktop.h"
+
+#include <QString>
+
+#include <functional>
+
+// The desktop of a widgets program: real message boxes, a real end.
+class WidgetsDesktop : public Desktop {
+public:
+    // A box with the prompt as plain text, the title and an OK button only;
+    // returns when it is closed. Its objectName is MessageBoxName.
+    void ShowMessage(const QString &prompt, const QString &title) override;
+
+    // Flushes the standard streams and leaves the process: no further event,
+    // no close handling, no destructors.
+    [[noreturn]] void EndProgram() override;
+
+    // The program's own steps; none until it sets them.
+    void AfterLoad() override;
+    void MissingDirectory() override;
+    void SetAfterLoad(std::function<void()> step) { afterLoad_ = std::move(step); }
+    void SetMissingDirectory(std::function<void()> step) { missingDirectory_ = std::move(step); }
+
+private:
+    std::function<void()> afterLoad_;
+    std::function<void()> missingDirectory_;
+};
+
+inline const QString MessageBoxName = QStringLiteral("MessageBox");

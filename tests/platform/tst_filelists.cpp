@@ -1,0 +1,84 @@
+#include "platform/directorychain.h"
+#include "platform/filepattern.h"
+
+#include <QDir>
+#include <QtTest>
+
+class TestFileLists : public QObject {
+    Q_OBJECT
+private slots:
+    void patterns_data();
+    void patterns();
+    void chain_data();
+    void chain();
+    void relativeChain();
+};
+
+void TestFileLists::patterns_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("patterns");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("extension") << "yamada.txt" << "*.txt" << true;
+    QTest::newRow("letter case") << "YAMADA.TXT" << "*.txt" << true;
+    QTest::newRow("Japanese name") << "山田.Txt" << "*.TXT" << true;
+    QTest::newRow("case beyond ASCII") << "ÄRGER.txt" << "är*" << true;
+    QTest::newRow("more after the extension") << "a.txt.bak" << "*.txt" << false;
+    QTest::newRow("nothing before the dot") << ".txt" << "*.txt" << true;
+    QTest::newRow("second pattern") << "a.log" << "*.txt;*.log" << true;
+    QTest::newRow("neither pattern") << "a.doc" << "*.txt;*.log" << false;
+    QTest::newRow("blanks around patterns") << "a.log" << " *.txt ; *.log " << true;
+    QTest::newRow("empty pattern skipped") << "a.doc" << "*.txt;;" << false;
+    QTest::newRow("exact name") << "time.ini" << "time.ini" << true;
+    QTest::newRow("? is one character") << "a.txt" << "?.txt" << true;
+    QTest::newRow("? is not two") << "ab.txt" << "?.txt" << false;
+    QTest::newRow("? is not none") << ".txt" << "?.txt" << false;
+    QTest::newRow("? is one ideograph") << "鈴.txt" << "?.txt" << true;
+    QTest::newRow("? is one character beyond U+FFFF") << "𠮷.txt" << "?.txt" << true;
+    QTest::newRow("star needs a second try") << "mississippi.txt" << "*sip*.txt" << true;
+    QTest::newRow("stars, no match") << "abcabc" << "*c*d*" << false;
+    QTest::newRow("brackets are plain") << "a[1].txt" << "a[1].txt" << true;
+    QTest::newRow("brackets are no class") << "a1.txt" << "a[1].txt" << false;
+    QTest::newRow("*.* takes a name without dot") << "README" << "*.*" << true;
+    QTest::newRow("* takes all") << "README" << "*" << true;
+    QTest::newRow("no pattern takes all") << "README" << "" << true;
+    QTest::newRow("only separators take all") << "README" << " ; " << true;
+}
+
+void TestFileLists::patterns()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, patterns);
+    QFETCH(bool, matches);
+    QCOMPARE(MatchesPatterns(name, patterns), matches);
+}
+
+void TestFileLists::chain_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("chain");
+    QTest::newRow("root") << "/" << QStringList{"/"};
+    QTest::newRow("one down") << "/srv" << QStringList{"/", "/srv"};
+    QTest::newRow("trailing separator") << "/srv/share/" << QStringList{"/", "/srv", "/srv/share"};
+    QTest::newRow("dots and doubled separators")
+        << "/srv//share/./x/../board" << QStringList{"/", "/srv", "/srv/share", "/srv/share/board"};
+    QTest::newRow("Japanese names") << "/共有/行先" << QStringList{"/", "/共有", "/共有/行先"};
+}
+
+void TestFileLists::chain()
+{
+    QFETCH(QString, path);
+    QFETCH(QStringList, chain);
+    QCOMPARE(DirectoryChain(path), chain);
+}
+
+void TestFileLists::relativeChain()
+{
+    const QStringList chain = DirectoryChain(QStringLiteral("sub/dir"));
+    QCOMPARE(chain.first(), QStringLiteral("/"));
+    QCOMPARE(chain.last(), QDir::currentPath() + QStringLiteral("/sub/dir"));
+    QCOMPARE(chain.mid(0, chain.size() - 2), DirectoryChain(QDir::currentPath()));
+}
+
+QTEST_GUILESS_MAIN(TestFileLists)
+#include "tst_filelists.moc"

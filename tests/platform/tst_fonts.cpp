@@ -1,0 +1,89 @@
+#include "platform/fonts.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QtTest>
+
+class TestFonts : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void substitution_data();
+    void substitution();
+    void makeFont_data();
+    void makeFont();
+    void screenFontNames();
+};
+
+void TestFonts::initTestCase()
+{
+    InstallFontSubstitutions();
+}
+
+void TestFonts::substitution_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("family");
+    QTest::newRow("MS Gothic, full-width") << QStringLiteral("ＭＳ ゴシック") << QStringLiteral("IPAGothic");
+    QTest::newRow("MS PGothic, full-width") << QStringLiteral("ＭＳ Ｐゴシック") << QStringLiteral("IPAPGothic");
+    QTest::newRow("MS Mincho, full-width") << QStringLiteral("ＭＳ 明朝") << QStringLiteral("IPAMincho");
+    QTest::newRow("MS PMincho, full-width") << QStringLiteral("ＭＳ Ｐ明朝") << QStringLiteral("IPAPMincho");
+    QTest::newRow("MS Gothic") << QStringLiteral("MS Gothic") << QStringLiteral("IPAGothic");
+    QTest::newRow("MS PGothic") << QStringLiteral("MS PGothic") << QStringLiteral("IPAPGothic");
+    QTest::newRow("MS Mincho") << QStringLiteral("MS Mincho") << QStringLiteral("IPAMincho");
+    QTest::newRow("MS PMincho") << QStringLiteral("MS PMincho") << QStringLiteral("IPAPMincho");
+}
+
+void TestFonts::substitution()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, family);
+    if (!QFontDatabase::hasFamily(family))
+        QSKIP("fonts-ipafont is not installed");
+    const QFont font = MakeFont(name, 9.75);
+    QCOMPARE(QFontInfo(font).family(), family);
+    QCOMPARE(font.family(), name);  // what is stored stays
+}
+
+void TestFonts::makeFont_data()
+{
+    QTest::addColumn<double>("points");
+    QTest::addColumn<double>("size");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<bool>("underline");
+    QTest::newRow("9.75 pt") << 9.75 << 9.75 << false << false << false;
+    QTest::newRow("14.25 pt bold") << 14.25 << 14.25 << true << false << false;
+    QTest::newRow("48 pt italic underlined") << 48.0 << 48.0 << false << true << true;
+    // Not above 0: the default size, and no warning from Qt.
+    QTest::newRow("0 pt") << 0.0 << QFont().pointSizeF() << false << false << false;
+    QTest::newRow("negative") << -3.0 << QFont().pointSizeF() << false << false << false;
+}
+
+void TestFonts::makeFont()
+{
+    QFETCH(double, points);
+    QFETCH(double, size);
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    QFETCH(bool, underline);
+    const QFont font = MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), points, bold, italic, underline);
+    QCOMPARE(font.pointSizeF(), size);
+    QCOMPARE(font.bold(), bold);
+    QCOMPARE(font.italic(), italic);
+    QCOMPARE(font.underline(), underline);
+    QVERIFY(!font.strikeOut());
+}
+
+void TestFonts::screenFontNames()
+{
+    if (!QFontDatabase::hasFamily(QStringLiteral("IPAGothic")))
+        QSKIP("fonts-ipafont is not installed");
+    const QStringList names = ScreenFontNames();
+    QVERIFY(names.contains(QStringLiteral("IPAGothic")));
+    QVERIFY(names.contains(QStringLiteral("ＭＳ ゴシック")));
+    QCOMPARE(names.count(QStringLiteral("ＭＳ ゴシック")), 1);
+}
+
+QTEST_MAIN(TestFonts)
+#include "tst_fonts.moc"
