@@ -1,0 +1,49 @@
+#include "main/away/messagepicture.h"
+
+#include "platform/twips.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+QColor MessageColour(int red, int green, int blue)
+{
+    const auto component = [](int value) { return std::clamp(value, 0, 255); };
+    return QColor(component(red), component(green), component(blue));
+}
+
+PrintedMessage PrintMessage(const QString &text, const QColor &colour, const QFont &font, double dpiX,
+                            double dpiY)
+{
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    const QStringList lines = text.split(lineEnd);
+
+    QImage probe(1, 1, QImage::Format_RGB32);
+    probe.setDotsPerMeterX(qRound(dpiX / 0.0254));
+    probe.setDotsPerMeterY(qRound(dpiY / 0.0254));
+    const QFontMetricsF metrics(font, &probe);
+    qreal widest = 0;
+    for (const QString &line : lines)
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    const qreal textHeight = metrics.lineSpacing() * lines.size();
+
+    PrintedMessage printed;
+    printed.widthTwips = static_cast<float>(PixelsToTwips(widest, dpiX) * 1.01);
+    printed.heightTwips = static_cast<float>(PixelsToTwips(textHeight, dpiY) * 1.05);
+    const int width = std::max(1, TwipsToPixels(printed.widthTwips, dpiX));
+    const int height = std::max(1, TwipsToPixels(printed.heightTwips, dpiY));
+
+    printed.image = QImage(width, height, QImage::Format_RGB32);
+    printed.image.setDotsPerMeterX(probe.dotsPerMeterX());
+    printed.image.setDotsPerMeterY(probe.dotsPerMeterY());
+    printed.image.fill(Qt::black);
+    QPainter painter(&printed.image);
+    painter.setFont(font);
+    painter.setPen(colour);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        painter.drawText(QPointF(0, metrics.ascent() + metrics.lineSpacing() * i), lines.at(i));
+    return printed;
+}

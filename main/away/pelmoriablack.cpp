@@ -1,0 +1,232 @@
+#include "main/away/pelmoriablack.h"
+
+#include "common/clock.h"
+#include "common/screenpassword.h"
+#include "common/settings.h"
+#include "common/statusfile.h"
+#include "main/away/messagepicture.h"
+#include "platform/fonts.h"
+#include "platform/maskedbox.h"
+#include "platform/topmost.h"
+#include "platform/twips.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include <cmath>
+
+namespace {
+constexpr double FrameWidth = 2535;
+constexpr double FrameHeight = 1455;
+constexpr int FrameSeconds = 30;
+} // namespace
+
+MessagePictureBox::MessagePictureBox(QWidget *parent) : QWidget(parent)
+{
+    // Opaque: a move then copies what is on the screen instead of repainting.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setCursor(Qt::IBeamCursor);
+}
+
+void MessagePictureBox::SetPicture(QPixmap picture)
+{
+    picture_ = std::move(picture);
+    update();
+}
+
+void MessagePictureBox::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    painter.drawPixmap(0, 0, picture_);
+}
+
+void MessagePictureBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
+pelmoriablack::pelmoriablack(QWidget *mainWindow)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), mainWindow_(mainWindow)
+{
+    setObjectName(QStringLiteral("pelmoriablack"));
+    setWindowTitle(QStringLiteral("pelmoriablack"));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    palette.setColor(QPalette::WindowText, QColor(255, 255, 0));
+    setPalette(palette);
+    setAutoFillBackground(true);
+    setCursor(Qt::IBeamCursor);
+
+    Mes_pic = new MessagePictureBox(this);
+    Mes_pic->setObjectName(QStringLiteral("Mes_pic"));
+    Mes_pic->setGeometry(TwipsRect(480, 240, 2895, 1335));
+    connect(Mes_pic, &MessagePictureBox::clicked, this, &pelmoriablack::ClickHandling);
+
+    Passwd_Frame = new QGroupBox(QStringLiteral("SCREEN PASSWORD"), this);
+    Passwd_Frame->setObjectName(QStringLiteral("Passwd_Frame"));
+    Passwd_Frame->setGeometry(TwipsRect(2640, 1800, FrameWidth, FrameHeight));
+    Passwd_Frame->setAutoFillBackground(true);
+    Passwd_Frame->setPalette(QGuiApplication::palette());
+    Passwd_Frame->setCursor(Qt::ArrowCursor);
+    // A click on the frame is not a click on the display.
+    Passwd_Frame->setAttribute(Qt::WA_NoMousePropagation);
+    Passwd_Frame->hide();
+    Passwd_Frame->setEnabled(false);
+
+    passwd_label = new QLabel(QStringLiteral("パスワード入力"), Passwd_Frame);
+    passwd_label->setObjectName(QStringLiteral("passwd_label"));
+    passwd_label->setGeometry(TwipsRect(240, 240, 1935, 255));
+    passwd_label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    passwd_label->setFont(MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), 9.75));
+    QPalette labelPalette = passwd_label->palette();
+    labelPalette.setColor(QPalette::WindowText, Qt::black);
+    passwd_label->setPalette(labelPalette);
+
+    input_PASSWD = new QLineEdit(Passwd_Frame);
+    input_PASSWD->setObjectName(QStringLiteral("input_PASSWD"));
+    input_PASSWD->setGeometry(TwipsRect(240, 600, 1935, 270));
+    MaskBox(input_PASSWD, u'*');
+
+    Command1 = new QPushButton(QStringLiteral("ＯＫ"), Passwd_Frame);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setGeometry(TwipsRect(240, 960, 1935, 375));
+    Command1->setAutoDefault(false);
+    Command1->setDefault(false);
+    connect(Command1, &QPushButton::clicked, this, &pelmoriablack::PasswordCheck);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setTimerType(Qt::PreciseTimer);
+    connect(Timer1, &QTimer::timeout, this, &pelmoriablack::Tick);
+
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &pelmoriablack::OtherWindowActivated);
+}
+
+bool pelmoriablack::Load()
+{
+    mainWindow_->hide();
+    if (HasScreenPassword())
+        KeepAboveOthers(this);
+    picture_.left = 10;
+    picture_.top = 0;
+    PlacePicture();
+    if (!LoadSettings())
+        return false;
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    setGeometry(QRect(0, 0, screen.width(), screen.height()));
+    setWindowState(Qt::WindowFullScreen);
+    innerWidth_ = static_cast<float>(PixelsToTwips(screen.width(), Axis::X));
+    innerHeight_ = static_cast<float>(PixelsToTwips(screen.height(), Axis::Y));
+    move.move_x = Settings.speed;
+    move.move_y = Settings.speed;
+    Timer1->start(20);
+    return true;
+}
+
+void pelmoriablack::PrepareMessagePicture(const QString &text)
+{
+    const QColor colour = MessageColour(Settings.red_txt, Settings.green_txt, Settings.bule_txt);
+    const QFont font = MakeFont(Settings.F_name, Settings.F_size, Settings.F_bold, Settings.F_italic,
+                                Settings.F_underline);
+    PrintedMessage printed = PrintMessage(text, colour, font, LogicalDpi(Axis::X), LogicalDpi(Axis::Y));
+    picture_.width = printed.widthTwips;
+    picture_.height = printed.heightTwips;
+    Mes_pic->SetPicture(QPixmap::fromImage(std::move(printed.image)));
+    PlacePicture();
+}
+
+void pelmoriablack::PlacePicture()
+{
+    Mes_pic->setGeometry(TwipsToPixels(picture_.left, Axis::X), TwipsToPixels(picture_.top, Axis::Y),
+                         std::max(1, TwipsToPixels(picture_.width, Axis::X)),
+                         std::max(1, TwipsToPixels(picture_.height, Axis::Y)));
+}
+
+void pelmoriablack::Tick()
+{
+    BounceStep(picture_, innerWidth_, innerHeight_, move);
+    Mes_pic->move(TwipsToPixels(picture_.left, Axis::X), TwipsToPixels(picture_.top, Axis::Y));
+    if (Passwd_Frame->isEnabled() && SecondsSinceMidnight() > frame_shown_at + FrameSeconds)
+        paswordhide();
+}
+
+void pelmoriablack::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        ClickHandling();
+}
+
+void pelmoriablack::ClickHandling()
+{
+    if (HasScreenPassword())
+        paswordshow();
+    else
+        endofblackveiw();
+}
+
+void pelmoriablack::closeEvent(QCloseEvent *event)
+{
+    // A close from the desktop is taken as a click: it never ends the display
+    // past the password, nor leaves the main window hidden for good.
+    event->ignore();
+    ClickHandling();
+}
+
+void pelmoriablack::OtherWindowActivated(QWindow *now)
+{
+    if (ending_ || !now || now == windowHandle() || !isVisible() || !HasScreenPassword())
+        return;
+    paswordshow();
+}
+
+void pelmoriablack::paswordshow()
+{
+    frame_shown_at = static_cast<int>(std::nearbyint(SecondsSinceMidnight()));
+    Passwd_Frame->setVisible(true);
+    Passwd_Frame->setEnabled(true);
+    Passwd_Frame->setGeometry(TwipsRect(ScreenWidthTwips() / 2 - FrameWidth / 2,
+                                        ScreenHeightTwips() / 2 - FrameHeight / 2, FrameWidth, FrameHeight));
+    Passwd_Frame->raise();
+    activateWindow();
+    input_PASSWD->setFocus();
+}
+
+void pelmoriablack::paswordhide()
+{
+    Passwd_Frame->setVisible(false);
+    Passwd_Frame->setEnabled(false);
+}
+
+void pelmoriablack::PasswordCheck()
+{
+    if (VerifyScreenPassword(input_PASSWD->text())) {
+        endofblackveiw();
+        return;
+    }
+    input_PASSWD->clear();
+    paswordhide();
+}
+
+void pelmoriablack::endofblackveiw()
+{
+    if (ending_)
+        return;
+    ending_ = true;
+    PostAtSeat();
+    Timer1->stop();
+    // Not close(): this may run inside a close request, which must not nest.
+    hide();
+    deleteLater();
+    mainWindow_->show();
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "main/away/bouncestep.h"
+
+#include <QPixmap>
+#include <QWidget>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class QWindow;
+
+// The message picture: shows what was printed into it once, from memory.
+class MessagePictureBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit MessagePictureBox(QWidget *parent);
+    void SetPicture(QPixmap picture);
+    const QPixmap &Picture() const { return picture_; }
+
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QPixmap picture_;
+};
+
+// The black away display covering the screen, the status text bouncing on it.
+class pelmoriablack : public QWidget {
+    Q_OBJECT
+public:
+    // mainWindow is hidden while the display runs and shown at its end.
+    explicit pelmoriablack(QWidget *mainWindow);
+
+    // The load sequence. False when the program ended in it.
+    bool Load();
+    void PrepareMessagePicture(const QString &text);
+
+    void endofblackveiw();
+    void paswordshow();
+    void paswordhide();
+
+    // The picture's place and size in twips, as the ticks see it.
+    const BounceBox &PictureTwips() const { return picture_; }
+
+    QGroupBox *Passwd_Frame;
+    QLabel *passwd_label;
+    QLineEdit *input_PASSWD;
+    QPushButton *Command1;
+    QTimer *Timer1;
+    MessagePictureBox *Mes_pic;
+
+    BounceSteps move;  // move.move_x, move.move_y
+    int frame_shown_at = 0;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void Tick();
+    void ClickHandling();
+    void PasswordCheck();
+    void OtherWindowActivated(QWindow *now);
+    void PlacePicture();
+
+    QWidget *mainWindow_;
+    BounceBox picture_{10, 0, 0, 0};
+    float innerWidth_ = 0;
+    float innerHeight_ = 0;
+    bool ending_ = false;
+};

@@ -1,0 +1,35 @@
+#include "main/window/startup.h"
+
+#include "common/paths.h"
+#include "common/settings.h"
+#include "main/dialogs/keikoku_non_kyoyu.h"
+#include "main/window/pelmoria_fast.h"
+#include "platform/fonts.h"
+#include "platform/singleinstance.h"
+#include "platform/widgetsdesktop.h"
+
+#include <QApplication>
+
+int RunPelmoria(QApplication &app)
+{
+    // The program ends only where it says so, never because no window shows
+    // for a moment (between the away display and the main window).
+    app.setQuitOnLastWindowClosed(false);
+    InstallFontSubstitutions();
+
+    static WidgetsDesktop desktop;
+    BindDesktop(&desktop);
+    if (!AcquireSingleInstance(QStringLiteral("pelmoria"))) {
+        desktop.ShowMessage(QStringLiteral("すでにpelmoriaは起動されています"), QStringLiteral("PELMORIA"));
+        desktop.EndProgram();
+    }
+    SetProgramDir(QCoreApplication::applicationDirPath());
+
+    pelmoria_fast window;
+    desktop.SetAfterLoad([&window] { window.ApplySharingMode(Settings.dir_ckeck); });
+    desktop.SetMissingDirectory([] { keikoku_non_kyoyu::ShowWarning(); });
+    if (!window.Load())
+        return 0;
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,3 @@
+#include "main/window/statustext.h"
+
+QString StatusText;

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QComboBox>
+
+// A combo box with an edit field that says when its list is about to drop
+// down, so the list can be filled afresh first.
+class DropDownComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit DropDownComboBox(QWidget *parent = nullptr);
+    void showPopup() override;
+
+signals:
+    void aboutToDropDown();
+};

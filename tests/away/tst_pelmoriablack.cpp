@@ -1,0 +1,362 @@
+#include "common/screenpassword.h"
+#include "common/settings.h"
+#include "main/away/messagepicture.h"
+#include "main/away/pelmoriablack.h"
+#include "platform/fonts.h"
+#include "tests/common/fixture.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QtTest>
+
+// The away display over a fresh program directory, its main window a plain
+// widget, the clock in the test's hand.
+class AwayDisplayTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void loadCoversTheScreen();
+    void pictureSizeAndColour_data();
+    void pictureSizeAndColour();
+    void ticksMoveThePicture();
+    void clickWithoutPasswordEnds_data();
+    void clickWithoutPasswordEnds();
+    void clickWithPasswordShowsFrame();
+    void wrongPasswordEmptiesAndHides();
+    void rightPasswordEnds_data();
+    void rightPasswordEnds();
+    void enterDoesNotPressOk();
+    void frameHidesAfterThirtySeconds();
+    void frameShownBeforeMidnightStays();
+    void closeRequestIsAClick();
+    void otherWindowActiveShowsFrame();
+
+private:
+    void WriteSettings(const QString &password, bool sharing = true);
+    pelmoriablack *Open(const QString &text = QStringLiteral("行先: 会議室"));
+    void SetTime(const QTime &time);
+    void Tick(pelmoriablack *away) { QMetaObject::invokeMethod(away->Timer1, "timeout", Qt::DirectConnection); }
+    QString StatusFile() const { return fx_->Path(QStringLiteral("share/私.txt")); }
+
+    std::unique_ptr<BoardFixture> fx_;
+    std::unique_ptr<QWidget> main_;
+    QPointer<pelmoriablack> away_;
+    QTime now_;
+};
+
+void AwayDisplayTest::init()
+{
+    fx_ = std::make_unique<BoardFixture>();
+    QVERIFY(QDir().mkpath(fx_->Path(QStringLiteral("share"))));
+    SetTime(QTime(10, 0, 0));
+    SetClock([this] { return QDateTime(QDate(2026, 12, 20), now_); });
+    main_ = std::make_unique<QWidget>();
+    main_->setObjectName(QStringLiteral("pelmoria_fast"));
+    main_->show();
+    WriteSettings(QString());
+}
+
+void AwayDisplayTest::cleanup()
+{
+    delete away_;
+    main_.reset();
+    fx_.reset();
+}
+
+void AwayDisplayTest::SetTime(const QTime &time)
+{
+    now_ = time;
+}
+
+void AwayDisplayTest::WriteSettings(const QString &password, bool sharing)
+{
+    Settings = SettingsRecord{};
+    Settings.dir_ckeck = sharing;
+    Settings.ikisaki_dir = fx_->Path(QStringLiteral("share"));
+    Settings.name = QStringLiteral("私");
+    Settings.red_txt = 255;
+    Settings.green_txt = 255;
+    Settings.F_size = 48;
+    Settings.speed = 12;
+    Settings.F_name = QStringLiteral("ＭＳ ゴシック");
+    Settings.F_bold = true;
+    Settings.Screen_PASS = password;
+    QVERIFY(SaveSettings());
+    Settings = SettingsRecord{};
+}
+
+pelmoriablack *AwayDisplayTest::Open(const QString &text)
+{
+    // As Execute does, the settings are read just before.
+    if (!LoadSettings())
+        return nullptr;
+    away_ = new pelmoriablack(main_.get());
+    if (!away_->Load())
+        return nullptr;
+    away_->PrepareMessagePicture(text);
+    away_->show();
+    return away_;
+}
+
+void AwayDisplayTest::loadCoversTheScreen()
+{
+    pelmoriablack *away = Open();
+    QVERIFY(away);
+    QVERIFY(!main_->isVisible());
+    QCOMPARE(away->objectName(), QStringLiteral("pelmoriablack"));
+    QCOMPARE(away->windowTitle(), QStringLiteral("pelmoriablack"));
+    QVERIFY(away->windowFlags() & Qt::FramelessWindowHint);
+    QVERIFY(!(away->windowFlags() & Qt::WindowStaysOnTopHint));  // no password
+    QCOMPARE(away->geometry(), QGuiApplication::primaryScreen()->geometry());
+    QCOMPARE(away->cursor().shape(), Qt::IBeamCursor);
+    QCOMPARE(away->Mes_pic->cursor().shape(), Qt::IBeamCursor);
+    QCOMPARE(away->PictureTwips().left, 10.f);
+    QCOMPARE(away->PictureTwips().top, 0.f);
+    QCOMPARE(away->move.move_x, 12);
+    QCOMPARE(away->move.move_y, 12);
+    QCOMPARE(away->Timer1->interval(), 20);
+    QVERIFY(away->Timer1->isActive());
+    QCOMPARE(away->Timer1->timerType(), Qt::PreciseTimer);
+    QVERIFY(!away->Passwd_Frame->isVisible());
+    QVERIFY(!away->Passwd_Frame->isEnabled());
+
+    delete away_;
+    WriteSettings(QStringLiteral("abc"));
+    main_->show();
+    away = Open();
+    QVERIFY(away->windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+void AwayDisplayTest::pictureSizeAndColour_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("red");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("one line") << "行先: 会議室" << 255 << QColor(255, 255, 0);
+    QTest::newRow("four lines, red above 255") << "私  は下記にいます\r\n行先: 会議室\r\n着席予定: 3時\r\n　電話はＯＫです"
+                                               << 300 << QColor(255, 255, 0);
+    QTest::newRow("red below 0") << "x" << -5 << QColor(0, 255, 0);
+}
+
+void AwayDisplayTest::pictureSizeAndColour()
+{
+    QFETCH(QString, text);
+    QFETCH(int, red);
+    QFETCH(QColor, colour);
+    QCOMPARE(MessageColour(red, 255, 0), colour);
+
+    const QFont font = MakeFont(QStringLiteral("ＭＳ ゴシック"), 48, true);
+    const PrintedMessage printed = PrintMessage(text, colour, font, 96, 96);
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    QImage probe(1, 1, QImage::Format_RGB32);
+    probe.setDotsPerMeterX(3780);
+    probe.setDotsPerMeterY(3780);
+    const QFontMetricsF metrics(font, &probe);
+    qreal widest = 0;
+    for (const QString &line : lines)
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    QCOMPARE(printed.heightTwips, float(metrics.lineSpacing() * lines.size() * 15 * 1.05));
+    QCOMPARE(printed.widthTwips, float(widest * 15 * 1.01));
+    // Printed from the top-left corner in the colour, on black.
+    QCOMPARE(printed.image.pixelColor(printed.image.width() - 1, printed.image.height() - 1), QColor(Qt::black));
+    bool coloured = false;
+    for (int y = 0; y < printed.image.height() && !coloured; ++y)
+        for (int x = 0; x < printed.image.width() / 4 && !coloured; ++x)
+            coloured = printed.image.pixelColor(x, y) == colour;
+    QVERIFY(coloured);
+}
+
+void AwayDisplayTest::ticksMoveThePicture()
+{
+    pelmoriablack *away = Open();
+    const QPoint start = away->Mes_pic->pos();
+    for (int i = 0; i < 10; ++i)
+        Tick(away);
+    QCOMPARE(away->PictureTwips().left, 130.f);
+    QCOMPARE(away->PictureTwips().top, 120.f);
+    QCOMPARE(away->Mes_pic->pos(), QPoint(9, 8));  // 130 and 120 twips
+    QCOMPARE(start, QPoint(1, 0));
+}
+
+void AwayDisplayTest::clickWithoutPasswordEnds_data()
+{
+    QTest::addColumn<bool>("onPicture");
+    QTest::newRow("on the window") << false;
+    QTest::newRow("on the picture") << true;
+}
+
+void AwayDisplayTest::clickWithoutPasswordEnds()
+{
+    QFETCH(bool, onPicture);
+    QVERIFY(WriteBytes(StatusFile(), "away\r\n"));
+    pelmoriablack *away = Open();
+    if (onPicture)
+        QTest::mouseClick(away->Mes_pic, Qt::LeftButton, {}, QPoint(2, 2));
+    else
+        QTest::mouseClick(away, Qt::LeftButton, {}, QPoint(away->width() - 5, away->height() - 5));
+    QTRY_VERIFY(!away_);
+    QVERIFY(main_->isVisible());
+    QCOMPARE(ReadBytes(StatusFile()), QByteArray::fromHex("8E84202082CD8EA990C882C982A282DC82B70D0A"));
+}
+
+void AwayDisplayTest::clickWithPasswordShowsFrame()
+{
+    WriteSettings(QStringLiteral("abc"));
+    QVERIFY(WriteBytes(StatusFile(), "away\r\n"));
+    pelmoriablack *away = Open();
+    QTest::mouseClick(away, Qt::LeftButton, {}, QPoint(5, away->height() - 5));
+    QVERIFY(away_);
+    QVERIFY(!main_->isVisible());
+    QVERIFY(away->Passwd_Frame->isVisible());
+    QVERIFY(away->Passwd_Frame->isEnabled());
+    QVERIFY((away->Passwd_Frame->geometry().center() - away->rect().center()).manhattanLength() <= 2);
+    QCOMPARE(away->Passwd_Frame->size(), QSize(169, 97));
+    QCOMPARE(away->frame_shown_at, 36000);
+    QTRY_COMPARE(QApplication::focusWidget(), away->input_PASSWD);
+    QCOMPARE(ReadBytes(StatusFile()), QByteArray("away\r\n"));
+    // A click on the frame is no click on the display.
+    QTest::mouseClick(away->Passwd_Frame, Qt::LeftButton, {}, QPoint(3, 3));
+    QVERIFY(away->Passwd_Frame->isVisible());
+}
+
+void AwayDisplayTest::wrongPasswordEmptiesAndHides()
+{
+    WriteSettings(QStringLiteral("abc"));
+    pelmoriablack *away = Open();
+    away->paswordshow();
+    QTest::keyClicks(away->input_PASSWD, QStringLiteral("abd"));
+    QCOMPARE(away->input_PASSWD->displayText(), QStringLiteral("***"));
+    QTest::mouseClick(away->Command1, Qt::LeftButton);
+    QVERIFY(away_);
+    QCOMPARE(away->input_PASSWD->text(), QString());
+    QVERIFY(!away->Passwd_Frame->isVisible());
+    QVERIFY(!away->Passwd_Frame->isEnabled());
+    QTest::mouseClick(away, Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(away->Passwd_Frame->isVisible());
+    QCOMPARE(away->input_PASSWD->text(), QString());
+}
+
+void AwayDisplayTest::rightPasswordEnds_data()
+{
+    QTest::addColumn<bool>("hashed");
+    QTest::newRow("hash") << true;
+    QTest::newRow("clear, from an earlier version") << false;
+}
+
+void AwayDisplayTest::rightPasswordEnds()
+{
+    QFETCH(bool, hashed);
+    if (hashed) {
+        WriteSettings(QStringLiteral("Secret1"));  // the save hashes it
+        QVERIFY(ReadBytes(SettingsFilePath()).contains("$argon2id$"));
+    } else {
+        QVERIFY(WriteBytes(SettingsFilePath(), "\"Screen_PASS\",\"Secret1\"\r\n\"dir_ckeck\",#TRUE#\r\n\"name\",\"x\"\r\n"
+                                               "\"ikisaki_dir\",\"" + fx_->Path("share").toUtf8() + "\"\r\n"));
+    }
+    QVERIFY(WriteBytes(fx_->Path("share/x.txt"), "away\r\n"));
+    QVERIFY(WriteBytes(StatusFile(), "away\r\n"));
+    pelmoriablack *away = Open();
+    away->paswordshow();
+    QTest::keyClicks(away->input_PASSWD, QStringLiteral("secret1"));
+    QTest::mouseClick(away->Command1, Qt::LeftButton);
+    QVERIFY(away_);  // letter case counts
+    away->paswordshow();
+    QTest::keyClicks(away->input_PASSWD, QStringLiteral("Secret1"));
+    QTest::mouseClick(away->Command1, Qt::LeftButton);
+    QTRY_VERIFY(!away_);
+    QVERIFY(main_->isVisible());
+    const QString status = hashed ? StatusFile() : fx_->Path("share/x.txt");
+    QVERIFY(ReadBytes(status).endsWith("\x82\xcd\x8e\xa9\x90\xc8\x82\xc9\x82\xa2\x82\xdc\x82\xb7\r\n"));
+}
+
+void AwayDisplayTest::enterDoesNotPressOk()
+{
+    WriteSettings(QStringLiteral("abc"));
+    pelmoriablack *away = Open();
+    away->paswordshow();
+    QTest::keyClicks(away->input_PASSWD, QStringLiteral("abc"));
+    QTest::keyClick(away->input_PASSWD, Qt::Key_Return);
+    QTest::keyClick(away->input_PASSWD, Qt::Key_Enter);
+    QVERIFY(away_);
+    QCOMPARE(away->input_PASSWD->text(), QStringLiteral("abc"));
+}
+
+void AwayDisplayTest::frameHidesAfterThirtySeconds()
+{
+    WriteSettings(QStringLiteral("abc"));
+    pelmoriablack *away = Open();
+    SetTime(QTime(10, 0, 0, 400));  // rounds to 36000
+    away->paswordshow();
+    QTest::keyClicks(away->input_PASSWD, QStringLiteral("ab"));
+    SetTime(QTime(10, 0, 30));
+    Tick(away);
+    QVERIFY(away->Passwd_Frame->isVisible());
+    SetTime(QTime(10, 0, 30, 500));
+    Tick(away);
+    QVERIFY(!away->Passwd_Frame->isVisible());
+    away->paswordshow();
+    QCOMPARE(away->input_PASSWD->text(), QStringLiteral("ab"));
+}
+
+void AwayDisplayTest::frameShownBeforeMidnightStays()
+{
+    WriteSettings(QStringLiteral("abc"));
+    pelmoriablack *away = Open();
+    SetTime(QTime(23, 59, 50));
+    away->paswordshow();
+    for (const QTime &t : {QTime(23, 59, 59), QTime(0, 0, 0), QTime(0, 5, 0)}) {
+        SetTime(t);
+        Tick(away);
+        QVERIFY2(away->Passwd_Frame->isVisible(), qPrintable(t.toString()));
+    }
+    away->paswordshow();  // a new stamp: the 30 seconds count again
+    SetTime(QTime(0, 5, 31));
+    Tick(away);
+    QVERIFY(!away->Passwd_Frame->isVisible());
+}
+
+void AwayDisplayTest::closeRequestIsAClick()
+{
+    WriteSettings(QStringLiteral("abc"));
+    pelmoriablack *away = Open();
+    QVERIFY(!away->close());
+    QVERIFY(away_);
+    QVERIFY(away->Passwd_Frame->isVisible());
+    QVERIFY(!main_->isVisible());
+
+    delete away_;
+    WriteSettings(QString());
+    main_->show();
+    away = Open();
+    away->close();
+    QTRY_VERIFY(!away_);
+    QVERIFY(main_->isVisible());
+}
+
+void AwayDisplayTest::otherWindowActiveShowsFrame()
+{
+    WriteSettings(QStringLiteral("abc"));
+    pelmoriablack *away = Open();
+    QVERIFY(QTest::qWaitForWindowActive(away));
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QTRY_VERIFY(away->Passwd_Frame->isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), away);
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    InstallFontSubstitutions();
+    AwayDisplayTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_pelmoriablack.moc"

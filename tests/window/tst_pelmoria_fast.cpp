@@ -1,0 +1,474 @@
+#include "common/destinationlist.h"
+#include "common/lastdestination.h"
+#include "common/settings.h"
+#include "main/away/pelmoriablack.h"
+#include "main/dialogs/keikoku_non_kyoyu.h"
+#include "main/window/pelmoria_fast.h"
+#include "platform/checkvalue.h"
+#include "platform/dropdowncombo.h"
+#include "platform/fonts.h"
+#include "tests/common/fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+const QByteArray Stamp = "2026/12/20 4:25:50\r\n";
+
+QByteArray Cp932Line(const char *hex)
+{
+    return QByteArray::fromHex(hex) + "\r\n";
+}
+
+} // namespace
+
+// The main window over a fresh program directory with a settings file, the
+// clock pinned, and the window's after-load step bound as the program binds it.
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void layout_data();
+    void layout();
+    void windowAndMenu();
+    void tabOrderStartsOnExecute();
+
+    void loadRestoresLastDestination_data();
+    void loadRestoresLastDestination();
+    void loadFillsTimeList();
+    void loadTurnsStatusBackToSeat();
+    void sharingMode_data();
+    void sharingMode();
+    void dropDownOffersNonEmptyEntries();
+    void tripCaptions();
+
+    void executeWithSharing();
+    void executeWithoutSharing();
+    void executeMissingDirectoryWarnsAndGoesOn();
+    void executeTripWritesAndEnds();
+    void executeWithoutSettingsEnds();
+    void leaveWritesLastDestination_data();
+    void leaveWritesLastDestination();
+    void minimiseWritesNothing();
+    void goHomeButton();
+    void goHomeMenu();
+    void escapePressesCommand2();
+
+private:
+    void WriteSettings(bool sharing, bool endsave = true);
+    pelmoria_fast &Window();
+    QString Share() const { return fx_->Path(QStringLiteral("share")); }
+    QString StatusFile() const { return Share() + QStringLiteral("/私.txt"); }
+
+    std::unique_ptr<BoardFixture> fx_;
+    std::unique_ptr<pelmoria_fast> window_;
+};
+
+void MainWindowTest::init()
+{
+    fx_ = std::make_unique<BoardFixture>();
+    QVERIFY(QDir().mkpath(Share()));
+    SetClock([] { return QDateTime(QDate(2026, 12, 20), QTime(4, 25, 50)); });
+    WriteSettings(true);
+}
+
+void MainWindowTest::cleanup()
+{
+    window_.reset();
+    delete keikoku_non_kyoyu::Open();
+    fx_.reset();
+}
+
+void MainWindowTest::WriteSettings(bool sharing, bool endsave)
+{
+    Settings = SettingsRecord{};
+    Settings.Endsave = endsave;
+    Settings.dir_ckeck = sharing;
+    Settings.ikisaki_dir = Share();
+    Settings.name = QStringLiteral("私");
+    Settings.red_txt = 255;
+    Settings.green_txt = 255;
+    Settings.F_size = 48;
+    Settings.speed = 12;
+    Settings.F_name = QStringLiteral("ＭＳ ゴシック");
+    QVERIFY(SaveSettings());
+    Settings = SettingsRecord{};
+}
+
+pelmoria_fast &MainWindowTest::Window()
+{
+    if (!window_) {
+        window_ = std::make_unique<pelmoria_fast>();
+        fx_->desktop.onAfterLoad = [this] { window_->ApplySharingMode(Settings.dir_ckeck); };
+        fx_->desktop.onMissingDirectory = [] { keikoku_non_kyoyu::ShowWarning(); };
+    }
+    return *window_;
+}
+
+void MainWindowTest::layout_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QRect>("pixels");  // at 96 dpi, 15 twips a pixel
+
+    QTest::newRow("Label1") << "Label1" << "行　先" << QRect(24, 16, 49, 17);
+    QTest::newRow("message") << "message" << "その辺り" << QRect(136, 8, 177, 20);
+    QTest::newRow("Command3") << "Command3" << "行先メンテ" << QRect(336, 8, 81, 25);
+    QTest::newRow("Label2") << "Label2" << "着席予定時刻" << QRect(24, 40, 105, 17);
+    QTest::newRow("to_time") << "to_time" << "そのうち" << QRect(136, 40, 177, 20);
+    QTest::newRow("Check1") << "Check1" << "電話OK" << QRect(136, 64, 65, 25);
+    QTest::newRow("syuttyo") << "syuttyo" << "出張モード" << QRect(224, 64, 97, 25);
+    QTest::newRow("Command1") << "Command1" << "実行" << QRect(24, 96, 425, 35);
+    QTest::newRow("Command2") << "Command2" << "終了" << QRect(24, 136, 425, 33);
+    QTest::newRow("to_icon") << "to_icon" << "最小化" << QRect(288, 176, 161, 25);
+}
+
+void MainWindowTest::layout()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QRect, pixels);
+    pelmoria_fast &w = Window();
+    QWidget *control = w.findChild<QWidget *>(name);
+    QVERIFY(control);
+    QCOMPARE(control->geometry(), pixels);
+    QString text;
+    if (auto *label = qobject_cast<QLabel *>(control))
+        text = label->text();
+    else if (auto *button = qobject_cast<QAbstractButton *>(control))
+        text = button->text();
+    else if (auto *combo = qobject_cast<QComboBox *>(control))
+        text = combo->currentText();
+    QCOMPARE(text, caption);
+}
+
+void MainWindowTest::windowAndMenu()
+{
+    pelmoria_fast &w = Window();
+    QCOMPARE(w.objectName(), QStringLiteral("pelmoria_fast"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("行き先表示板  Ver2.1"));
+    QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(w.size(), QSize(469, 208));
+    QCOMPARE(w.palette().color(QPalette::Window), QColor(255, 255, 0));
+    QCOMPARE(CheckValue(w.Check1), 1);
+    QCOMPARE(CheckValue(w.syuttyo), 0);
+    QCOMPARE(QFontInfo(w.Command1->font()).pointSizeF(), 14.25);
+    QCOMPARE(w.Command1->font().family(), QStringLiteral("ＭＳ ゴシック"));
+
+    QStringList names, captions;
+    for (QAction *action : w.menuBar()->actions()) {
+        names << action->objectName();
+        captions << action->text();
+        QVERIFY(!action->menu());
+    }
+    QCOMPARE(names, QStringList({"jikkou_Click", "ikisaki_Click", "iro_click", "kitaku_Click", "syuryou_Click",
+                                 "non", "non2", "non3", "Help_click"}));
+    QCOMPARE(captions, QStringList({"実行", "行先メンテ", "その他の設定", "帰宅", "終了", "", "", "", "Help"}));
+    for (QPushButton *button : w.findChildren<QPushButton *>())
+        QVERIFY2(!button->isDefault() && !button->autoDefault(), qPrintable(button->objectName()));
+}
+
+void MainWindowTest::tabOrderStartsOnExecute()
+{
+    pelmoria_fast &w = Window();
+    QVERIFY(w.Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(QApplication::focusWidget(), w.Command1);
+    QStringList order;
+    QWidget *widget = w.Command1;
+    while (order.size() < 9) {
+        QWidget *owner = widget;
+        while (owner && owner->objectName().isEmpty())
+            owner = owner->parentWidget();
+        // A combo box's edit field follows the box itself.
+        if (order.isEmpty() || order.last() != owner->objectName())
+            order << owner->objectName();
+        do
+            widget = widget->nextInFocusChain();
+        while (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisibleTo(&w));
+    }
+    QCOMPARE(order, QStringList({"Command1", "Command2", "to_icon", "message", "Command3", "to_time", "Check1",
+                                 "syuttyo", "Command1"}));
+}
+
+void MainWindowTest::loadRestoresLastDestination_data()
+{
+    QTest::addColumn<bool>("endsave");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<int>("phone");
+
+    const QByteArray meeting = QByteArray::fromHex("89EF8B638EBA0D0A2030200D0A");  // 会議室 / " 0 "
+    QTest::newRow("restored") << true << meeting << "会議室" << 0;
+    QTest::newRow("Endsave false: not read") << false << meeting << "その辺り" << 1;
+    QTest::newRow("empty file: nothing") << true << QByteArray() << "その辺り" << 1;
+    QTest::newRow("comma cuts the destination") << true << QByteArray("\x96\x7b\x8e\xd0,0\r\n 1 \r\n") << "本社" << 0;
+}
+
+void MainWindowTest::loadRestoresLastDestination()
+{
+    QFETCH(bool, endsave);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, destination);
+    QFETCH(int, phone);
+    WriteSettings(true, endsave);
+    QVERIFY(WriteBytes(LastDestinationPath(), file));
+    pelmoria_fast &w = Window();
+    QVERIFY(w.Load());
+    QCOMPARE(w.message->currentText(), destination);
+    QCOMPARE(CheckValue(w.Check1), phone);
+}
+
+void MainWindowTest::loadFillsTimeList()
+{
+    const QString oldCurrent = QDir::currentPath();
+    QDir::setCurrent(fx_->dir.path());
+    QVERIFY(WriteBytes(fx_->Path("time.ini"), "10:00\r\n13:30\r\n\r\n\x97\x5b\x95\xfb\r\n12:00,13:00\r\n"));
+    pelmoria_fast &w = Window();
+    const bool loaded = w.Load();
+    QDir::setCurrent(oldCurrent);
+    QVERIFY(loaded);
+    QStringList items;
+    for (int i = 0; i < w.to_time->count(); ++i)
+        items << w.to_time->itemText(i);
+    QCOMPARE(items, QStringList({"10:00", "13:30", "", "夕方", "12:00", "13:00"}));
+    QCOMPARE(w.to_time->currentText(), QStringLiteral("そのうち"));
+}
+
+void MainWindowTest::loadTurnsStatusBackToSeat()
+{
+    QVERIFY(WriteBytes(StatusFile(), "old\r\n"));
+    QVERIFY(Window().Load());
+    QCOMPARE(ReadBytes(StatusFile()), Cp932Line("8E84202082CD8EA990C882C982A282DC82B7"));
+    QCOMPARE(fx_->desktop.messages.size(), 0);
+}
+
+void MainWindowTest::sharingMode_data()
+{
+    QTest::addColumn<bool>("sharing");
+    QTest::addColumn<QString>("command2");
+    QTest::addColumn<QString>("toIcon");
+    QTest::newRow("off") << false << "終了" << "最小化";
+    QTest::newRow("on") << true << "最小化" << "帰宅終了";
+}
+
+void MainWindowTest::sharingMode()
+{
+    QFETCH(bool, sharing);
+    QFETCH(QString, command2);
+    QFETCH(QString, toIcon);
+    WriteSettings(sharing);
+    pelmoria_fast &w = Window();
+    SetCheckValue(w.syuttyo, 1);
+    QVERIFY(w.Load());
+    QCOMPARE(w.syuttyo->isEnabled(), sharing);
+    QCOMPARE(w.kitaku_Click->isEnabled(), sharing);
+    QCOMPARE(w.Command2->text(), command2);
+    QCOMPARE(w.to_icon->text(), toIcon);
+    QCOMPARE(CheckValue(w.syuttyo), 1);  // disabling keeps the tick
+}
+
+void MainWindowTest::dropDownOffersNonEmptyEntries()
+{
+    QStringList entries(30);
+    const QStringList filled = {"会議室", "食堂", "外出", "打合せ", "本社, 3F", "銀行",
+                                "郵便局", "来客", "休憩", "倉庫", "工場", "役所"};
+    for (int i = 0; i < filled.size(); ++i)
+        entries[i * 2 + 1] = filled.at(i);
+    QVERIFY(WriteDestinationList(entries));
+    pelmoria_fast &w = Window();
+    QVERIFY(w.Load());
+    w.show();
+    w.message->setEditText(QStringLiteral("typed"));
+    w.message->showPopup();
+    QStringList shown;
+    for (int i = 0; i < w.message->count(); ++i)
+        shown << w.message->itemText(i);
+    QCOMPARE(shown, filled);
+    QCOMPARE(w.message->currentText(), QString());
+    w.message->hidePopup();
+
+    // Read afresh at every opening.
+    entries[0] = QStringLiteral("新しい行先");
+    QVERIFY(WriteDestinationList(entries));
+    w.message->showPopup();
+    QCOMPARE(w.message->itemText(0), QStringLiteral("新しい行先"));
+    QCOMPARE(w.message->count(), 13);
+    w.message->hidePopup();
+}
+
+void MainWindowTest::tripCaptions()
+{
+    pelmoria_fast &w = Window();
+    QVERIFY(w.Load());
+    SetCheckValue(w.syuttyo, 1);
+    QCOMPARE(w.Label2->text(), QStringLiteral("出社日"));
+    QCOMPARE(w.Command1->text(), QStringLiteral("出張モード実行（プログラムは終了）"));
+    SetCheckValue(w.syuttyo, 0);
+    QCOMPARE(w.Label2->text(), QStringLiteral("着席予定時刻"));
+    QCOMPARE(w.Command1->text(), QStringLiteral("実行"));
+}
+
+void MainWindowTest::executeWithSharing()
+{
+    pelmoria_fast &w = Window();
+    QVERIFY(w.Load());
+    w.show();
+    w.jikkou_Click->trigger();
+    QCOMPARE(ReadBytes(StatusFile()),
+             Cp932Line("8E84202082CD89BA8B4C82C982A282DC82B7") + Cp932Line("8D7390E63A2082BB82CC95D382E8")
+                 + Cp932Line("928590C8975C92E83A2082BB82CC82A482BF") + Cp932Line("81409364986282CD826E826A82C582B7")
+                 + Stamp);
+    QVERIFY(w.Away());
+    QVERIFY(w.Away()->isVisible());
+    QVERIFY(!w.isVisible());
+    QVERIFY(!fx_->desktop.events.contains("end"));
+}
+
+void MainWindowTest::executeWithoutSharing()
+{
+    WriteSettings(false);
+    pelmoria_fast &w = Window();
+    QVERIFY(w.Load());
+    w.show();
+    SetCheckValue(w.Check1, 0);
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    QVERIFY(!QFile::exists(StatusFile()));
+    QVERIFY(w.Away());
+    QVERIFY(w.Away()->isVisible());
+}
+
+void MainWindowTest::executeMissingDirectoryWarnsAndGoesOn()
+{
+    pelmoria_fast &w = Window();
+    QVERIFY(w.Load());
+    QVERIFY(QDir(Share()).removeRecursively());
+    w.show();
+    w.Execute();
+    QCOMPARE(fx_->desktop.Count("missingdir"), 1);
+    QVERIFY(keikoku_non_kyoyu::Open());
+    QVERIFY(keikoku_non_kyoyu::Open()->isVisible());
+    QVERIFY(w.Away());
+    QVERIFY(!QFile::exists(StatusFile()));
+}
+
+void MainWindowTest::executeTripWritesAndEnds()
+{
+    pelmoria_fast &w = Window();
+    QVERIFY(w.Load());
+    SetCheckValue(w.syuttyo, 1);
+    w.to_time->setEditText(QStringLiteral("明日"));
+    w.Execute();
+    QCOMPARE(ReadBytes(StatusFile()), Cp932Line("8E84814082CD8F6F92A3928682C582B7")
+                                          + Cp932Line("8D7390E63A2082BB82CC95D382E8")
+                                          + Cp932Line("96BE93FA814082C982CD8F6F8ED082B582DC82B7") + Stamp);
+    QCOMPARE(fx_->desktop.events.last(), QStringLiteral("end"));
+    QVERIFY(!w.Away());
+    QVERIFY(!QFile::exists(LastDestinationPath()));
+}
+
+void MainWindowTest::executeWithoutSettingsEnds()
+{
+    pelmoria_fast &w = Window();
+    QVERIFY(w.Load());
+    QVERIFY(QFile::remove(SettingsFilePath()));
+    w.Execute();
+    QCOMPARE(fx_->desktop.events.last(), QStringLiteral("end"));
+    QCOMPARE(fx_->desktop.messages.last().prompt, SettingsFilePath() + QStringLiteral("がありません。"));
+    QVERIFY(!QFile::exists(StatusFile()));
+    QVERIFY(!w.Away());
+}
+
+void MainWindowTest::leaveWritesLastDestination_data()
+{
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("会議室, calls allowed") << "会議室" << QByteArray::fromHex("89EF8B638EBA0D0A2031200D0A");
+    QTest::newRow("empty: the old file stays") << "" << QByteArray("old\r\n 0 \r\n");
+}
+
+void MainWindowTest::leaveWritesLastDestination()
+{
+    QFETCH(QString, destination);
+    QFETCH(QByteArray, file);
+    WriteSettings(false);
+    QVERIFY(WriteBytes(LastDestinationPath(), "old\r\n 0 \r\n"));
+    pelmoria_fast &w = Window();
+    QVERIFY(w.Load());
+    w.message->setEditText(destination);
+    SetCheckValue(w.Check1, 1);
+    QTest::mouseClick(w.Command2, Qt::LeftButton);
+    QCOMPARE(ReadBytes(LastDestinationPath()), file);
+    QCOMPARE(fx_->desktop.events.last(), QStringLiteral("end"));
+}
+
+void MainWindowTest::minimiseWritesNothing()
+{
+    pelmoria_fast &w = Window();  // sharing on: Command2 minimises
+    QVERIFY(w.Load());
+    w.show();
+    QTest::mouseClick(w.Command2, Qt::LeftButton);
+    QVERIFY(!QFile::exists(LastDestinationPath()));
+    QVERIFY(!fx_->desktop.events.contains("end"));
+
+    WriteSettings(false);  // sharing off: to_icon minimises
+    QVERIFY(LoadSettings());
+    QTest::mouseClick(w.to_icon, Qt::LeftButton);
+    QVERIFY(!QFile::exists(LastDestinationPath()));
+    QVERIFY(!QFile::exists(StatusFile()));
+    QVERIFY(!fx_->desktop.events.contains("end"));
+}
+
+void MainWindowTest::goHomeButton()
+{
+    pelmoria_fast &w = Window();
+    QVERIFY(w.Load());
+    w.message->setEditText(QStringLiteral("会議室"));
+    QTest::mouseClick(w.to_icon, Qt::LeftButton);
+    QCOMPARE(ReadBytes(StatusFile()), Cp932Line("8E84814082CD") + Cp932Line("8B4191EE82B582DC82B582BD") + Stamp);
+    QCOMPARE(ReadBytes(LastDestinationPath()), QByteArray::fromHex("89EF8B638EBA0D0A2031200D0A"));
+    QCOMPARE(fx_->desktop.events.last(), QStringLiteral("end"));
+}
+
+void MainWindowTest::goHomeMenu()
+{
+    pelmoria_fast &w = Window();
+    QVERIFY(w.Load());
+    w.message->setEditText(QStringLiteral("会議室"));
+    w.kitaku_Click->trigger();
+    QCOMPARE(ReadBytes(StatusFile()), Cp932Line("8E84814082CD") + Cp932Line("8B4191EE82B582DC82B582BD") + Stamp);
+    QVERIFY(!QFile::exists(LastDestinationPath()));
+    QCOMPARE(fx_->desktop.events.last(), QStringLiteral("end"));
+}
+
+void MainWindowTest::escapePressesCommand2()
+{
+    WriteSettings(false);
+    pelmoria_fast &w = Window();
+    QVERIFY(w.Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(w.message, Qt::Key_Escape);
+    QCOMPARE(fx_->desktop.events.last(), QStringLiteral("end"));
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("LC_ALL", "ja_JP.UTF-8");
+    qputenv("LANG", "ja_JP.UTF-8");
+    QApplication app(argc, argv);
+    InstallFontSubstitutions();
+    MainWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_pelmoria_fast.moc"
