@@ -1,0 +1,154 @@
+#pragma once
+
+// What the tests of the shared code have in common: a desktop that records
+// instead of showing or ending, a fresh program directory per test, and
+// plain byte access to files.
+
+#include "common/atomicwrite.h"
+#include "common/clock.h"
+#include "common/desktop.h"
+#include "common/paths.h"
+#include "common/settings.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+struct RecordedMessage {
+    QString prompt;
+    QString title;
+};
+
+// Every call in order, as "message", "end", "afterload" or "missingdir".
+class RecorderDesktop final : public Desktop {
+public:
+    void ShowMessage(const QString &prompt, const QString &title) override
+    {
+        messages.append({prompt, title});
+        events.append(QStringLiteral("message"));
+    }
+    void EndProgram() override { events.append(QStringLiteral("end")); }
+    void AfterLoad() override
+    {
+        // What the program's step would see: the record as loaded.
+        settingsAtAfterLoad = Settings;
+        events.append(QStringLiteral("afterload"));
+        if (onAfterLoad)
+            onAfterLoad();
+    }
+    void MissingDirectory() override
+    {
+        events.append(QStringLiteral("missingdir"));
+        if (onMissingDirectory)
+            onMissingDirectory();
+    }
+
+    // The program's own steps, for tests of its windows.
+    std::function<void()> onAfterLoad;
+    std::function<void()> onMissingDirectory;
+
+    int Count(const QString &event) const { return int(events.count(event)); }
+
+    QList<RecordedMessage> messages;
+    QStringList events;
+    SettingsRecord settingsAtAfterLoad;
+};
+
+inline QByteArray ReadBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+inline bool WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(bytes) == bytes.size();
+}
+
+inline QByteArray Hex(const char *hex)
+{
+    return QByteArray::fromHex(hex);
+}
+
+// Names in dir, hidden ones included (a left-over temporary file counts).
+inline QStringList EntriesOf(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                               QDir::Name);
+}
+
+// A fresh program directory and a clean process state for one test.
+class BoardFixture {
+public:
+    BoardFixture()
+    {
+        Settings = SettingsRecord{};
+        SetProgramDir(dir.path());
+        BindDesktop(&desktop);
+        SetClock(nullptr);
+        SetSaveFileFactory({});
+    }
+    ~BoardFixture()
+    {
+        SetSaveFileFactory({});
+        SetClock(nullptr);
+        BindDesktop(nullptr);
+        Settings = SettingsRecord{};
+        ProgramDir.clear();
+    }
+    BoardFixture(const BoardFixture &) = delete;
+    BoardFixture &operator=(const BoardFixture &) = delete;
+
+    // dir's path with the separator, as ProgramDir should read.
+    QString Path(const QString &name) const { return dir.path() + QLatin1Char('/') + name; }
+
+    QTemporaryDir dir;
+    RecorderDesktop desktop;
+};
+
+// A save file that behaves like a full disk: it takes the first few bytes of
+// what it is given, then fails (or, with shortWrite, reports the few bytes as
+// all it managed).
+class FailingSaveFile final : public QSaveFile {
+public:
+    FailingSaveFile(const QString &path, qint64 acceptedBytes, bool shortWrite)
+        : QSaveFile(path), left_(acceptedBytes), shortWrite_(shortWrite)
+    {
+    }
+
+protected:
+    qint64 writeData(const char *data, qint64 len) override
+    {
+        const qint64 taken = std::min(len, left_);
+        if (taken > 0 && QSaveFile::writeData(data, taken) != taken)
+            return -1;
+        left_ -= taken;
+        if (taken == len)
+            return len;
+        return shortWrite_ && taken > 0 ? taken : -1;
+    }
+
+private:
+    qint64 left_;
+    bool shortWrite_;
+};
+
+inline void InjectWriteFailure(qint64 acceptedBytes = 3, bool shortWrite = false)
+{
+    SetSaveFileFactory([acceptedBytes, shortWrite](const QString &path) -> std::unique_ptr<QSaveFile> {
+        return std::make_unique<FailingSaveFile>(path, acceptedBytes, shortWrite);
+    });
+}

@@ -1,0 +1,372 @@
+#include "common/destinationlist.h"
+#include "common/lastdestination.h"
+#include "common/textfile.h"
+#include "common/timelist.h"
+#include "fixture.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <functional>
+#include <optional>
+
+using Writer = std::function<void(TextFileOut &)>;
+Q_DECLARE_METATYPE(Writer)
+
+namespace {
+
+// Every item of the file as a reader loops over it: test for the end, then
+// read. nullopt when the reader stops making progress.
+std::optional<QStringList> ReadAllItems(const QString &path, qsizetype maxItems)
+{
+    TextFileIn in(path);
+    if (!in.IsOpen())
+        return QStringList();
+    QStringList items;
+    while (!in.AtEnd()) {
+        if (items.size() >= maxItems)
+            return std::nullopt;
+        items.append(ReadItem(in));
+    }
+    return items;
+}
+
+// A file of size bytes: lead, then filler up to the size, then tail.
+bool WriteLargeFile(const QString &path, const QByteArray &lead, char filler, qint64 size, const QByteArray &tail)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    if (file.write(lead) != lead.size())
+        return false;
+    const QByteArray chunk(1 << 20, filler);
+    qint64 left = size - lead.size() - tail.size();
+    while (left > 0) {
+        const qint64 n = std::min<qint64>(left, chunk.size());
+        if (file.write(chunk.constData(), n) != n)
+            return false;
+        left -= n;
+    }
+    return file.write(tail) == tail.size();
+}
+
+constexpr qint64 HundredMegabytes = 100LL * 1024 * 1024;
+constexpr qint64 EightMegabytes = 8LL * 1024 * 1024;
+
+} // namespace
+
+class TstTextFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void readItem_data();
+    void readItem();
+    void atEndRightAfterLastItem();
+    void missingFileIsNotOpen();
+
+    void write_data();
+    void write();
+    void closeReplacesWholeFile();
+
+    void largeOneLineFile_data();
+    void largeOneLineFile();
+    void largeSettingsFile();
+    void binaryFileEveryReader();
+
+    void existence();
+    void programDir_data();
+    void programDir();
+
+private:
+    std::unique_ptr<BoardFixture> fx_;
+};
+
+void TstTextFile::init()
+{
+    fx_ = std::make_unique<BoardFixture>();
+    QVERIFY(fx_->dir.isValid());
+}
+
+void TstTextFile::cleanup()
+{
+    fx_.reset();
+}
+
+void TstTextFile::readItem_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("items");
+
+    QTest::newRow("empty file") << QByteArray() << QStringList();
+    QTest::newRow("one plain item") << QByteArray("abc\r\n") << QStringList{"abc"};
+    QTest::newRow("leading spaces skipped") << QByteArray("   abc\r\n") << QStringList{"abc"};
+    QTest::newRow("trailing spaces dropped") << QByteArray("abc   ,def  \r\n") << QStringList{"abc", "def"};
+    QTest::newRow("inner spaces kept") << QByteArray("a b  c  \r\n") << QStringList{"a b  c"};
+    QTest::newRow("key and truth value") << QByteArray("\"Endsave\",#TRUE#\r\n") << QStringList{"Endsave", "#TRUE#"};
+    QTest::newRow("#FALSE# is text") << QByteArray("#FALSE#\r\n") << QStringList{"#FALSE#"};
+    QTest::newRow("quoted keeps comma and spaces") << QByteArray("\" a, b \"\r\n") << QStringList{" a, b "};
+    QTest::newRow("spaces before a quote") << QByteArray("   \"x y\",z\r\n") << QStringList{"x y", "z"};
+    QTest::newRow("after closing quote up to comma passed over")
+        << QByteArray("\"ab\"xyz,next\r\n") << QStringList{"ab", "next"};
+    QTest::newRow("after closing quote up to line end passed over")
+        << QByteArray("\"ab\" junk \r\nnext\r\n") << QStringList{"ab", "next"};
+    QTest::newRow("spaces around comma after quote") << QByteArray("\"a\" , b\r\n") << QStringList{"a", "b"};
+    QTest::newRow("empty quoted") << QByteArray("\"\"\r\n") << QStringList{""};
+    QTest::newRow("empty line") << QByteArray("\r\n") << QStringList{""};
+    QTest::newRow("line of spaces") << QByteArray("   \r\n") << QStringList{""};
+    QTest::newRow("empty line between") << QByteArray("a\r\n\r\nb\r\n") << QStringList{"a", "", "b"};
+    QTest::newRow("nothing between commas") << QByteArray("a,,b\r\n") << QStringList{"a", "", "b"};
+    QTest::newRow("records across lines") << QByteArray("\"name\"\r\n\"x\"\r\n") << QStringList{"name", "x"};
+    QTest::newRow("no line end at the end") << QByteArray("a,b") << QStringList{"a", "b"};
+    QTest::newRow("quoted, no line end at the end") << QByteArray("\"a,b\"") << QStringList{"a,b"};
+    QTest::newRow("open quote runs to the end") << QByteArray("\"abc") << QStringList{"abc"};
+    QTest::newRow("quote inside a plain item") << QByteArray("ab\"c,d\r\n") << QStringList{"ab\"c", "d"};
+    QTest::newRow("code page 932") << QByteArray::fromHex("8E842C2289EF2C8B638EBA220D0A")
+                                   << QStringList{"私", "会,議室"};
+    QTest::newRow("trail byte 5C is no separator") << QByteArray::fromHex("928590C8975C92E80D0A")
+                                                   << QStringList{"着席予定"};
+    QTest::newRow("bad byte reads as U+FFFD") << QByteArray::fromHex("61FF620D0A") << QStringList{"a\uFFFDb"};
+}
+
+void TstTextFile::readItem()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, items);
+    const QString path = fx_->Path("items.txt");
+    QVERIFY(WriteBytes(path, file));
+    const auto read = ReadAllItems(path, 1000);
+    QVERIFY2(read.has_value(), "the reader made no progress");
+    QCOMPARE(*read, items);
+}
+
+void TstTextFile::atEndRightAfterLastItem()
+{
+    const QString path = fx_->Path("end.txt");
+    QVERIFY(WriteBytes(path, "\"a\",1\r\nb\r\n"));
+    TextFileIn in(path);
+    QVERIFY(in.IsOpen());
+    QVERIFY(!in.AtEnd());
+    QCOMPARE(ReadItem(in), QStringLiteral("a"));
+    QCOMPARE(ReadItem(in), QStringLiteral("1"));
+    QVERIFY(!in.AtEnd());
+    QCOMPARE(ReadItem(in), QStringLiteral("b"));
+    QVERIFY(in.AtEnd());
+    // Reading on at the end gives nothing and does not fail.
+    QCOMPARE(ReadItem(in), QString());
+    QVERIFY(in.AtEnd());
+}
+
+void TstTextFile::missingFileIsNotOpen()
+{
+    TextFileIn in(fx_->Path("absent.txt"));
+    QVERIFY(!in.IsOpen());
+    QVERIFY(in.AtEnd());
+    QCOMPARE(ReadItem(in), QString());
+}
+
+void TstTextFile::write_data()
+{
+    QTest::addColumn<Writer>("writer");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("integer 1") << Writer([](TextFileOut &f) { PrintLine(f, 1); }) << QByteArray(" 1 \r\n");
+    QTest::newRow("integer 0") << Writer([](TextFileOut &f) { PrintLine(f, 0); }) << QByteArray(" 0 \r\n");
+    QTest::newRow("integer -5") << Writer([](TextFileOut &f) { PrintLine(f, -5); }) << QByteArray("-5 \r\n");
+    QTest::newRow("integer -32768") << Writer([](TextFileOut &f) { PrintLine(f, -32768); })
+                                    << QByteArray("-32768 \r\n");
+    QTest::newRow("text unchanged")
+        << Writer([](TextFileOut &f) { PrintLine(f, QStringLiteral("会議室, \"x\"")); })
+        << QByteArray::fromHex("89EF8B638EBA 2C 20 22 78 22 0D0A");
+    QTest::newRow("empty text") << Writer([](TextFileOut &f) { PrintLine(f, QString()); }) << QByteArray("\r\n");
+    QTest::newRow("multi-line text")
+        << Writer([](TextFileOut &f) { PrintLine(f, QStringLiteral("a\r\nb")); }) << QByteArray("a\r\nb\r\n");
+    QTest::newRow("destination and phone value")
+        << Writer([](TextFileOut &f) {
+               PrintLine(f, QStringLiteral("会議室"));
+               PrintLine(f, 1);
+           })
+        << QByteArray::fromHex("89EF8B638EBA0D0A2031200D0A");
+
+    QTest::newRow("quoted text") << Writer([](TextFileOut &f) { WriteItemLine(f, {Item::Text(QStringLiteral("a b,c"))}); })
+                                 << QByteArray("\"a b,c\"\r\n");
+    QTest::newRow("empty quoted text") << Writer([](TextFileOut &f) { WriteItemLine(f, {Item::Text(QString())}); })
+                                       << QByteArray("\"\"\r\n");
+    QTest::newRow("quoted 会議室")
+        << Writer([](TextFileOut &f) { WriteItemLine(f, {Item::Text(QStringLiteral("会議室"))}); })
+        << QByteArray::fromHex("2289EF8B638EBA220D0A");
+    QTest::newRow("#TRUE#")
+        << Writer([](TextFileOut &f) { WriteItemLine(f, {Item::Text(QStringLiteral("Endsave")), Item::Truth(true)}); })
+        << QByteArray::fromHex("22 45 6E 64 73 61 76 65 22 2C 23 54 52 55 45 23 0D 0A");
+    QTest::newRow("#FALSE#")
+        << Writer([](TextFileOut &f) { WriteItemLine(f, {Item::Text(QStringLiteral("k")), Item::Truth(false)}); })
+        << QByteArray("\"k\",#FALSE#\r\n");
+    QTest::newRow("negative integer")
+        << Writer([](TextFileOut &f) { WriteItemLine(f, {Item::Text(QStringLiteral("k")), Item::Integer(-5)}); })
+        << QByteArray("\"k\",-5\r\n");
+    QTest::newRow("integer without spaces")
+        << Writer([](TextFileOut &f) { WriteItemLine(f, {Item::Text(QStringLiteral("k")), Item::Integer(255)}); })
+        << QByteArray("\"k\",255\r\n");
+    QTest::newRow("three kinds in one line")
+        << Writer([](TextFileOut &f) {
+               WriteItemLine(f, {Item::Integer(0), Item::Text(QStringLiteral("x")), Item::Truth(true)});
+           })
+        << QByteArray("0,\"x\",#TRUE#\r\n");
+    QTest::newRow("nothing written") << Writer([](TextFileOut &) {}) << QByteArray();
+}
+
+void TstTextFile::write()
+{
+    QFETCH(Writer, writer);
+    QFETCH(QByteArray, bytes);
+    const QString path = fx_->Path("out.txt");
+    TextFileOut out(path);
+    writer(out);
+    QVERIFY(out.Close());
+    QCOMPARE(ReadBytes(path).toHex(' '), bytes.toHex(' '));
+    QVERIFY(QFileInfo::exists(path));
+    QVERIFY(fx_->desktop.messages.isEmpty());
+}
+
+void TstTextFile::closeReplacesWholeFile()
+{
+    const QString path = fx_->Path("out.txt");
+    QVERIFY(WriteBytes(path, QByteArray(5000, 'z')));
+    TextFileOut out(path);
+    PrintLine(out, 1);
+    QVERIFY(out.Close());
+    QCOMPARE(ReadBytes(path), QByteArray(" 1 \r\n"));
+    // Nothing but the file itself is left in the directory.
+    QCOMPARE(EntriesOf(fx_->dir.path()), QStringList{"out.txt"});
+}
+
+void TstTextFile::largeOneLineFile_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QByteArray>("lead");
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<QStringList>("after");
+
+    QTest::newRow("100 MB line then a short one")
+        << HundredMegabytes << QByteArray() << QByteArray("\r\nnext\r\n") << QStringList{"next"};
+    QTest::newRow("open quote to the end") << EightMegabytes << QByteArray("\"") << QByteArray() << QStringList();
+    QTest::newRow("quoted then a comma")
+        << EightMegabytes << QByteArray("\"") << QByteArray("\",last") << QStringList{"last"};
+}
+
+void TstTextFile::largeOneLineFile()
+{
+    QFETCH(qint64, size);
+    QFETCH(QByteArray, lead);
+    QFETCH(QByteArray, tail);
+    QFETCH(QStringList, after);
+
+    const QString path = fx_->Path("large.txt");
+    QVERIFY(WriteLargeFile(path, lead, 'x', size, tail));
+
+    QElapsedTimer timer;
+    timer.start();
+    TextFileIn in(path);
+    QVERIFY(in.IsOpen());
+    QVERIFY(!in.AtEnd());
+    // The long item keeps its first MaxItemBytes bytes; the rest is passed over.
+    QCOMPARE(ReadItem(in), QString(MaxItemBytes, QLatin1Char('x')));
+    QStringList rest;
+    while (!in.AtEnd() && rest.size() < 10)
+        rest.append(ReadItem(in));
+    QCOMPARE(rest, after);
+    QVERIFY(in.AtEnd());
+    QVERIFY2(timer.elapsed() < 60000, "reading one long line took more than a minute");
+}
+
+void TstTextFile::largeSettingsFile()
+{
+    // A key far longer than any item, then a value: nothing applied, no crash.
+    QVERIFY(WriteLargeFile(SettingsFilePath(), "\"", 'x', EightMegabytes, "\",\"value\"\r\n\"speed\",3\r\n"));
+    Settings.name = QStringLiteral("unchanged");
+    LoadSettings();
+    QCOMPARE(Settings.name, QStringLiteral("unchanged"));
+    QCOMPARE(int(Settings.speed), 3);
+    QCOMPARE(fx_->desktop.events, QStringList{"afterload"});
+}
+
+void TstTextFile::binaryFileEveryReader()
+{
+    // Four megabytes of bytes that mean something to the readers, NUL among them.
+    static const char alphabet[] = {'\0', '"', ',', '\r', '\n', ' ', 'a', '\x81', '\xFF', '\x8E', '#', '0'};
+    QByteArray bytes;
+    bytes.reserve(4 << 20);
+    quint32 seed = 12345;
+    while (bytes.size() < (4 << 20)) {
+        seed = seed * 1103515245u + 12345u;
+        bytes.append(alphabet[(seed >> 16) % sizeof alphabet]);
+    }
+    // A long run of NUL bytes with no separator in it.
+    bytes.append(QByteArray(1 << 20, '\0'));
+
+    const QString path = fx_->Path("binary.txt");
+    QVERIFY(WriteBytes(path, bytes));
+    const auto items = ReadAllItems(path, bytes.size() + 1);
+    QVERIFY2(items.has_value(), "the reader made no progress");
+    for (const QString &item : *items)
+        QVERIFY(item.size() <= MaxItemBytes);
+
+    for (const QString &name : {QStringLiteral("pelmoria.ini"), QStringLiteral("pelmoria.dat"),
+                                QStringLiteral("pelmoria.prv"), TimeListFileName}) {
+        QFile::remove(fx_->Path(name));
+        QVERIFY(QFile::copy(path, fx_->Path(name)));
+    }
+    LoadSettings();
+    QCOMPARE(fx_->desktop.Count("afterload"), 1);
+    QVERIFY(ReadDestinationList().size() <= DestinationCount);
+    QVERIFY(ReadLastDestination().size() <= 2);
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(fx_->dir.path()));
+    const QStringList times = ReadTimeList();
+    QDir::setCurrent(previous);
+    QVERIFY(!times.isEmpty());
+    QVERIFY(times.size() <= MaxTimeListItems);
+}
+
+void TstTextFile::existence()
+{
+    const QString file = fx_->Path("f.txt");
+    const QString dir = fx_->Path("sub");
+    QVERIFY(WriteBytes(file, "x"));
+    QVERIFY(QDir().mkdir(dir));
+
+    QCOMPARE(FileExists(file), 1);
+    QCOMPARE(DirExists(file), 0);
+    QCOMPARE(FileExists(dir), 0);
+    QCOMPARE(DirExists(dir), 1);
+    QCOMPARE(FileExists(fx_->Path("none")), 0);
+    QCOMPARE(DirExists(fx_->Path("none")), 0);
+    QCOMPARE(FileExists(QString()), 0);
+    QCOMPARE(DirExists(QString()), 0);
+    QCOMPARE(DirExists(dir + QLatin1Char('/')), 1);
+}
+
+void TstTextFile::programDir_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no separator") << QStringLiteral("/opt/pelmoria") << QStringLiteral("/opt/pelmoria/");
+    QTest::newRow("separator kept single") << QStringLiteral("/opt/pelmoria/") << QStringLiteral("/opt/pelmoria/");
+    QTest::newRow("root") << QStringLiteral("/") << QStringLiteral("/");
+}
+
+void TstTextFile::programDir()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, expected);
+    SetProgramDir(given);
+    QCOMPARE(ProgramDir, expected);
+    QCOMPARE(SettingsFilePath(), expected + QStringLiteral("pelmoria.ini"));
+    QCOMPARE(DestinationListPath(), expected + QStringLiteral("pelmoria.dat"));
+    QCOMPARE(LastDestinationPath(), expected + QStringLiteral("pelmoria.prv"));
+}
+
+QTEST_GUILESS_MAIN(TstTextFile)
+#include "tst_textfile.moc"
