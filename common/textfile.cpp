@@ -5,6 +5,9 @@
 #include "common/desktop.h"
 #include "common/timestamp.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 constexpr qint64 ChunkBytes = 64 * 1024;
 constexpr char Quote = '"';
@@ -45,6 +48,23 @@ void TextFileIn::SkipByte()
         ++position_;
 }
 
+int TextFileIn::TakeUntil(const char *stops, QByteArray *taken, qsizetype cap)
+{
+    while (Fill()) {
+        const char *begin = buffer_.constData() + position_;
+        const char *end = buffer_.constData() + buffer_.size();
+        const char *at = begin;
+        while (at != end && (*at == '\0' || !std::strchr(stops, *at)))
+            ++at;
+        if (taken && taken->size() < cap)
+            taken->append(begin, std::min<qsizetype>(at - begin, cap - taken->size()));
+        position_ += at - begin;
+        if (at != end)
+            return static_cast<unsigned char>(*at);
+    }
+    return -1;
+}
+
 namespace {
 
 // Consumes c when it ends a line: CR LF, or a CR or LF alone as an editor
@@ -59,11 +79,10 @@ bool ConsumedLineEnd(TextFileIn &file, int c)
     return c == '\n';
 }
 
-void AppendCapped(QByteArray &item, int c)
-{
-    if (item.size() < MaxItemBytes)
-        item.append(static_cast<char>(c));
-}
+// The bytes that end an unquoted item, and those that end what follows a
+// closing quote.
+const char ItemStops[] = ",\r\n";
+const char QuoteStop[] = "\"";
 
 } // namespace
 
@@ -78,30 +97,20 @@ QString ReadItem(TextFileIn &file)
         file.SkipByte();
 
     QByteArray item;
-    int c = file.PeekByte();
-    if (c == Quote) {
+    const bool quoted = file.PeekByte() == Quote;
+    if (quoted) {
         file.SkipByte();
-        while ((c = file.PeekByte()) != -1 && c != Quote) {
-            AppendCapped(item, c);
-            file.SkipByte();
-        }
+        file.TakeUntil(QuoteStop, &item, MaxItemBytes);
         file.SkipByte();
-        while ((c = file.PeekByte()) != -1) {
-            file.SkipByte();
-            if (c == Comma || ConsumedLineEnd(file, c))
-                break;
-        }
-        return DecodeCp932(item);
     }
-
-    while ((c = file.PeekByte()) != -1) {
-        file.SkipByte();
-        if (c == Comma || ConsumedLineEnd(file, c))
-            break;
-        AppendCapped(item, c);
+    const int stop = file.TakeUntil(ItemStops, quoted ? nullptr : &item, MaxItemBytes);
+    file.SkipByte();
+    if (stop != -1 && stop != Comma)
+        ConsumedLineEnd(file, stop);
+    if (!quoted) {
+        while (item.endsWith(Space))
+            item.chop(1);
     }
-    while (item.endsWith(Space))
-        item.chop(1);
     return DecodeCp932(item);
 }
 

@@ -19,6 +19,10 @@ public:
     // Raw access for ReadItem.
     int PeekByte();  // -1 at the end
     void SkipByte();
+    // Moves on to the next byte that is one of stops, leaving it unread, and
+    // appends what it passed to taken while taken is shorter than cap.
+    // Returns that byte, or -1 at the end.
+    int TakeUntil(const char *stops, QByteArray *taken, qsizetype cap);
 
 private:
     bool Fill();

@@ -45,6 +45,8 @@ void SetColours(QWidget *widget, std::uint32_t back, std::uint32_t text)
     palette.setColor(QPalette::Window, VbColor(back));
     palette.setColor(QPalette::WindowText, VbColor(text));
     widget->setPalette(palette);
+    // A check box paints its background in the button colour unless told.
+    widget->setBackgroundRole(QPalette::Window);
     widget->setAutoFillBackground(true);
 }
 
