@@ -9,6 +9,7 @@
 #include "platform/maskedbox.h"
 #include "platform/topmost.h"
 #include "platform/twips.h"
+#include "platform/vbcolor.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -76,8 +77,12 @@ pelmoriablack::pelmoriablack(QWidget *mainWindow)
     Passwd_Frame = new QGroupBox(QStringLiteral("SCREEN PASSWORD"), this);
     Passwd_Frame->setObjectName(QStringLiteral("Passwd_Frame"));
     Passwd_Frame->setGeometry(TwipsRect(2640, 1800, FrameWidth, FrameHeight));
+    // A frame in the desktop's button face, not in the display's black and yellow.
+    QPalette framePalette = Passwd_Frame->palette();
+    framePalette.setColor(QPalette::Window, VbColor(0x8000000F));
+    framePalette.setColor(QPalette::WindowText, Qt::black);
+    Passwd_Frame->setPalette(framePalette);
     Passwd_Frame->setAutoFillBackground(true);
-    Passwd_Frame->setPalette(QGuiApplication::palette());
     Passwd_Frame->setCursor(Qt::ArrowCursor);
     // A click on the frame is not a click on the display.
     Passwd_Frame->setAttribute(Qt::WA_NoMousePropagation);
