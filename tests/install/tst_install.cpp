@@ -1,0 +1,255 @@
+#include "common/cp932.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <utility>
+
+// The program folder as `cmake --install` lays it, and as the demo script
+// has it written with a shared directory: byte for byte what the programs
+// themselves would write.
+class TstInstall : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void settingsFile_data();
+    void settingsFile();
+    void destinationList_data();
+    void destinationList();
+    void helpDocument_data();
+    void helpDocument();
+    void folderHoldsOnlyItsFiles();
+    void programsComponentKeepsUserFiles();
+    void failedWriteFails();
+
+private:
+    void addFolderRows();
+
+    QTemporaryDir installed_;
+    QTemporaryDir demo_;
+};
+
+namespace {
+
+const QString DemoShared = QStringLiteral("/srv/共有");
+const QString DemoName = QStringLiteral("山田");
+
+QByteArray Hex(const char *hex)
+{
+    return QByteArray::fromHex(hex);
+}
+
+QByteArray ReadBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+// Runs program with arguments; the exit code, or -1 when it did not finish.
+int Run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return process.exitCode();
+}
+
+int Install(const QString &prefix, const QStringList &more = {})
+{
+    return Run(QStringLiteral(PELMORIA_CMAKE),
+               QStringList{QStringLiteral("--install"), QStringLiteral(PELMORIA_BUILD_DIR),
+                           QStringLiteral("--prefix"), prefix} +
+                   more);
+}
+
+QByteArray Ini(const QByteArray &dirCheck, const QByteArray &sharedDir, const QByteArray &name)
+{
+    return QByteArray("\"Endsave\",#TRUE#\r\n") + "\"dir_ckeck\"," + dirCheck + "\r\n" + "\"ikisaki_dir\",\"" +
+           sharedDir + "\"\r\n" + "\"name\",\"" + name + "\"\r\n" +
+           "\"bule_txt\",0\r\n"
+           "\"red_txt\",255\r\n"
+           "\"green_txt\",255\r\n"
+           "\"F_size\",48\r\n"
+           "\"speed\",12\r\n"
+           "\"F_name\",\"" +
+           Hex("826C827220835383568362834E") /* ＭＳ ゴシック */ +
+           "\"\r\n"
+           "\"F_bold\",#TRUE#\r\n"
+           "\"F_italic\",#FALSE#\r\n"
+           "\"F_underline\",#FALSE#\r\n"
+           "\"F_strikethru\",0\r\n"
+           "\"Screen_PASS\",\"\"\r\n";
+}
+
+QString ProgramFile(const QString &name)
+{
+#ifdef Q_OS_WIN
+    return name + QStringLiteral(".exe");
+#else
+    return name;
+#endif
+}
+
+QStringList Programs()
+{
+    QStringList programs;
+    if (PELMORIA_HAS_MAIN)
+        programs << ProgramFile(QStringLiteral("Pelmoria"));
+    if (PELMORIA_HAS_VIEWER)
+        programs << ProgramFile(QStringLiteral("PELMORIV"));
+    return programs;
+}
+
+} // namespace
+
+void TstInstall::initTestCase()
+{
+    QVERIFY(installed_.isValid());
+    QVERIFY(demo_.isValid());
+    QCOMPARE(Install(installed_.path()), 0);
+    QCOMPARE(Run(QStringLiteral(PELMORIA_MAKEFILES),
+                 {QStringLiteral("--out"), demo_.path(), QStringLiteral("--shared"), DemoShared,
+                  QStringLiteral("--name"), DemoName}),
+             0);
+}
+
+void TstInstall::addFolderRows()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("installed") << installed_.path();
+    QTest::newRow("demo") << demo_.path();
+}
+
+void TstInstall::settingsFile_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("installed") << installed_.path() << Ini("#FALSE#", "", Hex("8E84") /* 私 */);
+    QTest::newRow("demo") << demo_.path()
+                          << Ini("#TRUE#", "/srv/" + Hex("8BA4974C") /* 共有 */, Hex("8E529363") /* 山田 */);
+}
+
+void TstInstall::settingsFile()
+{
+    QFETCH(QString, folder);
+    QFETCH(QByteArray, expected);
+    const QByteArray bytes = ReadBytes(folder + QStringLiteral("/pelmoria.ini"));
+    QCOMPARE(bytes.count("\r\n"), 15);
+    QCOMPARE(bytes.split('\n'), expected.split('\n'));  // names the line that differs
+    QCOMPARE(bytes, expected);
+}
+
+void TstInstall::destinationList_data()
+{
+    addFolderRows();
+}
+
+void TstInstall::destinationList()
+{
+    QFETCH(QString, folder);
+    const QByteArray bytes = ReadBytes(folder + QStringLiteral("/pelmoria.dat"));
+
+    QByteArray expected;
+    for (const char *entry : {"89EF8B638EBA" /* 会議室 */, "904893B0" /* 食堂 */, "8A4F8F6F" /* 外出 */,
+                              "91C58D8782B9" /* 打合せ */, "97888B7191CE899E" /* 来客対応 */,
+                              "8B788C65" /* 休憩 */, "8BE28D73" /* 銀行 */, "975895D68BC7" /* 郵便局 */})
+        expected += '"' + Hex(entry) + "\"\r\n";
+    while (expected.count("\r\n") < 30)
+        expected += "\"\"\r\n";
+
+    QCOMPARE(bytes.left(10).toHex(' '), Hex("22 89 EF 8B 63 8E BA 22 0D 0A").toHex(' '));
+    QCOMPARE(bytes.count("\r\n"), 30);
+    QCOMPARE(bytes.split('\n'), expected.split('\n'));
+    QCOMPARE(bytes, expected);
+}
+
+void TstInstall::helpDocument_data()
+{
+    addFolderRows();
+}
+
+void TstInstall::helpDocument()
+{
+    QFETCH(QString, folder);
+    const QByteArray bytes = ReadBytes(folder + QStringLiteral("/pelmoria.html"));
+
+    QVERIFY(bytes.startsWith("<!DOCTYPE html>\r\n"));  // no byte order mark
+    QVERIFY(bytes.contains("<meta charset=\"Shift_JIS\">\r\n"));
+    QVERIFY(bytes.endsWith("\r\n"));
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n')
+            QVERIFY2(i > 0 && bytes[i - 1] == '\r', qPrintable(QStringLiteral("lone LF at byte %1").arg(i)));
+        if (bytes[i] == '\r')
+            QVERIFY2(i + 1 < bytes.size() && bytes[i + 1] == '\n',
+                     qPrintable(QStringLiteral("lone CR at byte %1").arg(i)));
+    }
+
+    QString source = QString::fromUtf8(ReadBytes(QStringLiteral(PELMORIA_HELP_SOURCE)));
+    QVERIFY(!source.isEmpty());
+    source.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    source.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    const QString decoded = DecodeCp932(bytes);
+    QVERIFY(!decoded.contains(QChar::ReplacementCharacter));
+    // A character code page 932 cannot hold would come back as "?".
+    QCOMPARE(decoded.split(QLatin1Char('\n')), source.split(QLatin1Char('\n')));
+    QCOMPARE(decoded, source);
+}
+
+void TstInstall::folderHoldsOnlyItsFiles()
+{
+    QStringList expected = QStringList{QStringLiteral("pelmoria.dat"), QStringLiteral("pelmoria.html"),
+                                       QStringLiteral("pelmoria.ini")} +
+                           Programs();
+    expected.sort();
+    const QStringList entries =
+        QDir(installed_.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    QCOMPARE(entries, expected);
+    for (const QString &program : Programs())
+        QVERIFY2(QFileInfo(installed_.filePath(program)).isExecutable(), qPrintable(program));
+}
+
+// A folder in use takes new programs without losing its user's settings and
+// destinations; the demo script relies on it.
+void TstInstall::programsComponentKeepsUserFiles()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QByteArray ini = Ini("#TRUE#", "x", "y");
+    const QByteArray dat = QByteArray("\"a\"\r\n");
+    for (const auto &[name, bytes] : {std::pair{"pelmoria.ini", ini}, std::pair{"pelmoria.dat", dat}}) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+
+    QCOMPARE(Install(folder.path(), {QStringLiteral("--component"), QStringLiteral("programs")}), 0);
+
+    QCOMPARE(ReadBytes(folder.filePath(QStringLiteral("pelmoria.ini"))), ini);
+    QCOMPARE(ReadBytes(folder.filePath(QStringLiteral("pelmoria.dat"))), dat);
+    QVERIFY(QFile::exists(folder.filePath(QStringLiteral("pelmoria.html"))));
+    for (const QString &program : Programs())
+        QVERIFY2(QFile::exists(folder.filePath(program)), qPrintable(program));
+}
+
+// A file that cannot be written must stop the build, not leave a folder
+// without it. (A directory in its place blocks it even for root.)
+void TstInstall::failedWriteFails()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("pelmoria.ini")));
+    QVERIFY(Run(QStringLiteral(PELMORIA_MAKEFILES), {QStringLiteral("--out"), dir.path()}) != 0);
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("pelmoria.ini"))).isDir());
+}
+
+QTEST_GUILESS_MAIN(TstInstall)
+#include "tst_install.moc"
