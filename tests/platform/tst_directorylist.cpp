@@ -1,0 +1,206 @@
+#include "platform/directorylist.h"
+#include "platform/directorychain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// A tree of its own: top/{Beta, alpha, .hidden, gamma.txt (a file), 山田}.
+class TestDirectoryList : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void showsChainAndSubdirectories();
+    void pathForms_data();
+    void pathForms();
+    void rootEndsInOneSeparator();
+    void settingTheSamePathRereadsQuietly();
+    void refusesWhatIsNoDirectory_data();
+    void refusesWhatIsNoDirectory();
+    void openingEntries();
+    void openingAVanishedDirectory();
+
+private:
+    QString Top() const { return tree_->path() + QStringLiteral("/top"); }
+    QListWidgetItem *Entry(DirectoryList &list, const QString &path);
+
+    std::unique_ptr<QTemporaryDir> tree_;
+};
+
+void TestDirectoryList::init()
+{
+    tree_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(tree_->isValid());
+    for (const char *sub : {"Beta", "alpha", ".hidden", "山田", "alpha/deeper"})
+        QVERIFY(QDir().mkpath(Top() + u'/' + QString::fromUtf8(sub)));
+    QFile file(Top() + QStringLiteral("/gamma.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+QListWidgetItem *TestDirectoryList::Entry(DirectoryList &list, const QString &path)
+{
+    const int row = int(list.EntryPaths().indexOf(path));
+    return row < 0 ? nullptr : list.item(row);
+}
+
+void TestDirectoryList::showsChainAndSubdirectories()
+{
+    DirectoryList list;
+    QSignalSpy changed(&list, &DirectoryList::directoryChanged);
+    QCOMPARE(list.Path(), QString());
+    QCOMPARE(list.count(), 0);
+
+    QVERIFY(list.SetPath(Top()));
+    QCOMPARE(list.Path(), Top());
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toString(), Top());
+
+    // Ancestors from the root, then the subdirectories in name order, no
+    // hidden one, no file.
+    QStringList expected = DirectoryChain(Top());
+    const int depth = int(expected.size());
+    expected << Top() + QStringLiteral("/alpha") << Top() + QStringLiteral("/Beta") << Top() + QStringLiteral("/山田");
+    QCOMPARE(list.EntryPaths(), expected);
+
+    QCOMPARE(list.item(0)->text(), QStringLiteral("/"));
+    QCOMPARE(list.item(depth - 1)->text(), QStringLiteral("top"));
+    QCOMPARE(list.item(depth)->text(), QStringLiteral("alpha"));
+    QCOMPARE(list.item(depth + 2)->text(), QStringLiteral("山田"));
+    for (int row = 0; row < list.count(); ++row)
+        QCOMPARE(list.item(row)->data(DirectoryList::DepthRole).toInt(), std::min(row, depth));
+    QCOMPARE(list.currentRow(), depth - 1);
+    QCOMPARE(list.SelectedPath(), Top());
+}
+
+void TestDirectoryList::pathForms_data()
+{
+    // given is taken from workingDir when there is one, else it is appended
+    // to the tree's path; path is what the list then holds, under the tree.
+    QTest::addColumn<QString>("workingDir");
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("trailing separator") << "" << "top/" << "top";
+    QTest::newRow("doubled separators") << "" << "top//alpha//" << "top/alpha";
+    QTest::newRow("dot and dot-dot") << "" << "top/./alpha/deeper/../.." << "top";
+    QTest::newRow("Japanese name") << "" << "top/山田" << "top/山田";
+    QTest::newRow("relative") << "top" << "alpha" << "top/alpha";
+    QTest::newRow("relative, upwards") << "top/alpha" << ".." << "top";
+}
+
+void TestDirectoryList::pathForms()
+{
+    QFETCH(QString, workingDir);
+    QFETCH(QString, given);
+    QFETCH(QString, path);
+    const QString base = tree_->path() + u'/';
+    const QString previous = QDir::currentPath();
+    if (!workingDir.isEmpty())
+        QVERIFY(QDir::setCurrent(base + workingDir));
+    DirectoryList list;
+    const bool set = list.SetPath(workingDir.isEmpty() ? base + given : given);
+    QDir::setCurrent(previous);
+    QVERIFY(set);
+    QCOMPARE(list.Path(), base + path);
+    QCOMPARE(list.EntryPaths().value(list.currentRow()), base + path);
+}
+
+void TestDirectoryList::rootEndsInOneSeparator()
+{
+    DirectoryList list;
+    QVERIFY(list.SetPath(QStringLiteral("/")));
+    QCOMPARE(list.Path(), QStringLiteral("/"));
+    QCOMPARE(list.currentRow(), 0);
+    const QStringList paths = list.EntryPaths();
+    QVERIFY(paths.contains(QStringLiteral("/tmp")));
+    for (const QString &path : paths.mid(1))
+        QVERIFY2(path.startsWith(u'/') && !path.startsWith(QStringLiteral("//")), qPrintable(path));
+}
+
+void TestDirectoryList::settingTheSamePathRereadsQuietly()
+{
+    DirectoryList list;
+    QVERIFY(list.SetPath(Top()));
+    QSignalSpy changed(&list, &DirectoryList::directoryChanged);
+    QVERIFY(QDir().mkdir(Top() + QStringLiteral("/new")));
+    QVERIFY(!list.EntryPaths().contains(Top() + QStringLiteral("/new")));
+
+    QVERIFY(list.SetPath(Top() + u'/'));
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(list.EntryPaths().contains(Top() + QStringLiteral("/new")));
+
+    QVERIFY(QDir().mkdir(Top() + QStringLiteral("/newer")));
+    list.Refresh();
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(list.EntryPaths().contains(Top() + QStringLiteral("/newer")));
+}
+
+void TestDirectoryList::refusesWhatIsNoDirectory_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::newRow("missing") << "top/nowhere";
+    QTest::newRow("a file") << "top/gamma.txt";
+    QTest::newRow("empty") << "";
+}
+
+void TestDirectoryList::refusesWhatIsNoDirectory()
+{
+    QFETCH(QString, given);
+    DirectoryList list;
+    QVERIFY(list.SetPath(Top()));
+    const QStringList before = list.EntryPaths();
+    QSignalSpy changed(&list, &DirectoryList::directoryChanged);
+    QVERIFY(!list.SetPath(given.isEmpty() ? given : tree_->path() + u'/' + given));
+    QCOMPARE(list.Path(), Top());
+    QCOMPARE(list.EntryPaths(), before);
+    QCOMPARE(changed.count(), 0);
+}
+
+void TestDirectoryList::openingEntries()
+{
+    DirectoryList list;
+    list.resize(300, 600);
+    QVERIFY(list.SetPath(Top()));
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QSignalSpy changed(&list, &DirectoryList::directoryChanged);
+    const auto at = [&list](QListWidgetItem *item) { return list.visualItemRect(item).center(); };
+
+    // One click only moves the highlight.
+    const QString alpha = Top() + QStringLiteral("/alpha");
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at(Entry(list, alpha)));
+    QCOMPARE(list.SelectedPath(), alpha);
+    QCOMPARE(list.Path(), Top());
+    QCOMPARE(changed.count(), 0);
+
+    // A double click opens a subdirectory.
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at(Entry(list, alpha)));
+    QCOMPARE(list.Path(), alpha);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toString(), alpha);
+    QVERIFY(list.EntryPaths().contains(alpha + QStringLiteral("/deeper")));
+
+    // Enter opens the entry moved to: here an ancestor.
+    list.setFocus();
+    QTest::keyClick(&list, Qt::Key_Up);
+    QCOMPARE(list.SelectedPath(), Top());
+    QTest::keyClick(&list, Qt::Key_Return);
+    QCOMPARE(list.Path(), Top());
+    QCOMPARE(changed.count(), 2);
+}
+
+void TestDirectoryList::openingAVanishedDirectory()
+{
+    DirectoryList list;
+    QVERIFY(list.SetPath(Top()));
+    QSignalSpy changed(&list, &DirectoryList::directoryChanged);
+    QVERIFY(QDir(Top() + QStringLiteral("/Beta")).removeRecursively());
+    emit list.itemActivated(Entry(list, Top() + QStringLiteral("/Beta")));
+    QCOMPARE(list.Path(), Top());
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(!list.EntryPaths().contains(Top() + QStringLiteral("/Beta")));
+}
+
+QTEST_MAIN(TestDirectoryList)
+#include "tst_directorylist.moc"
