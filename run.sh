@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 .ci/install-packages
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORIA_WERROR=ON
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELMORIA_WERROR=ON
 cmake --build build --parallel
 
 program=$PWD/demo/program

@@ -4,6 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 .ci/install-packages
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORIA_WERROR=ON
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELMORIA_WERROR=ON
 cmake --build build --parallel
 ctest --test-dir build --output-on-failure
