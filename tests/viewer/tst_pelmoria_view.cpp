@@ -1,0 +1,622 @@
+#include "common/cp932.h"
+#include "platform/directorychain.h"
+#include "platform/directorylist.h"
+#include "platform/filelist.h"
+#include "platform/fonts.h"
+#include "platform/twips.h"
+#include "tests/common/fixture.h"
+#include "viewer/pelmoria_view.h"
+#include "viewer/startup.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
+#include <QTextBlock>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// 山田　は / 帰宅しました / 2026/12/20 4:25:50, as the main program writes it.
+const QByteArray WentHome = QByteArray::fromHex("8e529363814082cd0d0a") + QByteArray::fromHex("8b4191ee82b582dc82b582bd0d0a")
+                            + "2026/12/20 4:25:50\r\n";
+
+QStyleOptionSlider BarOption(const QScrollBar *bar)
+{
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.subControls = QStyle::SC_All;
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.upsideDown = false;
+    option.state |= QStyle::State_Horizontal;
+    return option;
+}
+
+QPoint BarPart(const QScrollBar *bar, QStyle::SubControl part)
+{
+    const QStyleOptionSlider option = BarOption(bar);
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar).center();
+}
+
+void SendMouse(QWidget *widget, QEvent::Type type, QPoint at, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+void ClickBarPart(QScrollBar *bar, QStyle::SubControl part)
+{
+    const QPoint at = BarPart(bar, part);
+    SendMouse(bar, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    SendMouse(bar, QEvent::MouseButtonRelease, at, Qt::NoButton);
+}
+
+double PanePoints(const Pelmoria_view &view)
+{
+    return view.Viewikisaki->document()->defaultFont().pointSizeF();
+}
+
+} // namespace
+
+// The viewer over a fresh program directory whose settings name a shared
+// directory with sharing switched off, as at a reception desk.
+class ViewerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void layout_data();
+    void layout();
+    void window();
+    void tabOrder();
+
+    void startsInSharedDirectoryWithSharingOff();
+    void missingDirectory_data();
+    void missingDirectory();
+    void missingSettingsEnds();
+
+    void patternAppliedOnLeavingTheBox();
+    void fontBarSteps_data();
+    void fontBarSteps();
+    void fontBarArrowsAndTrough();
+    void dragResizesThenLoadsAtThatSize();
+
+    void statusFileShownAsJapaneseText();
+    void markupShownAsCharacters();
+    void directoryChangeKeepsThePane();
+    void unreadableFile_data();
+    void unreadableFile();
+    void rootDirectoryJoinsWithOneSeparator();
+    void selectedFilePath_data();
+    void selectedFilePath();
+    void hugeFileCut_data();
+    void hugeFileCut();
+    void binaryFile();
+    void longLinesInPieces_data();
+    void longLinesInPieces();
+
+private:
+    QString Share() const { return fx_->Path(QStringLiteral("share")); }
+    void WriteSettings(const QString &shared);
+    Pelmoria_view &Open();
+    void Select(const QString &name);
+
+    std::unique_ptr<BoardFixture> fx_;
+    std::unique_ptr<Pelmoria_view> view_;
+};
+
+void ViewerTest::initTestCase()
+{
+    InstallFontSubstitutions();
+}
+
+void ViewerTest::init()
+{
+    fx_ = std::make_unique<BoardFixture>();
+    QVERIFY(QDir().mkpath(Share() + QStringLiteral("/sub")));
+    QVERIFY(WriteBytes(Share() + QStringLiteral("/山田.txt"), WentHome));
+    QVERIFY(WriteBytes(Share() + QStringLiteral("/鈴木.txt"), EncodeCp932(QStringLiteral("鈴木　は\r\n帰宅しました\r\n"))));
+    QVERIFY(WriteBytes(Share() + QStringLiteral("/error.log"), "log\r\n"));
+    QVERIFY(WriteBytes(Share() + QStringLiteral("/sub/佐藤.txt"), EncodeCp932(QStringLiteral("佐藤\r\n"))));
+    WriteSettings(Share());
+}
+
+void ViewerTest::cleanup()
+{
+    view_.reset();
+    fx_.reset();
+}
+
+void ViewerTest::WriteSettings(const QString &shared)
+{
+    const QString text = QStringLiteral("\"Endsave\",#TRUE#\r\n\"dir_ckeck\",#FALSE#\r\n\"ikisaki_dir\",\"%1\"\r\n"
+                                        "\"name\",\"受付\"\r\n")
+                             .arg(shared);
+    QVERIFY(WriteBytes(fx_->Path(QStringLiteral("pelmoria.ini")), EncodeCp932(text)));
+}
+
+Pelmoria_view &ViewerTest::Open()
+{
+    view_ = OpenViewer();
+    if (!view_)
+        qFatal("the viewer did not open");
+    return *view_;
+}
+
+void ViewerTest::Select(const QString &name)
+{
+    FileList *files = view_->Pelmoriaviewfiles;
+    const int row = int(files->Names().indexOf(name));
+    QVERIFY2(row >= 0, qPrintable(name));
+    if (!files->isVisible()) {
+        view_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
+    }
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualItemRect(files->item(row)).center());
+    QCOMPARE(files->FileName(), name);
+}
+
+void ViewerTest::layout_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QRect>("twips");
+    QTest::newRow("directory list") << "Pelmoriaviewdir" << "DirectoryList" << QRect(120, 120, 2535, 1290);
+    QTest::newRow("file list") << "Pelmoriaviewfiles" << "FileList" << QRect(120, 1440, 2535, 2055);
+    QTest::newRow("pattern label") << "Label2" << "QLabel" << QRect(120, 3720, 2535, 255);
+    QTest::newRow("pattern box") << "Pattern_text" << "QLineEdit" << QRect(120, 3945, 2535, 270);
+    QTest::newRow("text pane") << "Viewikisaki" << "QPlainTextEdit" << QRect(2760, 120, 4095, 3495);
+    QTest::newRow("size label") << "Label1" << "QLabel" << QRect(2760, 3720, 735, 255);
+    QTest::newRow("size bar") << "fontbar" << "QScrollBar" << QRect(2760, 3960, 4095, 255);
+}
+
+void ViewerTest::layout()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QRect, twips);
+    Pelmoria_view view;
+    QWidget *control = view.findChild<QWidget *>(name);
+    QVERIFY(control);
+    QCOMPARE(control->parentWidget(), &view);
+    QCOMPARE(QString::fromLatin1(control->metaObject()->className()), kind);
+    QCOMPARE(control->geometry(), TwipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
+}
+
+void ViewerTest::window()
+{
+    Pelmoria_view view;
+    QCOMPARE(view.objectName(), QStringLiteral("Pelmoria_view"));
+    QCOMPARE(view.windowTitle(), QStringLiteral("Pelmoria View"));
+    QVERIFY(view.isWindow());
+    QCOMPARE(view.size(), QSize(TwipsToPixels(6975, Axis::X), TwipsToPixels(4410, Axis::Y)));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    // At its stored place, not centred.
+    QCOMPARE(view.frameGeometry().topLeft(), QPoint(TwipsToPixels(1380, Axis::X), TwipsToPixels(1980, Axis::Y)));
+    QVERIFY(!(view.windowFlags() & Qt::FramelessWindowHint));
+
+    QCOMPARE(view.Label2->text(), QStringLiteral("Pattern (interval marking ; )"));
+    QCOMPARE(view.Label1->text(), QStringLiteral("FontSize"));
+    QCOMPARE(view.Pattern_text->text(), QStringLiteral("*.txt"));
+    QCOMPARE(view.Pelmoriaviewfiles->Pattern(), QStringLiteral("*.txt"));
+
+    const QColor lightYellow(255, 255, 192);
+    QCOMPARE(view.Pelmoriaviewdir->palette().color(QPalette::Base), lightYellow);
+    QCOMPARE(view.Pelmoriaviewfiles->palette().color(QPalette::Base), lightYellow);
+    QCOMPARE(view.Pelmoriaviewfiles->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+    QCOMPARE(view.Pelmoriaviewfiles->font().pointSizeF(), 14.25);
+    QCOMPARE(view.Viewikisaki->font().family(), QStringLiteral("ＭＳ ゴシック"));
+    QCOMPARE(view.Viewikisaki->font().pointSizeF(), 9.0);
+    QVERIFY(!view.Viewikisaki->font().bold());
+    QCOMPARE(view.Viewikisaki->tabStopDistance(), double(TwipsToPixels(720, Axis::X)));
+    QCOMPARE(view.Viewikisaki->toPlainText(), QString());
+
+    // Read-only, wrapping, a vertical bar; nothing typed gets in.
+    QVERIFY(view.Viewikisaki->isReadOnly());
+    QCOMPARE(view.Viewikisaki->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QCOMPARE(view.Viewikisaki->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    view.Viewikisaki->setFocus();
+    QTest::keyClicks(view.Viewikisaki, QStringLiteral("typed"));
+    QCOMPARE(view.Viewikisaki->toPlainText(), QString());
+
+    QCOMPARE(view.fontbar->orientation(), Qt::Horizontal);
+    QCOMPARE(view.fontbar->minimum(), 1);
+    QCOMPARE(view.fontbar->maximum(), 62);
+    QCOMPARE(view.fontbar->pageStep(), 5);
+    QCOMPARE(view.fontbar->singleStep(), 1);
+    QCOMPARE(view.fontbar->value(), 1);
+}
+
+void ViewerTest::tabOrder()
+{
+    Pelmoria_view view;
+    view.show();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    QCOMPARE(QApplication::focusWidget(), view.Pelmoriaviewdir);
+    const QList<QWidget *> order = {view.Pelmoriaviewfiles, view.Viewikisaki, view.fontbar, view.Pattern_text,
+                                    view.Pelmoriaviewdir};
+    for (QWidget *next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+}
+
+void ViewerTest::startsInSharedDirectoryWithSharingOff()
+{
+    Pelmoria_view &view = Open();
+    QCOMPARE(Settings.dir_ckeck, false);
+    QVERIFY(view.isVisible());
+    QCOMPARE(view.Pelmoriaviewdir->Path(), Share());
+    QCOMPARE(view.Pelmoriaviewfiles->Path(), Share());
+    QCOMPARE(view.Pelmoriaviewfiles->Names(), (QStringList{"山田.txt", "鈴木.txt"}));
+    QCOMPARE(view.fontbar->value(), 12);
+    QCOMPARE(PanePoints(view), 12.0);
+    QCOMPARE(view.Viewikisaki->toPlainText(), QString());
+    QVERIFY(fx_->desktop.messages.isEmpty());
+    QCOMPARE(fx_->desktop.events, QStringList{"afterload"});
+}
+
+void ViewerTest::missingDirectory_data()
+{
+    QTest::addColumn<QString>("shared");
+    QTest::addColumn<QString>("prompt");
+    QTest::newRow("no such directory") << "/nowhere/share" << "/nowhere/share" "がありません。";
+    QTest::newRow("a Windows path") << "X:\\nowhere" << "X:\\nowhere" "がありません。";
+    QTest::newRow("empty") << "" << "共有ディレクトリがありません。";
+}
+
+void ViewerTest::missingDirectory()
+{
+    QFETCH(QString, shared);
+    QFETCH(QString, prompt);
+    WriteSettings(shared);
+    QVERIFY(WriteBytes(fx_->Path(QStringLiteral("here.txt")), "here\r\n"));
+    Pelmoria_view &view = Open();
+    QCOMPARE(view.Pelmoriaviewdir->Path(), DirectoryChain(ProgramDir).last());
+    QCOMPARE(view.Pelmoriaviewfiles->Names(), QStringList{"here.txt"});
+    QCOMPARE(fx_->desktop.messages.size(), 1);
+    QCOMPARE(fx_->desktop.messages[0].prompt, prompt);
+    QCOMPARE(fx_->desktop.messages[0].title, QStringLiteral("Dir WARNING!"));
+    QCOMPARE(fx_->desktop.Count(QStringLiteral("end")), 0);
+}
+
+void ViewerTest::missingSettingsEnds()
+{
+    QVERIFY(QFile::remove(fx_->Path(QStringLiteral("pelmoria.ini"))));
+    view_ = OpenViewer();
+    QVERIFY(!view_);
+    QCOMPARE(fx_->desktop.events, (QStringList{"message", "end"}));
+    QCOMPARE(fx_->desktop.messages[0].prompt, ProgramDir + QStringLiteral("pelmoria.iniがありません。"));
+    QCOMPARE(fx_->desktop.messages[0].title, QStringLiteral("File ERROR!"));
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<Pelmoria_view *>(w));
+}
+
+void ViewerTest::patternAppliedOnLeavingTheBox()
+{
+    Pelmoria_view &view = Open();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    const QStringList txt = {"山田.txt", "鈴木.txt"};
+    const QStringList both = {"error.log", "山田.txt", "鈴木.txt"};
+
+    view.Pattern_text->setFocus();
+    view.Pattern_text->selectAll();
+    QTest::keyClicks(view.Pattern_text, QStringLiteral("*.txt;*.log"));
+    QTest::keyClick(view.Pattern_text, Qt::Key_Return);
+    QCOMPARE(view.Pattern_text->text(), QStringLiteral("*.txt;*.log"));
+    QCOMPARE(view.Pelmoriaviewfiles->Names(), txt);
+
+    // Another program taking the desktop is no leaving of the box.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QCOMPARE(view.Pelmoriaviewfiles->Names(), txt);
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    QCOMPARE(QApplication::focusWidget(), view.Pattern_text);
+
+    QTest::keyClick(view.Pattern_text, Qt::Key_Tab);
+    QCOMPARE(view.Pelmoriaviewfiles->Pattern(), QStringLiteral("*.txt;*.log"));
+    QCOMPARE(view.Pelmoriaviewfiles->Names(), both);
+
+    // An empty pattern lists nothing.
+    view.Pattern_text->setFocus();
+    view.Pattern_text->clear();
+    view.Viewikisaki->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(view.Pelmoriaviewfiles->Names(), QStringList{});
+}
+
+void ViewerTest::fontBarSteps_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<int>("value");
+    QTest::newRow("arrow right") << 12 << int(QAbstractSlider::SliderSingleStepAdd) << 13;
+    QTest::newRow("arrow left") << 12 << int(QAbstractSlider::SliderSingleStepSub) << 11;
+    QTest::newRow("trough right") << 12 << int(QAbstractSlider::SliderPageStepAdd) << 17;
+    QTest::newRow("trough left") << 12 << int(QAbstractSlider::SliderPageStepSub) << 7;
+    QTest::newRow("trough left near the low end") << 3 << int(QAbstractSlider::SliderPageStepSub) << 1;
+    QTest::newRow("arrow left at the low end") << 1 << int(QAbstractSlider::SliderSingleStepSub) << 1;
+    QTest::newRow("trough right near the top") << 60 << int(QAbstractSlider::SliderPageStepAdd) << 62;
+    QTest::newRow("arrow right at the top") << 62 << int(QAbstractSlider::SliderSingleStepAdd) << 62;
+    QTest::newRow("low end key") << 30 << int(QAbstractSlider::SliderToMinimum) << 1;
+    QTest::newRow("top key") << 30 << int(QAbstractSlider::SliderToMaximum) << 62;
+    QTest::newRow("program sets 0") << 0 << int(QAbstractSlider::SliderNoAction) << 1;
+    QTest::newRow("program sets 63") << 63 << int(QAbstractSlider::SliderNoAction) << 62;
+}
+
+void ViewerTest::fontBarSteps()
+{
+    QFETCH(int, start);
+    QFETCH(int, action);
+    QFETCH(int, value);
+    Pelmoria_view &view = Open();
+    view.fontbar->setValue(start);
+    view.fontbar->triggerAction(QAbstractSlider::SliderAction(action));
+    QCOMPARE(view.fontbar->value(), value);
+    QCOMPARE(PanePoints(view), double(value));
+}
+
+void ViewerTest::fontBarArrowsAndTrough()
+{
+    Pelmoria_view &view = Open();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    ClickBarPart(view.fontbar, QStyle::SC_ScrollBarAddPage);
+    QCOMPARE(view.fontbar->value(), 17);
+    ClickBarPart(view.fontbar, QStyle::SC_ScrollBarAddLine);
+    QCOMPARE(view.fontbar->value(), 18);
+    ClickBarPart(view.fontbar, QStyle::SC_ScrollBarSubLine);
+    ClickBarPart(view.fontbar, QStyle::SC_ScrollBarSubPage);
+    QCOMPARE(view.fontbar->value(), 12);
+    QCOMPARE(PanePoints(view), 12.0);
+}
+
+void ViewerTest::dragResizesThenLoadsAtThatSize()
+{
+    Pelmoria_view &view = Open();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    Select(QStringLiteral("山田.txt"));
+    const auto firstLineHeight = [&view] {
+        QTextDocument *document = view.Viewikisaki->document();
+        return document->documentLayout()->blockBoundingRect(document->firstBlock()).height();
+    };
+    const double heightAt12 = firstLineHeight();
+
+    // Drag the thumb right, a pixel at a time, until it stands at 30.
+    QScrollBar *bar = view.fontbar;
+    QPoint at = BarPart(bar, QStyle::SC_ScrollBarSlider);
+    SendMouse(bar, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    QVERIFY(bar->isSliderDown());
+    QList<double> sizes;
+    while (bar->sliderPosition() < 30 && at.x() < bar->width()) {
+        at.rx() += 1;
+        SendMouse(bar, QEvent::MouseMove, at, Qt::LeftButton);
+        QCOMPARE(PanePoints(view), double(bar->sliderPosition()));
+        if (sizes.isEmpty() || sizes.last() != PanePoints(view))
+            sizes << PanePoints(view);
+    }
+    QCOMPARE(bar->sliderPosition(), 30);
+    // The size followed the thumb through the sizes between.
+    QVERIFY2(sizes.size() >= 10, qPrintable(QString::number(sizes.size())));
+    QVERIFY(std::is_sorted(sizes.begin(), sizes.end()));
+    SendMouse(bar, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    QCOMPARE(bar->value(), 30);
+    QCOMPARE(PanePoints(view), 30.0);
+
+    Select(QStringLiteral("鈴木.txt"));
+    QCOMPARE(view.Viewikisaki->toPlainText(), QStringLiteral("鈴木　は\n帰宅しました\n"));
+    QCOMPARE(PanePoints(view), 30.0);
+    QVERIFY(firstLineHeight() > 2 * heightAt12);
+}
+
+void ViewerTest::statusFileShownAsJapaneseText()
+{
+    Pelmoria_view &view = Open();
+    Select(QStringLiteral("山田.txt"));
+    QCOMPARE(view.Viewikisaki->toPlainText(), QStringLiteral("山田　は\n帰宅しました\n2026/12/20 4:25:50\n"));
+    QCOMPARE(view.Viewikisaki->document()->blockCount(), 4);
+    QVERIFY(fx_->desktop.messages.isEmpty());
+
+    // Rewritten by its owner meanwhile: clicking the name again reads it anew.
+    QVERIFY(WriteBytes(Share() + QStringLiteral("/山田.txt"), QByteArray::fromHex("8e529363202082cd8ea990c882c982a282dc82b70d0a")));
+    Select(QStringLiteral("山田.txt"));
+    QCOMPARE(view.Viewikisaki->toPlainText(), QStringLiteral("山田  は自席にいます\n"));
+}
+
+void ViewerTest::markupShownAsCharacters()
+{
+    const QByteArray markup = "<b>bold</b> &amp; <img src=x>\r\n{\\rtf1\\ansi x}\r\n<!-- -->\r\n";
+    QVERIFY(WriteBytes(Share() + QStringLiteral("/markup.txt"), markup));
+    Pelmoria_view &view = Open();
+    Select(QStringLiteral("markup.txt"));
+    QCOMPARE(view.Viewikisaki->toPlainText(), QString::fromLatin1(markup).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+void ViewerTest::directoryChangeKeepsThePane()
+{
+    Pelmoria_view &view = Open();
+    Select(QStringLiteral("山田.txt"));
+    const QString shown = view.Viewikisaki->toPlainText();
+    view.Pattern_text->setText(QStringLiteral("*.txt;*.log"));
+    view.Pelmoriaviewfiles->SetPattern(QStringLiteral("*.txt;*.log"));
+
+    const QString sub = Share() + QStringLiteral("/sub");
+    emit view.Pelmoriaviewdir->itemActivated(view.Pelmoriaviewdir->item(int(view.Pelmoriaviewdir->EntryPaths().indexOf(sub))));
+    QCOMPARE(view.Pelmoriaviewdir->Path(), sub);
+    QCOMPARE(view.Pelmoriaviewfiles->Path(), sub);
+    QCOMPARE(view.Pelmoriaviewfiles->Pattern(), QStringLiteral("*.txt;*.log"));
+    QCOMPARE(view.Pelmoriaviewfiles->Names(), QStringList{"佐藤.txt"});
+    QCOMPARE(view.Viewikisaki->toPlainText(), shown);
+
+    Select(QStringLiteral("佐藤.txt"));
+    QCOMPARE(view.Viewikisaki->toPlainText(), QStringLiteral("佐藤\n"));
+}
+
+void ViewerTest::unreadableFile_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("deleted") << "deleted" << "がありません。";
+    QTest::newRow("now a directory") << "directory" << "を読めません。";
+    QTest::newRow("now a pipe") << "pipe" << "を読めません。";
+    QTest::newRow("no permission") << "permission" << "を読めません。";
+}
+
+void ViewerTest::unreadableFile()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, ending);
+    if (how == QLatin1String("permission") && ::geteuid() == 0)
+        QSKIP("permissions do not stop root");
+    const QString path = Share() + QStringLiteral("/鈴木.txt");
+    Pelmoria_view &view = Open();
+    Select(QStringLiteral("山田.txt"));
+    const QString shown = view.Viewikisaki->toPlainText();
+
+    if (how == QLatin1String("permission")) {
+        QVERIFY(QFile::setPermissions(path, {}));
+    } else {
+        QVERIFY(QFile::remove(path));
+        if (how == QLatin1String("directory"))
+            QVERIFY(QDir().mkdir(path));
+        if (how == QLatin1String("pipe"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+    Select(QStringLiteral("鈴木.txt"));
+    QCOMPARE(fx_->desktop.messages.size(), 1);
+    QCOMPARE(fx_->desktop.messages[0].prompt, Share() + QStringLiteral("/鈴木.txt") + ending);
+    QCOMPARE(fx_->desktop.messages[0].title, QStringLiteral("File ERROR!"));
+    QCOMPARE(view.Viewikisaki->toPlainText(), shown);
+}
+
+void ViewerTest::rootDirectoryJoinsWithOneSeparator()
+{
+    // The name is only seen in the message, where "//" would show.
+    const QString name = QStringLiteral("pelmoriav-test-%1.txt").arg(::getpid());
+    const QString path = QStringLiteral("/") + name;
+    if (!WriteBytes(path, WentHome))
+        QSKIP("the root directory cannot be written here");
+    Pelmoria_view &view = Open();
+    const bool opened = view.OpenDirectory(QStringLiteral("/"));
+    view.Pelmoriaviewfiles->SetPattern(name);
+    QFile::remove(path);
+    QVERIFY(opened);
+    QCOMPARE(view.Pelmoriaviewfiles->Path(), QStringLiteral("/"));
+    QCOMPARE(view.Pelmoriaviewfiles->Names(), QStringList{name});
+    Select(name);
+    QCOMPARE(fx_->desktop.messages.size(), 1);
+    QCOMPARE(fx_->desktop.messages[0].prompt, path + QStringLiteral("がありません。"));
+}
+
+void ViewerTest::selectedFilePath_data()
+{
+    QTest::addColumn<QString>("dir");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("root") << "/" << "/山田.txt";
+    QTest::newRow("no separator at the end") << "/srv/share" << "/srv/share/山田.txt";
+    QTest::newRow("separator at the end") << "/srv/share/" << "/srv/share/山田.txt";
+}
+
+void ViewerTest::selectedFilePath()
+{
+    QFETCH(QString, dir);
+    QFETCH(QString, path);
+    QCOMPARE(SelectedFilePath(dir, QStringLiteral("山田.txt")), path);
+}
+
+void ViewerTest::hugeFileCut_data()
+{
+    // The file's bytes, and what the pane shows of them.
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    QByteArray lines;
+    while (lines.size() < ShownBytesLimit)
+        lines += "0123456789abcdef\r\n";
+    const QString linesShown = QString::fromLatin1(lines.left(ShownBytesLimit)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QTest::newRow("exactly the limit") << lines.left(ShownBytesLimit) << linesShown;
+    QTest::newRow("over the limit") << lines + lines << linesShown + u'\n' + CutNotice;
+
+    // 私 (8E 84) across the limit is left out whole, not shown as a bad byte;
+    // the megabyte-long line shows in pieces.
+    const QByteArray split = QByteArray(ShownBytesLimit - 1, 'a') + "\x8e\x84" + "tail";
+    const QString pieceA = QString(LongestPaneLine, u'a') + u'\n';
+    QTest::newRow("character across the limit")
+        << split << pieceA.repeated(511) + QString(LongestPaneLine - 1, u'a') + u'\n' + CutNotice;
+    // Two-byte characters up to the limit, where a walk from the start is
+    // needed to see that 84 8E 84 ends in a whole character.
+    const QByteArray pairs = QByteArray::fromHex("8e84").repeated(ShownBytesLimit / 2) + "more";
+    const QString piece私 = QString(LongestPaneLine, u'私');
+    QTest::newRow("whole characters to the limit")
+        << pairs << (piece私 + u'\n').repeated(255) + piece私 + u'\n' + CutNotice;
+}
+
+void ViewerTest::hugeFileCut()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    QVERIFY(WriteBytes(Share() + QStringLiteral("/huge.txt"), bytes));
+    Pelmoria_view &view = Open();
+    Select(QStringLiteral("huge.txt"));
+    QCOMPARE(view.Viewikisaki->toPlainText(), shown);
+    QVERIFY(fx_->desktop.messages.isEmpty());
+}
+
+void ViewerTest::binaryFile()
+{
+    QByteArray bytes(3 * ShownBytesLimit, '\0');
+    QRandomGenerator random(4);
+    for (char &b : bytes)
+        b = char(random.bounded(256));
+    QVERIFY(WriteBytes(Share() + QStringLiteral("/binary.txt"), bytes));
+    Pelmoria_view &view = Open();
+    Select(QStringLiteral("binary.txt"));
+    QVERIFY(view.Viewikisaki->toPlainText().endsWith(u'\n' + CutNotice));
+    view.fontbar->setValue(62);
+    view.Viewikisaki->verticalScrollBar()->setValue(view.Viewikisaki->verticalScrollBar()->maximum());
+    QVERIFY(view.Viewikisaki->grab().width() > 0);
+    QVERIFY(fx_->desktop.messages.isEmpty());
+}
+
+void ViewerTest::longLinesInPieces_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pane");
+    const QString full(LongestPaneLine, u'x');
+    QTest::newRow("short lines unchanged") << "山田\r\nは\r\n" << "山田\r\nは\r\n";
+    QTest::newRow("the longest line unchanged") << full + "\r\n" + full << full + "\r\n" + full;
+    QTest::newRow("one more") << full + "y\r\n" << full + "\ny\r\n";
+    QTest::newRow("twice as long and more") << full + full + "zz" << full + '\n' + full + "\nzz";
+    QTest::newRow("line ends start a new count") << "ab\r" + full + "\n" + full << "ab\r" + full + "\n" + full;
+}
+
+void ViewerTest::longLinesInPieces()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, pane);
+    ShownText shown;
+    shown.read = true;
+    shown.text = text;
+    QCOMPARE(PaneText(shown), pane);
+    shown.cut = true;
+    QCOMPARE(PaneText(shown), pane + (pane.endsWith(u'\n') ? "" : "\n") + CutNotice);
+}
+
+QTEST_MAIN(ViewerTest)
+#include "tst_pelmoria_view.moc"

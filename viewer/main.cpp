@@ -1,0 +1,9 @@
+#include "viewer/startup.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    return RunPelmoriaView(app);
+}

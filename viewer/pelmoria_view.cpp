@@ -1,0 +1,232 @@
+#include "viewer/pelmoria_view.h"
+
+#include "common/cp932.h"
+#include "common/desktop.h"
+#include "common/paths.h"
+#include "platform/directorylist.h"
+#include "platform/filelist.h"
+#include "platform/fonts.h"
+#include "platform/twips.h"
+
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+
+const QString CutNotice = QStringLiteral("――― 1MB を超えるファイルです。先頭の 1MB だけを表示しています ―――");
+
+namespace {
+
+const QColor LightYellow(255, 255, 192);
+
+template <typename W>
+W *Place(W *widget, const char *name, double left, double top, double width, double height)
+{
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(TwipsRect(left, top, width, height));
+    return widget;
+}
+
+void SetBackground(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, colour);
+    widget->setPalette(palette);
+}
+
+bool IsLeadByte(unsigned char c)
+{
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+// The longest run of whole characters within the first limit bytes. Only a
+// walk from the start tells lead bytes from trail bytes.
+qsizetype WholeCharacters(const QByteArray &bytes, qsizetype limit)
+{
+    qsizetype at = 0;
+    while (at < limit) {
+        const qsizetype step = IsLeadByte(static_cast<unsigned char>(bytes[at])) ? 2 : 1;
+        if (at + step > limit)
+            break;
+        at += step;
+    }
+    return at;
+}
+
+} // namespace
+
+QString SelectedFilePath(const QString &dir, const QString &name)
+{
+    return WithTrailingSeparator(dir) + name;
+}
+
+ShownText ReadShownText(const QString &path)
+{
+    ShownText shown;
+    // Only a plain file: a pipe put there would keep the viewer waiting.
+    if (!QFileInfo(path).isFile())
+        return shown;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return shown;
+    QByteArray bytes = file.read(ShownBytesLimit + 1);
+    if (file.error() != QFileDevice::NoError)
+        return shown;
+    shown.read = true;
+    if (bytes.size() > ShownBytesLimit) {
+        shown.cut = true;
+        bytes.truncate(WholeCharacters(bytes, ShownBytesLimit));
+    }
+    shown.text = DecodeCp932(bytes);
+    return shown;
+}
+
+QString PaneText(const ShownText &shown)
+{
+    const QString &source = shown.text;
+    QString text;
+    text.reserve(source.size() + source.size() / LongestPaneLine + CutNotice.size() + 2);
+    qsizetype run = 0;
+    for (const QChar c : source) {
+        if (c == u'\n' || c == u'\r') {
+            run = 0;
+        } else {
+            if (run >= LongestPaneLine && !c.isLowSurrogate()) {
+                text += u'\n';
+                run = 0;
+            }
+            ++run;
+        }
+        text += c;
+    }
+    if (shown.cut) {
+        if (!text.isEmpty() && !text.endsWith(u'\n') && !text.endsWith(u'\r'))
+            text += u'\n';
+        text += CutNotice;
+    }
+    return text;
+}
+
+QString MissingDirectoryPrompt(const QString &dir)
+{
+    // An empty path would leave the prompt without its subject.
+    if (dir.isEmpty())
+        return QStringLiteral("共有ディレクトリがありません。");
+    return dir + QStringLiteral("がありません。");
+}
+
+QString UnreadableFilePrompt(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return path + QStringLiteral("がありません。");
+    return path + QStringLiteral("を読めません。");
+}
+
+Pelmoria_view::Pelmoria_view(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Pelmoria_view"));
+    setWindowTitle(QStringLiteral("Pelmoria View"));
+    setFont(MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
+
+    Pelmoriaviewdir = Place(new DirectoryList(this), "Pelmoriaviewdir", 120, 120, 2535, 1290);
+    Pelmoriaviewfiles = Place(new FileList(this), "Pelmoriaviewfiles", 120, 1440, 2535, 2055);
+    Label2 = Place(new QLabel(QStringLiteral("Pattern (interval marking ; )"), this), "Label2", 120, 3720, 2535, 255);
+    Pattern_text = Place(new QLineEdit(QStringLiteral("*.txt"), this), "Pattern_text", 120, 3945, 2535, 270);
+    Viewikisaki = Place(new QPlainTextEdit(this), "Viewikisaki", 2760, 120, 4095, 3495);
+    Label1 = Place(new QLabel(QStringLiteral("FontSize"), this), "Label1", 2760, 3720, 735, 255);
+    fontbar = Place(new QScrollBar(Qt::Horizontal, this), "fontbar", 2760, 3960, 4095, 255);
+
+    SetBackground(Pelmoriaviewdir, LightYellow);
+    SetBackground(Pelmoriaviewfiles, LightYellow);
+    Pelmoriaviewfiles->setFont(MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), 14.25));
+    Pelmoriaviewfiles->SetPattern(QStringLiteral("*.txt"));
+    for (QLabel *label : {Label2, Label1})
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    // Plain text only: markup in a status file shows as the characters it is.
+    Viewikisaki->setReadOnly(true);
+    Viewikisaki->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    Viewikisaki->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Viewikisaki->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Viewikisaki->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Viewikisaki->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
+    Viewikisaki->setTabStopDistance(TwipsToPixels(720, Axis::X));
+    Viewikisaki->setFont(MakeFont(QStringLiteral("ＭＳ ゴシック"), 9));
+
+    fontbar->setRange(1, 62);
+    fontbar->setSingleStep(1);
+    fontbar->setPageStep(5);
+    fontbar->setValue(1);
+    // A change when the thumb is let go, scroll events while it is dragged,
+    // as the desktop's scroll bar has them; both size the pane.
+    fontbar->setTracking(false);
+
+    for (QWidget *w : {static_cast<QWidget *>(Pelmoriaviewdir), static_cast<QWidget *>(Pelmoriaviewfiles),
+                       static_cast<QWidget *>(Viewikisaki), static_cast<QWidget *>(fontbar),
+                       static_cast<QWidget *>(Pattern_text)})
+        w->setFocusPolicy(Qt::StrongFocus);
+    setTabOrder(Pelmoriaviewdir, Pelmoriaviewfiles);
+    setTabOrder(Pelmoriaviewfiles, Viewikisaki);
+    setTabOrder(Viewikisaki, fontbar);
+    setTabOrder(fontbar, Pattern_text);
+    Pelmoriaviewdir->setFocus();
+
+    // The client area; the frame the desktop adds goes round it.
+    resize(TwipsToPixels(6975, Axis::X), TwipsToPixels(4410, Axis::Y));
+    move(TwipsToPixels(1380, Axis::X), TwipsToPixels(1980, Axis::Y));
+
+    Pattern_text->installEventFilter(this);
+    connect(fontbar, &QScrollBar::valueChanged, this, &Pelmoria_view::SetPaneSize);
+    connect(fontbar, &QScrollBar::sliderMoved, this, &Pelmoria_view::SetPaneSize);
+    connect(Pelmoriaviewdir, &DirectoryList::directoryChanged, Pelmoriaviewfiles, &FileList::SetPath);
+    connect(Pelmoriaviewfiles, &FileList::fileClicked, this, &Pelmoria_view::ShowSelectedFile);
+}
+
+void Pelmoria_view::Load()
+{
+    fontbar->setValue(12);
+}
+
+bool Pelmoria_view::OpenDirectory(const QString &dir)
+{
+    if (Pelmoriaviewdir->SetPath(dir))
+        return true;
+    Pelmoriaviewdir->SetPath(ProgramDir);
+    return false;
+}
+
+void Pelmoria_view::ShowSelectedFile()
+{
+    const QString name = Pelmoriaviewfiles->FileName();
+    if (name.isEmpty())
+        return;
+    const QString path = SelectedFilePath(Pelmoriaviewfiles->Path(), name);
+    const ShownText shown = ReadShownText(path);
+    if (!shown.read) {
+        TheDesktop().ShowMessage(UnreadableFilePrompt(path), FileErrorTitle);
+        return;
+    }
+    Viewikisaki->setPlainText(PaneText(shown));
+}
+
+bool Pelmoria_view::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Pattern_text && event->type() == QEvent::FocusOut) {
+        // Leaving for another program, or for a menu, is not leaving the box.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            Pelmoriaviewfiles->SetPattern(Pattern_text->text());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Pelmoria_view::SetPaneSize(int points)
+{
+    QFont font = Viewikisaki->font();
+    font.setPointSize(points);
+    Viewikisaki->setFont(font);
+}

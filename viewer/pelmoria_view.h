@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class DirectoryList;
+class FileList;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QScrollBar;
+
+// The viewer's window: the shared directory's status files, and the one the
+// user picks as plain text at a size they choose.
+class Pelmoria_view : public QWidget {
+    Q_OBJECT
+public:
+    explicit Pelmoria_view(QWidget *parent = nullptr);
+
+    // The load handling: the size bar to 12, which sizes the pane.
+    void Load();
+
+    // Opens the directory list, and with it the file list, at dir. When dir
+    // names no directory they open at ProgramDir instead and false comes
+    // back; the caller tells the user.
+    bool OpenDirectory(const QString &dir);
+
+    // Loads the file selected in the file list into the pane. When it cannot
+    // be read the user is told and the pane keeps what it showed.
+    void ShowSelectedFile();
+
+    DirectoryList *Pelmoriaviewdir;
+    FileList *Pelmoriaviewfiles;
+    QLabel *Label2;
+    QLineEdit *Pattern_text;
+    QPlainTextEdit *Viewikisaki;
+    QLabel *Label1;
+    QScrollBar *fontbar;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void SetPaneSize(int points);
+};
+
+// The file name joined to the directory the file list shows, with one
+// separator between them, also when the directory is a root.
+QString SelectedFilePath(const QString &dir, const QString &name);
+
+// What the pane shows of a file: at most its first megabyte, so that a huge
+// or binary file cannot stall the viewer.
+inline constexpr qint64 ShownBytesLimit = 1024 * 1024;
+
+struct ShownText {
+    bool read = false;  // false: the file could not be read
+    QString text;       // decoded from code page 932
+    bool cut = false;   // the file goes on beyond ShownBytesLimit
+};
+
+// Reads the file at path as the pane shows it. A two-byte character that the
+// limit would split is left out whole.
+ShownText ReadShownText(const QString &path);
+
+// The line the pane adds after a file it shows cut.
+extern const QString CutNotice;
+
+// The longest line the pane lays out as one: beyond it the layout takes
+// seconds a line (its cost grows with the square of the line's length), so
+// a longer line is shown in pieces of this many characters, one under the
+// other, which reads as the wrapping would.
+inline constexpr qsizetype LongestPaneLine = 2048;
+
+// The pane's text for what was read of a file: long lines in pieces, and
+// the notice when the file was cut.
+QString PaneText(const ShownText &shown);
+
+// The title of the message when the shared directory is missing.
+inline const QString DirWarningTitle = QStringLiteral("Dir WARNING!");
+
+// The prompt of that message for ikisaki_dir.
+QString MissingDirectoryPrompt(const QString &dir);
+
+// The prompt when the file at path cannot be shown.
+QString UnreadableFilePrompt(const QString &path);
