@@ -4,6 +4,7 @@
 #include "platform/fonts.h"
 #include "platform/twips.h"
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -33,6 +34,7 @@ keikoku_non_kyoyu::keikoku_non_kyoyu()
     setObjectName(QStringLiteral("keikoku_non_kyoyu"));
     setWindowTitle(QStringLiteral("！警告！Pelmoria"));
     setAttribute(Qt::WA_DeleteOnClose);
+    setFont(MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Orange);
     palette.setColor(QPalette::Button, Orange);
@@ -76,4 +78,13 @@ keikoku_non_kyoyu *keikoku_non_kyoyu::ShowWarning()
     window->raise();
     window->activateWindow();
     return window;
+}
+
+void keikoku_non_kyoyu::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    // Gone from now on, though Qt deletes it only later: a showing meanwhile
+    // makes a new one.
+    if (event->isAccepted() && Instance() == this)
+        Instance() = nullptr;
 }

@@ -20,6 +20,9 @@ public:
 
     QLabel *Label1;
     QPushButton *kakunin;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 };
 
 // The warning window's corner in twips: its centre at a third of the screen.

@@ -2,6 +2,8 @@
 
 #include "common/paths.h"
 #include "common/settings.h"
+#include "main/dialogs/Where_coler.h"
+#include "main/dialogs/ikisakiform.h"
 #include "main/dialogs/keikoku_non_kyoyu.h"
 #include "main/window/pelmoria_fast.h"
 #include "platform/fonts.h"
@@ -28,6 +30,9 @@ int RunPelmoria(QApplication &app)
     pelmoria_fast window;
     desktop.SetAfterLoad([&window] { window.ApplySharingMode(Settings.dir_ckeck); });
     desktop.SetMissingDirectory([] { keikoku_non_kyoyu::ShowWarning(); });
+    window.showDestinationEditor = [] { ikisakiform::ShowWindow(); };
+    window.showSettingsWindow = [] { Where_coler::ShowWindow(); };
+    Where_coler::applySharingMode = [&window](bool sharing) { window.ApplySharingMode(sharing); };
     if (!window.Load())
         return 0;
     window.show();

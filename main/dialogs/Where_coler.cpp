@@ -1,0 +1,517 @@
+#include "main/dialogs/Where_coler.h"
+
+#include "common/desktop.h"
+#include "common/paths.h"
+#include "common/screenpassword.h"
+#include "common/settings.h"
+#include "main/dialogs/list_F.h"
+#include "main/dialogs/settingsrules.h"
+#include "main/dialogs/statusmove.h"
+#include "platform/center.h"
+#include "platform/fonts.h"
+#include "platform/inputmethod.h"
+#include "platform/maskedbox.h"
+#include "platform/multirowtabs.h"
+#include "platform/twips.h"
+#include "platform/vbcolor.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QCloseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+constexpr std::uint32_t PaleGreen = 0x00C0FFC0;
+constexpr std::uint32_t WindowText = 0x80000008;
+const QString PGothic = QStringLiteral("ＭＳ Ｐゴシック");
+const QString Gothic = QStringLiteral("ＭＳ ゴシック");
+
+QPointer<Where_coler> &Instance()
+{
+    static QPointer<Where_coler> instance;
+    return instance;
+}
+
+// A button whose caption breaks at its blanks into lines, as a Windows
+// button's does when it is too long for one.
+class WrappingButton final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        painter.drawControl(QStyle::CE_PushButton, option);
+        const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+        style()->drawItemText(&painter, area, Qt::AlignCenter | Qt::TextWordWrap, palette(), isEnabled(), text(),
+                              QPalette::ButtonText);
+    }
+};
+
+template <typename W>
+W *Place(W *widget, const char *name, double left, double top, double width, double height)
+{
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(TwipsRect(left, top, width, height));
+    return widget;
+}
+
+QLabel *MakeLabel(QWidget *parent, const QString &caption, std::uint32_t colour, const QFont &font)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, VbColor(colour));
+    label->setPalette(palette);
+    return label;
+}
+
+QScrollBar *MakeBar(QWidget *parent, int minimum, int maximum, int largeStep)
+{
+    auto *bar = new QScrollBar(Qt::Horizontal, parent);
+    bar->setRange(minimum, maximum);
+    bar->setPageStep(largeStep);
+    bar->setSingleStep(1);
+    // The desktop's colours, not the window's green.
+    bar->setPalette(QPalette());
+    return bar;
+}
+
+QPushButton *MakeButton(QPushButton *button, const QFont &font)
+{
+    button->setFont(font);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+// An edit key, paste or deletion: what would change a box's text.
+bool EditsText(const QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete)
+        return true;
+    for (QKeySequence::StandardKey key : {QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Undo, QKeySequence::Redo,
+                                          QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord,
+                                          QKeySequence::DeleteEndOfLine, QKeySequence::DeleteCompleteLine}) {
+        if (event->matches(key))
+            return true;
+    }
+    return !event->text().isEmpty() && event->text().at(0).isPrint();
+}
+
+// Runs a step when the mouse buttons come up again, before the release
+// reaches its widget: a button pressed meanwhile is clicked after the step,
+// not left pressed under it.
+class ReleaseWaiter final : public QObject {
+public:
+    explicit ReleaseWaiter(std::function<void()> step) : QObject(QCoreApplication::instance()), step_(std::move(step))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonRelease || !step_
+            || static_cast<QMouseEvent *>(event)->buttons() != Qt::NoButton)
+            return false;
+        QCoreApplication::instance()->removeEventFilter(this);
+        const std::function<void()> step = std::move(step_);
+        step_ = nullptr;
+        deleteLater();
+        step();
+        return false;
+    }
+
+private:
+    std::function<void()> step_;
+};
+
+QColor Component(int red, int green, int blue)
+{
+    return QColor(std::clamp(red, 0, 255), std::clamp(green, 0, 255), std::clamp(blue, 0, 255));
+}
+
+} // namespace
+
+// Eight characters no one types, each shown as the mask.
+const QString Where_coler::Placeholder = QString(8, QChar(0xE000));
+
+Where_coler *Where_coler::Open()
+{
+    return Instance();
+}
+
+Where_coler *Where_coler::ShowWindow()
+{
+    QPointer<Where_coler> &window = Instance();
+    if (window) {
+        if (window->isMinimized())
+            window->showNormal();
+        window->raise();
+        window->activateWindow();
+        return window;
+    }
+    window = new Where_coler;
+    if (!window->Load()) {
+        delete window;
+        return nullptr;
+    }
+    return window;
+}
+
+Where_coler::Where_coler()
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("Where_coler"));
+    setWindowTitle(QStringLiteral("その他の設定"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    const QFont windowFont = MakeFont(PGothic, 12);
+    const QFont controlFont = MakeFont(PGothic, 9);
+    setFont(windowFont);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, VbColor(PaleGreen));
+    setPalette(palette);
+    setAutoFillBackground(true);
+    resize(TwipsToPixels(6870, Axis::X), TwipsToPixels(3840, Axis::Y));
+
+    Setting_w = Place(new MultiRowTabs(5, this), "Setting_w", 120, 120, 5295, 3615);
+    Setting_w->setFont(controlFont);
+    Setting_w->setTabFont(MakeFont(Gothic, 9.75));
+    for (const char16_t *caption : {u"私", u"フォント", u"色", u"大きさ", u"移動量", u"終了時", u"共有", u"ScreenPASS"})
+        Setting_w->addTab(QString::fromUtf16(caption));
+
+    QWidget *page = Setting_w->page(TabMe);
+    Label8 = Place(MakeLabel(page, QStringLiteral("氏名"), WindowText, windowFont), "Label8", 360, 1095, 495, 255);
+    P_name_txt = Place(new QLineEdit(page), "P_name_txt", 1080, 1050, 3495, 375);
+    P_name_txt->setFont(windowFont);
+    SetImeMode(P_name_txt, ImeMode::On);
+
+    page = Setting_w->page(TabFont);
+    p_ini_fname = Place(new QComboBox(page), "p_ini_fname", 480, 720, 3615, 315);
+    p_ini_fname->setEditable(true);
+    p_ini_fname->setInsertPolicy(QComboBox::NoInsert);
+    p_ini_fname->setFont(MakeFont(Gothic, 9.75));
+    P_ini_italic = Place(new QCheckBox(QStringLiteral("斜体(イタリック)"), page), "P_ini_italic", 720, 1170, 1575, 255);
+    P_ini_underline = Place(new QCheckBox(QStringLiteral("アンダーライン"), page), "P_ini_underline", 2400, 1170, 1575, 255);
+    P_ini_bold = Place(new QCheckBox(QStringLiteral("太字(ボールド)"), page), "P_ini_bold", 720, 1410, 1695, 255);
+
+    page = Setting_w->page(TabColour);
+    Label1[0] = Place(MakeLabel(page, QStringLiteral("赤"), 0x000000FF, controlFont), "Label1(0)", 480, 735, 255, 255);
+    hsbred = Place(MakeBar(page, 0, 255, 20), "hsbred", 840, 720, 3135, 270);
+    Label1[1] = Place(MakeLabel(page, QStringLiteral("青"), 0x00FF0000, controlFont), "Label1(1)", 480, 1095, 255, 255);
+    hsbBlue = Place(MakeBar(page, 0, 255, 20), "hsbBlue", 840, 1095, 3135, 270);
+    Label1[2] = Place(MakeLabel(page, QStringLiteral("緑"), 0x0000FF00, controlFont), "Label1(2)", 480, 1455, 255, 255);
+    hsbGreen = Place(MakeBar(page, 0, 255, 20), "hsbGreen", 840, 1455, 3135, 270);
+
+    page = Setting_w->page(TabSize);
+    Label5 = Place(MakeLabel(page, QStringLiteral("小"), WindowText, controlFont), "Label5", 1080, 735, 255, 255);
+    Label6 = Place(MakeLabel(page, QStringLiteral("大"), WindowText, controlFont), "Label6", 2760, 735, 255, 255);
+    text_size = Place(MakeBar(page, 5, 62, 10), "text_size", 1080, 960, 1935, 270);
+    Label3 = Place(MakeLabel(page, QStringLiteral("point"), WindowText, controlFont), "Label3", 1680, 1455, 495, 255);
+    text_Points = Place(new QLineEdit(page), "text_Points", 2160, 1440, 375, 270);
+    SetImeMode(text_Points, ImeMode::Off);
+
+    page = Setting_w->page(TabSpeed);
+    Label7 = Place(MakeLabel(page, QStringLiteral("小"), WindowText, controlFont), "Label7", 1080, 735, 255, 255);
+    Label4 = Place(MakeLabel(page, QStringLiteral("大"), WindowText, controlFont), "Label4", 2760, 735, 255, 255);
+    text_speeds = Place(MakeBar(page, 0, 62, 10), "text_speeds", 1080, 975, 1935, 270);
+    Label2 = Place(MakeLabel(page, QStringLiteral("移動量(point)"), WindowText, controlFont), "Label2", 1080, 1455, 1095,
+                   255);
+    P_text_speed = Place(new QLineEdit(page), "P_text_speed", 2160, 1440, 375, 270);
+    SetImeMode(P_text_speed, ImeMode::Off);
+
+    page = Setting_w->page(TabAtEnd);
+    P_endsave = Place(new QCheckBox(QStringLiteral("終了時の「行先」保存"), page), "P_endsave", 600, 1080, 2055, 255);
+
+    page = Setting_w->page(TabSharing);
+    P_kyoyu_check = Place(new QCheckBox(QStringLiteral("共有ディレクトリを使う"), page), "P_kyoyu_check", 600, 840, 2295, 375);
+    P_ikisakitxt = Place(new QLineEdit(page), "P_ikisakitxt", 360, 1320, 3855, 270);
+    Command3 = Place(MakeButton(new QPushButton(QStringLiteral("..."), page), controlFont), "Command3", 4200, 1320, 495, 285);
+
+    page = Setting_w->page(TabScreenPass);
+    screenpassa = Place(new QLineEdit(page), "screenpassa", 360, 1080, 4335, 375);
+    screenpassa->setFont(windowFont);
+    MaskBox(screenpassa);  // the input method off with it
+    // Edits go through the keys, where the placeholder is dropped first.
+    screenpassa->setContextMenuPolicy(Qt::NoContextMenu);
+    screenpassa->setAcceptDrops(false);
+
+    // Above the tab control, whichever tab is up.
+    txtColor = Place(new QLineEdit(QStringLiteral("あア亜 Aa"), this), "txtColor", 360, 1920, 4695, 1575);
+    txtColor->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    txtColor->setCursorPosition(0);  // its beginning in sight at any size
+    QPalette previewPalette = txtColor->palette();
+    previewPalette.setColor(QPalette::Base, VbColor(0x00000000));
+    previewPalette.setColor(QPalette::Text, VbColor(0x0000FFFF));
+    txtColor->setPalette(previewPalette);
+    txtColor->setFont(controlFont);
+
+    Command2 = Place(MakeButton(new WrappingButton(QStringLiteral("       終了         (保管無し)"), this), controlFont),
+                     "Command2", 5520, 1440, 1215, 975);
+    Command1 = Place(MakeButton(new QPushButton(QStringLiteral("保存終了"), this), controlFont), "Command1", 5520, 2520,
+                     1215, 975);
+
+    Setting_w->setCurrentIndex(TabScreenPass);
+
+    connect(hsbred, &QScrollBar::valueChanged, this, &Where_coler::UpdatePreviewColour);
+    connect(hsbGreen, &QScrollBar::valueChanged, this, &Where_coler::UpdatePreviewColour);
+    connect(hsbBlue, &QScrollBar::valueChanged, this, &Where_coler::UpdatePreviewColour);
+    connect(text_size, &QScrollBar::valueChanged, this,
+            [this](int value) { text_Points->setText(QString::number(value)); });
+    connect(text_Points, &QLineEdit::textChanged, this, &Where_coler::SizeRule);
+    connect(text_speeds, &QScrollBar::valueChanged, this,
+            [this](int value) { P_text_speed->setText(QString::number(value)); });
+    connect(p_ini_fname, &QComboBox::editTextChanged, this, &Where_coler::UpdatePreviewFont);
+    connect(p_ini_fname, &QComboBox::textActivated, this, &Where_coler::UpdatePreviewFont);
+    for (QCheckBox *box : {P_ini_bold, P_ini_italic, P_ini_underline})
+        connect(box, &QCheckBox::toggled, this, &Where_coler::UpdatePreviewFont);
+    connect(screenpassa, &QLineEdit::textChanged, this, &Where_coler::PasswordRule);
+    connect(P_kyoyu_check, &QCheckBox::clicked, this, &Where_coler::SharingClicked);
+    connect(Command3, &QPushButton::clicked, this, [] { list_F::ShowWindow(); });
+    connect(Command1, &QPushButton::clicked, this, &Where_coler::Save);
+    connect(Command2, &QPushButton::clicked, this, &QWidget::close);
+    P_ikisakitxt->installEventFilter(this);
+    screenpassa->installEventFilter(this);
+}
+
+bool Where_coler::Load()
+{
+    CenterOnScreen(this);
+    show();
+
+    p_ini_fname->addItems(ScreenFontNames());
+
+    if (!LoadSettings())
+        return false;
+
+    P_name_txt->setText(Settings.name);
+    NameAtOpen = Settings.name;
+
+    p_ini_fname->setCurrentIndex(-1);
+    p_ini_fname->setEditText(Settings.F_name);
+
+    P_ini_italic->setChecked(Settings.F_italic);
+    P_ini_bold->setChecked(Settings.F_bold);
+    P_ini_underline->setChecked(Settings.F_underline);
+
+    hsbred->setValue(Settings.red_txt);
+    hsbBlue->setValue(Settings.bule_txt);
+    hsbGreen->setValue(Settings.green_txt);
+
+    text_size->setValue(Settings.F_size);
+    text_Points->setText(QString::number(Settings.F_size));
+    text_speeds->setValue(Settings.speed);
+    P_text_speed->setText(QString::number(Settings.speed));
+
+    P_endsave->setChecked(Settings.Endsave);
+    P_kyoyu_check->setChecked(Settings.dir_ckeck);
+
+    P_ikisakitxt->setText(Settings.ikisaki_dir);
+    SharedDirAtOpen = Settings.ikisaki_dir;
+
+    placeholderIntact_ = HasScreenPassword();
+    screenpassa->setText(placeholderIntact_ ? Placeholder : QString());
+
+    // The preview as stored, whatever the bars could show of it.
+    txtColor->setFont(MakeFont(Settings.F_name, 0, Settings.F_bold, Settings.F_italic, Settings.F_underline));
+    QPalette palette = txtColor->palette();
+    palette.setColor(QPalette::Text, Component(Settings.red_txt, Settings.green_txt, Settings.bule_txt));
+    txtColor->setPalette(palette);
+    SetPreviewSize(Settings.F_size);
+
+    P_ikisakitxt->setEnabled(Settings.dir_ckeck);
+    Command3->setEnabled(Settings.dir_ckeck);
+
+    Command1->setFocus();
+    return true;
+}
+
+QFont Where_coler::PreviewFont() const
+{
+    return txtColor->font();
+}
+
+QColor Where_coler::PreviewColour() const
+{
+    return txtColor->palette().color(QPalette::Text);
+}
+
+void Where_coler::UpdatePreviewColour()
+{
+    QPalette palette = txtColor->palette();
+    palette.setColor(QPalette::Text, Component(hsbred->value(), hsbGreen->value(), hsbBlue->value()));
+    txtColor->setPalette(palette);
+}
+
+void Where_coler::UpdatePreviewFont()
+{
+    QFont font = MakeFont(p_ini_fname->currentText(), 0, P_ini_bold->isChecked(), P_ini_italic->isChecked(),
+                          P_ini_underline->isChecked());
+    font.setPointSizeF(txtColor->font().pointSizeF());
+    txtColor->setFont(font);
+}
+
+void Where_coler::SetPreviewSize(double points)
+{
+    previewSize_ = points;
+    QFont font = txtColor->font();
+    // A font has no size of 0 or below: the smallest shows for it.
+    font.setPointSizeF(std::max(points, 1.0));
+    txtColor->setFont(font);
+}
+
+void Where_coler::SizeRule(const QString &text)
+{
+    const SizeRuleResult result = ApplySizeRule(text);
+    if (result.text != text)
+        text_Points->setText(result.text);  // runs the rule once more, to no further change
+    if (result.barTo12)
+        text_size->setValue(12);  // writes "12" into the box again
+    SetPreviewSize(result.preview);
+}
+
+void Where_coler::PasswordRule(const QString &text)
+{
+    if (placeholderIntact_) {
+        if (text == Placeholder)
+            return;
+        placeholderIntact_ = false;
+    }
+    if (ScreenPasswordAccepted(text))
+        return;
+    TheDesktop().ShowMessage(ScreenPasswordPrompt, InputErrorTitle);
+    screenpassa->setText(QString());
+}
+
+void Where_coler::SharingClicked()
+{
+    const bool sharing = P_kyoyu_check->isChecked();
+    P_ikisakitxt->setEnabled(sharing);
+    Command3->setEnabled(sharing);
+    if (applySharingMode)
+        applySharingMode(sharing);
+    P_ikisakitxt->setText(QDir::toNativeSeparators(QDir::currentPath()));
+    Settings.dir_ckeck = sharing;
+}
+
+void Where_coler::CheckSharedDirectory()
+{
+    const QString text = WithoutTrailingSeparator(P_ikisakitxt->text(), DirSeparator());
+    if (text != P_ikisakitxt->text())
+        P_ikisakitxt->setText(text);
+    if (DirExists(text) != 0)
+        return;
+    const QString prompt = text + QStringLiteral("がありません。");
+    if (QGuiApplication::mouseButtons() == Qt::NoButton) {
+        TheDesktop().ShowMessage(prompt, DirWarningTitle);
+        return;
+    }
+    // The focus left at a mouse press: the message waits for the release.
+    new ReleaseWaiter([prompt] { TheDesktop().ShowMessage(prompt, DirWarningTitle); });
+}
+
+bool Where_coler::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == P_ikisakitxt && event->type() == QEvent::FocusOut) {
+        // Only when the focus moves on within the program's windows: the
+        // window losing the activation (to a message box, say) is no move.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            CheckSharedDirectory();
+    } else if (watched == screenpassa && placeholderIntact_) {
+        // An edit of the placeholder starts from an empty box.
+        const bool edits = (event->type() == QEvent::KeyPress && EditsText(static_cast<QKeyEvent *>(event)))
+                           || (event->type() == QEvent::MouseButtonRelease
+                               && static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton);
+        if (edits) {
+            placeholderIntact_ = false;
+            screenpassa->clear();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool Where_coler::Refuse(const QString &prompt, int tab, QWidget *box)
+{
+    if (prompt.isEmpty())
+        return false;
+    TheDesktop().ShowMessage(prompt, InputErrorTitle);
+    Setting_w->setCurrentIndex(tab);
+    box->setFocus();
+    return true;
+}
+
+void Where_coler::Save()
+{
+    // What the settings file could not carry, or a name that could not name
+    // the status file, stops the save before anything is stored.
+    if (Refuse(NameRefusal(P_name_txt->text()), TabMe, P_name_txt)
+        || Refuse(TextFieldRefusal(QStringLiteral("フォント名"), p_ini_fname->currentText()), TabFont, p_ini_fname)
+        || Refuse(TextFieldRefusal(QStringLiteral("共有ディレクトリ"), P_ikisakitxt->text()), TabSharing, P_ikisakitxt))
+        return;
+    const auto size = WholeNumber(text_Points->text());
+    if (!size && Refuse(WholeNumberPrompt(QStringLiteral("大きさ")), TabSize, text_Points))
+        return;
+    const auto speed = WholeNumber(P_text_speed->text());
+    if (!speed && Refuse(WholeNumberPrompt(QStringLiteral("移動量")), TabSpeed, P_text_speed))
+        return;
+
+    Settings.Endsave = P_endsave->isChecked();
+    Settings.dir_ckeck = P_kyoyu_check->isChecked();
+    Settings.ikisaki_dir = P_ikisakitxt->text();
+    Settings.name = P_name_txt->text();
+    Settings.bule_txt = static_cast<std::int16_t>(hsbBlue->value());
+    Settings.red_txt = static_cast<std::int16_t>(hsbred->value());
+    Settings.green_txt = static_cast<std::int16_t>(hsbGreen->value());
+    Settings.F_size = *size;
+    Settings.speed = *speed;
+    Settings.F_name = p_ini_fname->currentText();
+    Settings.F_italic = P_ini_italic->isChecked();
+    Settings.F_bold = P_ini_bold->isChecked();
+    Settings.F_underline = P_ini_underline->isChecked();
+    if (!(placeholderIntact_ && screenpassa->text() == Placeholder)) {
+        if (!SetScreenPassword(screenpassa->text())) {
+            TheDesktop().ShowMessage(QStringLiteral("スクリーンパスワードを設定できません。"), InputErrorTitle);
+            return;
+        }
+    }
+    // A settings file that could not be written has been reported; the
+    // status file then stays where the file on disk says it is.
+    if (!SaveSettings())
+        return;
+    if (Settings.dir_ckeck)
+        MoveStatusFile(SharedDirAtOpen, NameAtOpen);
+    else
+        RemoveStatusFileWithoutSharing(SharedDirAtOpen, NameAtOpen);
+    close();
+}
+
+void Where_coler::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    // Gone from now on, though Qt deletes it only later: a showing meanwhile
+    // makes a new one.
+    if (event->isAccepted() && Instance() == this)
+        Instance() = nullptr;
+}

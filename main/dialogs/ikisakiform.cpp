@@ -1,0 +1,117 @@
+#include "main/dialogs/ikisakiform.h"
+
+#include "common/destinationlist.h"
+#include "platform/center.h"
+#include "platform/fonts.h"
+#include "platform/inputmethod.h"
+#include "platform/twips.h"
+#include "platform/vbcolor.h"
+
+#include <QLineEdit>
+#include <QCloseEvent>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+constexpr std::uint32_t SystemWindow = 0x80000005;
+constexpr std::uint32_t SystemWindowText = 0x80000008;
+
+QPointer<ikisakiform> &Instance()
+{
+    static QPointer<ikisakiform> instance;
+    return instance;
+}
+
+QPushButton *MakeButton(QWidget *parent, const char *name, const QString &caption, double top, double height)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(TwipsRect(4680, top, 1692, height));
+    button->setAutoDefault(false);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::Button, VbColor(SystemWindow));
+    button->setPalette(palette);
+    return button;
+}
+
+} // namespace
+
+ikisakiform *ikisakiform::Open()
+{
+    return Instance();
+}
+
+ikisakiform *ikisakiform::ShowWindow()
+{
+    QPointer<ikisakiform> &window = Instance();
+    if (window) {
+        if (window->isMinimized())
+            window->showNormal();
+        window->raise();
+        window->activateWindow();
+        return window;
+    }
+    window = new ikisakiform;
+    window->Load();
+    window->show();
+    return window;
+}
+
+ikisakiform::ikisakiform()
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("ikisakiform"));
+    setWindowTitle(QStringLiteral("行き先メンテ"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFont(MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, VbColor(SystemWindow));
+    palette.setColor(QPalette::WindowText, VbColor(SystemWindowText));
+    setPalette(palette);
+    setAutoFillBackground(true);
+    resize(TwipsToPixels(6450, Axis::X), TwipsToPixels(4425, Axis::Y));
+
+    const QFont boxFont = MakeFont(QStringLiteral("ＭＳ 明朝"), 9.75);
+    for (int i = 0; i < DestinationCount; ++i) {
+        // Each box overlaps the one above it; the later one lies on top.
+        auto *box = new QLineEdit(this);
+        box->setObjectName(QStringLiteral("Text1(%1)").arg(i));
+        box->setGeometry(TwipsRect(240 + 1440 * (i / 10), 360 + 360 * (i % 10), 1335, 390));
+        box->setFont(boxFont);
+        SetImeMode(box, ImeMode::On);
+        Text1[i] = box;
+    }
+    Command2 = MakeButton(this, "Command2", QStringLiteral("終了(保管無し)"), 1680, 972);
+    Command1 = MakeButton(this, "Command1", QStringLiteral("保存＆終了"), 2760, 1212);
+
+    connect(Command2, &QPushButton::clicked, this, &QWidget::close);
+    connect(Command1, &QPushButton::clicked, this, &ikisakiform::Save);
+}
+
+void ikisakiform::Load()
+{
+    CenterOnScreen(this);
+    const QStringList entries = ReadDestinationList();
+    for (qsizetype k = 0; k < entries.size() && k < DestinationCount; ++k)
+        Text1[k]->setText(entries.at(k));
+}
+
+void ikisakiform::Save()
+{
+    QStringList entries;
+    for (const QLineEdit *box : Text1)
+        entries << box->text();
+    if (WriteDestinationList(entries))
+        close();
+}
+
+void ikisakiform::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    // Gone from now on, though Qt deletes it only later: a showing meanwhile
+    // makes a new one.
+    if (event->isAccepted() && Instance() == this)
+        Instance() = nullptr;
+}

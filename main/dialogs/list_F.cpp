@@ -1,0 +1,123 @@
+#include "main/dialogs/list_F.h"
+
+#include "common/paths.h"
+#include "main/dialogs/Where_coler.h"
+#include "platform/center.h"
+#include "platform/directorylist.h"
+#include "platform/drivelist.h"
+#include "platform/fonts.h"
+#include "platform/twips.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QCloseEvent>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+QPointer<list_F> &Instance()
+{
+    static QPointer<list_F> instance;
+    return instance;
+}
+
+template <typename W>
+W *Place(W *widget, const char *name, double left, double top, double width, double height)
+{
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(TwipsRect(left, top, width, height));
+    return widget;
+}
+
+QPushButton *MakeButton(QWidget *parent, const QString &caption)
+{
+    auto *button = new QPushButton(caption, parent);
+    // Neither Enter nor Esc presses it.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+} // namespace
+
+list_F *list_F::Open()
+{
+    return Instance();
+}
+
+list_F *list_F::ShowWindow()
+{
+    QPointer<list_F> &window = Instance();
+    if (window) {
+        if (window->isMinimized())
+            window->showNormal();
+        window->raise();
+        window->activateWindow();
+        return window;
+    }
+    window = new list_F;
+    window->Load();
+    window->show();
+    return window;
+}
+
+QString list_F::StartDirectory(const QString &boxText)
+{
+    if (DirExists(boxText) == 1)
+        return boxText;
+    return QDir::toNativeSeparators(QDir::currentPath());
+}
+
+list_F::list_F()
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("list_F"));
+    setWindowTitle(QStringLiteral("行先表示共有ディレクトリー指定"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFont(MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
+    resize(TwipsToPixels(3840, Axis::X), TwipsToPixels(2985, Axis::Y));
+
+    Dir1 = Place(new DirectoryList(this), "Dir1", 120, 120, 2535, 2340);
+    Drive1 = Place(new DriveList(this), "Drive1", 120, 2520, 2535, 300);
+    CANCEL = Place(MakeButton(this, QStringLiteral("キャンセル")), "CANCEL", 2760, 1680, 975, 495);
+    CANCEL->setFont(MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), 8.25));
+    OK = Place(MakeButton(this, QStringLiteral("OK")), "OK", 2760, 2280, 975, 495);
+
+    setTabOrder(Dir1, Drive1);
+    setTabOrder(Drive1, OK);
+    setTabOrder(OK, CANCEL);
+
+    connect(Drive1, &DriveList::driveChanged, this, [this] { Dir1->SetPath(Drive1->driveDirectory()); });
+    connect(OK, &QPushButton::clicked, this, &list_F::HandOver);
+    connect(CANCEL, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void list_F::Load()
+{
+    CenterOnScreen(this);
+    const Where_coler *settings = Where_coler::Open();
+    const QString start = StartDirectory(settings ? settings->P_ikisakitxt->text() : QString());
+    Dir1->SetPath(start);
+    // The drive list follows the start directory, the directory list stays.
+    Drive1->setDriveFromPath(start);
+    Dir1->setFocus();
+}
+
+void list_F::HandOver()
+{
+    const QString path = Dir1->Path();
+    if (Where_coler *settings = Where_coler::ShowWindow())
+        settings->P_ikisakitxt->setText(path);
+    close();
+}
+
+void list_F::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    // Gone from now on, though Qt deletes it only later: a showing meanwhile
+    // makes a new one.
+    if (event->isAccepted() && Instance() == this)
+        Instance() = nullptr;
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+// The dialogs over a fresh program directory: a settings file, a shared
+// directory, a main window bound as the program binds it, and every dialog
+// closed again after each test.
+
+#include "common/cp932.h"
+#include "common/settings.h"
+#include "main/dialogs/Where_coler.h"
+#include "main/dialogs/ikisakiform.h"
+#include "main/dialogs/keikoku_non_kyoyu.h"
+#include "main/dialogs/list_F.h"
+#include "main/dialogs/statusmove.h"
+#include "main/window/pelmoria_fast.h"
+#include "tests/common/fixture.h"
+
+#include <QDir>
+
+#include <memory>
+
+class DialogFixture : public BoardFixture {
+public:
+    DialogFixture()
+    {
+        OldStatusPath.clear();
+        QDir().mkpath(Share());
+        main = std::make_unique<pelmoria_fast>();
+        desktop.onAfterLoad = [this] { main->ApplySharingMode(Settings.dir_ckeck); };
+        desktop.onMissingDirectory = [] { keikoku_non_kyoyu::ShowWarning(); };
+        main->showDestinationEditor = [] { ikisakiform::ShowWindow(); };
+        main->showSettingsWindow = [] { Where_coler::ShowWindow(); };
+        Where_coler::applySharingMode = [this](bool sharing) { main->ApplySharingMode(sharing); };
+    }
+    ~DialogFixture()
+    {
+        delete Where_coler::Open();
+        delete list_F::Open();
+        delete ikisakiform::Open();
+        delete keikoku_non_kyoyu::Open();
+        Where_coler::applySharingMode = nullptr;
+        main.reset();
+        OldStatusPath.clear();
+    }
+
+    QString Share(const QString &name = {}) const
+    {
+        return Path(QStringLiteral("share")) + (name.isEmpty() ? QString() : QLatin1Char('/') + name);
+    }
+
+    // The settings of the window's worked example, over the shared directory.
+    static SettingsRecord Example(const QString &dir)
+    {
+        SettingsRecord s;
+        s.Endsave = true;
+        s.dir_ckeck = true;
+        s.ikisaki_dir = dir;
+        s.name = QStringLiteral("私");
+        s.red_txt = 255;
+        s.green_txt = 255;
+        s.F_size = 48;
+        s.speed = 12;
+        s.F_name = QStringLiteral("ＭＳ ゴシック");
+        s.F_bold = true;
+        return s;
+    }
+
+    // Writes record as the settings file; Settings is left fresh.
+    bool WriteSettings(const SettingsRecord &record)
+    {
+        Settings = record;
+        const bool saved = SaveSettings();
+        Settings = SettingsRecord{};
+        return saved;
+    }
+
+    // Opens the settings window as the menu item does.
+    Where_coler *OpenSettings()
+    {
+        main->iro_click->trigger();
+        return Where_coler::Open();
+    }
+
+    // The settings file that SaveSettings writes for record, in bytes.
+    static QByteArray SettingsBytes(const SettingsRecord &s)
+    {
+        const auto truth = [](bool b) { return QByteArray(b ? "#TRUE#" : "#FALSE#"); };
+        const auto text = [](const QString &t) { return '"' + EncodeCp932(t) + '"'; };
+        const auto number = [](int n) { return QByteArray::number(n); };
+        QByteArray bytes;
+        const auto line = [&bytes](const char *key, const QByteArray &value) {
+            bytes += '"' + QByteArray(key) + "\"," + value + "\r\n";
+        };
+        line("Endsave", truth(s.Endsave));
+        line("dir_ckeck", truth(s.dir_ckeck));
+        line("ikisaki_dir", text(s.ikisaki_dir));
+        line("name", text(s.name));
+        line("bule_txt", number(s.bule_txt));
+        line("red_txt", number(s.red_txt));
+        line("green_txt", number(s.green_txt));
+        line("F_size", number(s.F_size));
+        line("speed", number(s.speed));
+        line("F_name", text(s.F_name));
+        line("F_bold", truth(s.F_bold));
+        line("F_italic", truth(s.F_italic));
+        line("F_underline", truth(s.F_underline));
+        line("F_strikethru", "0");
+        line("Screen_PASS", text(s.Screen_PASS));
+        return bytes;
+    }
+
+    // The at-seat line of name as the status file holds it.
+    static QByteArray AtSeatBytes(const QString &name)
+    {
+        return EncodeCp932(name + QStringLiteral("  は自席にいます")) + "\r\n";
+    }
+
+    std::unique_ptr<pelmoria_fast> main;
+};

@@ -1,0 +1,451 @@
+#include "tests/dialogs/dialogfixture.h"
+
+#include "common/screenpassword.h"
+#include "platform/fonts.h"
+#include "platform/multirowtabs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QtTest>
+
+namespace {
+const QByteArray OldStatus = "old status\r\n";
+}
+
+// The save of the settings window: the settings file in bytes, and the
+// status file where the name and the shared directory put it.
+class TestSettingsSave : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void everyControlIntoTheFile();
+    void unchangedLeavesTheStatusFile_data();
+    void unchangedLeavesTheStatusFile();
+    void statusFileMoves_data();
+    void statusFileMoves();
+    void wholeNumbers_data();
+    void wholeNumbers();
+    void screenPassword_data();
+    void screenPassword();
+    void refusals_data();
+    void refusals();
+    void sharingOff_data();
+    void sharingOff();
+    void newStatusFileNotWritten();
+    void oldStatusFileNotDeleted();
+    void settingsFileNotWritten();
+
+private:
+    Where_coler *Open(const SettingsRecord &record);
+    SettingsRecord Stored(const QString &name) const;
+    std::unique_ptr<DialogFixture> fx_;
+};
+
+void TestSettingsSave::init()
+{
+    fx_ = std::make_unique<DialogFixture>();
+}
+
+void TestSettingsSave::cleanup()
+{
+    fx_.reset();
+}
+
+SettingsRecord TestSettingsSave::Stored(const QString &name) const
+{
+    SettingsRecord s = DialogFixture::Example(fx_->Share());
+    s.name = name;
+    return s;
+}
+
+Where_coler *TestSettingsSave::Open(const SettingsRecord &record)
+{
+    if (!fx_->WriteSettings(record))
+        return nullptr;
+    return fx_->OpenSettings();
+}
+
+void TestSettingsSave::everyControlIntoTheFile()
+{
+    Where_coler *w = Open(Stored(QStringLiteral("A")));
+    QVERIFY(w);
+    w->P_endsave->setChecked(false);
+    w->P_name_txt->setText(QStringLiteral("私"));
+    w->hsbred->setValue(1);
+    w->hsbGreen->setValue(2);
+    w->hsbBlue->setValue(3);
+    w->text_Points->setText(QStringLiteral("20"));
+    w->P_text_speed->setText(QStringLiteral("5"));
+    w->p_ini_fname->setEditText(QStringLiteral("ＭＳ 明朝"));
+    w->P_ini_bold->setChecked(false);
+    w->P_ini_italic->setChecked(true);
+    w->P_ini_underline->setChecked(true);
+    w->Command1->click();
+    QVERIFY(!Where_coler::Open());
+
+    SettingsRecord expected = Stored(QStringLiteral("私"));
+    expected.Endsave = false;
+    expected.red_txt = 1;
+    expected.green_txt = 2;
+    expected.bule_txt = 3;
+    expected.F_size = 20;
+    expected.speed = 5;
+    expected.F_name = QStringLiteral("ＭＳ 明朝");
+    expected.F_bold = false;
+    expected.F_italic = true;
+    expected.F_underline = true;
+    QCOMPARE(ReadBytes(SettingsFilePath()), DialogFixture::SettingsBytes(expected));
+    QCOMPARE(Settings, expected);
+    QCOMPARE(fx_->desktop.messages.size(), 0);
+}
+
+void TestSettingsSave::unchangedLeavesTheStatusFile_data()
+{
+    QTest::addColumn<bool>("sharingAtOpen");
+    QTest::newRow("sharing on") << true;
+    QTest::newRow("sharing turned on at this save") << false;
+}
+
+void TestSettingsSave::unchangedLeavesTheStatusFile()
+{
+    QFETCH(bool, sharingAtOpen);
+    SettingsRecord s = Stored(QStringLiteral("A"));
+    s.dir_ckeck = sharingAtOpen;
+    QVERIFY(WriteBytes(fx_->Share("A.txt"), OldStatus));
+    Where_coler *w = Open(s);
+    QVERIFY(w);
+    if (!sharingAtOpen) {
+        w->P_kyoyu_check->click();
+        w->P_ikisakitxt->setText(fx_->Share());
+    }
+    w->hsbred->setValue(7);
+    w->Command1->click();
+    QCOMPARE(ReadBytes(fx_->Share("A.txt")), OldStatus);
+    QCOMPARE(EntriesOf(fx_->Share()), QStringList{"A.txt"});
+    QCOMPARE(OldStatusPath, fx_->Share("A.txt"));
+    s.dir_ckeck = true;
+    s.red_txt = 7;
+    QCOMPARE(ReadBytes(SettingsFilePath()), DialogFixture::SettingsBytes(s));
+}
+
+void TestSettingsSave::statusFileMoves_data()
+{
+    QTest::addColumn<QString>("name");  // as typed into the box
+    QTest::addColumn<QString>("dir");   // "share" or "other"
+    QTest::addColumn<bool>("oldPresent");
+    QTest::addColumn<QStringList>("inShare");
+    QTest::addColumn<QStringList>("inOther");
+    QTest::newRow("A to B in one directory") << "B" << "share" << true << QStringList{"B.txt"} << QStringList{};
+    QTest::newRow("A to B, no A.txt yet") << "B" << "share" << false << QStringList{"B.txt"} << QStringList{};
+    QTest::newRow("the directory only") << "A" << "other" << true << QStringList{} << QStringList{"A.txt"};
+    QTest::newRow("name and directory") << "B" << "other" << true << QStringList{} << QStringList{"B.txt"};
+    QTest::newRow("the case only") << "a" << "share" << true << QStringList{"a.txt"} << QStringList{};
+    QTest::newRow("a separator more") << "A" << "share/" << true << QStringList{"A.txt"} << QStringList{};
+}
+
+void TestSettingsSave::statusFileMoves()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, dir);
+    QFETCH(bool, oldPresent);
+    QFETCH(QStringList, inShare);
+    QFETCH(QStringList, inOther);
+    const QString other = fx_->Path(QStringLiteral("other"));
+    QVERIFY(QDir().mkpath(other));
+    if (oldPresent)
+        QVERIFY(WriteBytes(fx_->Share("A.txt"), OldStatus));
+    Where_coler *w = Open(Stored(QStringLiteral("A")));
+    QVERIFY(w);
+    w->P_name_txt->setText(name);
+    const QString newDir = dir == QLatin1String("other") ? other
+                           : dir == QLatin1String("share/") ? fx_->Share() + u'/'
+                                                           : fx_->Share();
+    w->P_ikisakitxt->setText(newDir);
+    w->Command1->click();
+    QVERIFY(!Where_coler::Open());
+
+    QCOMPARE(OldStatusPath, fx_->Share("A.txt"));
+    QCOMPARE(EntriesOf(fx_->Share()), inShare);
+    QCOMPARE(EntriesOf(other), inOther);
+    // The new file holds the at-seat line alone, no timestamp.
+    QCOMPARE(ReadBytes(newDir + u'/' + name + QStringLiteral(".txt")), DialogFixture::AtSeatBytes(name));
+    SettingsRecord expected = Stored(name);
+    expected.ikisaki_dir = newDir;
+    QCOMPARE(ReadBytes(SettingsFilePath()), DialogFixture::SettingsBytes(expected));
+    QCOMPARE(fx_->desktop.messages.size(), 0);
+}
+
+void TestSettingsSave::wholeNumbers_data()
+{
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<int>("bar");  // the size bar, set before the box
+    QTest::addColumn<QString>("speed");
+    QTest::addColumn<int>("storedSize");
+    QTest::addColumn<int>("storedSpeed");
+    QTest::newRow("12.5") << "12.5" << 48 << "12" << 12 << 12;
+    QTest::newRow("13.5") << "13.5" << 48 << "12" << 14 << 12;
+    QTest::newRow("30 in the box, the bar at 40") << "30" << 40 << "12" << 30 << 12;
+    QTest::newRow("0 from the box") << "0" << 48 << "12" << 0 << 12;
+    QTest::newRow("a speed off the bar") << "48" << 48 << " 70 " << 48 << 70;
+    QTest::newRow("a speed of 2.5") << "48" << 48 << "2.5" << 48 << 2;
+    QTest::newRow("a negative speed") << "48" << 48 << "-3" << 48 << -3;
+}
+
+void TestSettingsSave::wholeNumbers()
+{
+    QFETCH(QString, size);
+    QFETCH(int, bar);
+    QFETCH(QString, speed);
+    QFETCH(int, storedSize);
+    QFETCH(int, storedSpeed);
+    Where_coler *w = Open(Stored(QStringLiteral("A")));
+    QVERIFY(w);
+    w->text_size->setValue(bar);
+    w->text_Points->setText(size);
+    w->text_speeds->setValue(40);
+    w->P_text_speed->setText(speed);
+    QCOMPARE(w->text_size->value(), bar);
+    w->Command1->click();
+    SettingsRecord expected = Stored(QStringLiteral("A"));
+    expected.F_size = static_cast<std::int16_t>(storedSize);
+    expected.speed = static_cast<std::int16_t>(storedSpeed);
+    QCOMPARE(ReadBytes(SettingsFilePath()), DialogFixture::SettingsBytes(expected));
+}
+
+void TestSettingsSave::screenPassword_data()
+{
+    QTest::addColumn<QString>("stored");  // "hash:x" for the hash of x
+    QTest::addColumn<QString>("box");     // "placeholder" for it unchanged
+    QTest::addColumn<QString>("opens");   // what then opens the away display
+    QTest::newRow("placeholder keeps a hash") << "hash:old" << "placeholder" << "old";
+    QTest::newRow("placeholder keeps a clear one, hashed") << "clear" << "placeholder" << "clear";
+    QTest::newRow("empty removes it") << "hash:old" << "" << "";
+    QTest::newRow("a new text replaces it") << "hash:old" << "new9" << "new9";
+    QTest::newRow("a first password") << "" << "Ab1" << "Ab1";
+    QTest::newRow("none stays none") << "" << "" << "";
+}
+
+void TestSettingsSave::screenPassword()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, box);
+    QFETCH(QString, opens);
+    SettingsRecord s = Stored(QStringLiteral("A"));
+    if (stored.startsWith(QLatin1String("hash:"))) {
+        Settings = s;
+        QVERIFY(SetScreenPassword(stored.mid(5)));
+        s = Settings;
+    } else {
+        s.Screen_PASS = stored;
+    }
+    // Written as an earlier version wrote it: a clear text stays clear.
+    Settings = s;
+    QByteArray before = DialogFixture::SettingsBytes(s);
+    QVERIFY(WriteBytes(SettingsFilePath(), before));
+    Settings = SettingsRecord{};
+    Where_coler *w = fx_->OpenSettings();
+    QVERIFY(w);
+    if (box != QLatin1String("placeholder"))
+        w->screenpassa->setText(box);
+    w->Command1->click();
+    QVERIFY(!Where_coler::Open());
+
+    Settings = SettingsRecord{};
+    QVERIFY(LoadSettings());
+    QCOMPARE(HasScreenPassword(), !opens.isEmpty());
+    if (!opens.isEmpty()) {
+        QVERIFY(IsPasswordHash(Settings.Screen_PASS));
+        QVERIFY(VerifyScreenPassword(opens));
+        QVERIFY(!VerifyScreenPassword(opens + u'x'));
+    }
+    if (stored.startsWith(QLatin1String("hash:")) && box == QLatin1String("placeholder"))
+        QCOMPARE(ReadBytes(SettingsFilePath()), before);  // the hash is written unchanged
+    QCOMPARE(fx_->desktop.messages.size(), 0);
+}
+
+void TestSettingsSave::refusals_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("prompt");
+    const QString nameChars = QStringLiteral("氏名に使えない文字があります。\n\\ / : * ? \" < > | と制御文字は使えません。");
+    QTest::newRow("a name with /") << "P_name_txt" << "a/b" << 0 << nameChars;
+    QTest::newRow("a name with \\") << "P_name_txt" << "..\\x" << 0 << nameChars;
+    QTest::newRow("a name with \"") << "P_name_txt" << "a\"b" << 0 << nameChars;
+    QTest::newRow("a name with |") << "P_name_txt" << "a|b" << 0 << nameChars;
+    QTest::newRow("a name with a tab") << "P_name_txt" << "a\tb" << 0 << nameChars;
+    QTest::newRow("the name ..") << "P_name_txt" << ".." << 0 << "氏名を「.」や「..」にはできません。";
+    QTest::newRow("the name .") << "P_name_txt" << "." << 0 << "氏名を「.」や「..」にはできません。";
+    QTest::newRow("a name code page 932 lacks") << "P_name_txt" << "田中😀" << 0 << "氏名の「😀」は保存できない文字です。";
+    QTest::newRow("a font name with \"") << "p_ini_fname" << "Font\"X" << 1 << "フォント名に「\"」や改行は使えません。";
+    QTest::newRow("a directory with \"") << "P_ikisakitxt" << "/srv/\"x\"" << 6 << "共有ディレクトリに「\"」や改行は使えません。";
+    QTest::newRow("a size that is no number") << "text_Points" << "abc" << 3 << "大きさには -32768 から 32767 までの数値を入力して下さい。";
+    QTest::newRow("a size with letters") << "text_Points" << "20pt" << 3 << "大きさには -32768 から 32767 までの数値を入力して下さい。";
+    QTest::newRow("a speed beyond 16 bits") << "P_text_speed" << "40000" << 4 << "移動量には -32768 から 32767 までの数値を入力して下さい。";
+}
+
+void TestSettingsSave::refusals()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, text);
+    QFETCH(int, tab);
+    QFETCH(QString, prompt);
+    QVERIFY(WriteBytes(fx_->Share("A.txt"), OldStatus));
+    Where_coler *w = Open(Stored(QStringLiteral("A")));
+    QVERIFY(w);
+    const QByteArray file = ReadBytes(SettingsFilePath());
+    const SettingsRecord before = Settings;
+    w->P_name_txt->setText(QStringLiteral("B"));  // a change the save would move the file for
+    if (auto *combo = w->findChild<QComboBox *>(control))
+        combo->setEditText(text);
+    else
+        w->findChild<QLineEdit *>(control)->setText(text);
+    w->Command1->click();
+    QCOMPARE(fx_->desktop.messages.size(), 1);
+    QCOMPARE(fx_->desktop.messages.first().prompt, prompt);
+    QCOMPARE(fx_->desktop.messages.first().title, QStringLiteral("入力 ERROR!"));
+    QCOMPARE(Where_coler::Open(), w);  // open, for the user to put it right
+    QCOMPARE(w->Setting_w->currentIndex(), tab);
+    QCOMPARE(ReadBytes(SettingsFilePath()), file);
+    QCOMPARE(Settings, before);
+    QCOMPARE(EntriesOf(fx_->Share()), QStringList{"A.txt"});
+    QCOMPARE(ReadBytes(fx_->Share("A.txt")), OldStatus);
+    QVERIFY(OldStatusPath.isEmpty());
+}
+
+void TestSettingsSave::sharingOff_data()
+{
+    QTest::addColumn<QString>("earlierName");  // empty: no earlier save in this run
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("no earlier save with sharing: nothing deleted") << "" << QStringList{"A.txt", "B.txt"};
+    QTest::newRow("an earlier save kept the name: its file goes") << "A" << QStringList{"B.txt"};
+    QTest::newRow("an earlier save moved A to B: neither goes") << "B" << QStringList{"A.txt", "B.txt"};
+}
+
+void TestSettingsSave::sharingOff()
+{
+    QFETCH(QString, earlierName);
+    QFETCH(QStringList, left);
+    QVERIFY(WriteBytes(fx_->Share("A.txt"), OldStatus));
+    QVERIFY(WriteBytes(fx_->Share("B.txt"), OldStatus));
+    Where_coler *w = Open(Stored(QStringLiteral("A")));
+    QVERIFY(w);
+    if (!earlierName.isEmpty()) {
+        w->P_name_txt->setText(earlierName);
+        w->Command1->click();
+        QCOMPARE(OldStatusPath, fx_->Share("A.txt"));
+        // Someone of that name takes up the file the move left.
+        QVERIFY(WriteBytes(fx_->Share("A.txt"), OldStatus));
+        w = fx_->OpenSettings();
+        QVERIFY(w);
+    }
+    const QString openingName = w->NameAtOpen;
+    w->P_kyoyu_check->click();
+    QVERIFY(!w->P_kyoyu_check->isChecked());
+    w->P_ikisakitxt->setText(fx_->Share());
+    w->Command1->click();
+    QVERIFY(!Where_coler::Open());
+    QCOMPARE(EntriesOf(fx_->Share()), left);
+    QCOMPARE(OldStatusPath, earlierName.isEmpty() ? QString() : fx_->Share("A.txt"));
+    SettingsRecord expected = Stored(openingName);
+    expected.dir_ckeck = false;
+    QCOMPARE(ReadBytes(SettingsFilePath()), DialogFixture::SettingsBytes(expected));
+}
+
+void TestSettingsSave::newStatusFileNotWritten()
+{
+    QVERIFY(WriteBytes(fx_->Share("A.txt"), OldStatus));
+    Where_coler *w = Open(Stored(QStringLiteral("A")));
+    QVERIFY(w);
+    const QString missing = fx_->Path(QStringLiteral("missing"));
+    w->P_ikisakitxt->setText(missing);
+    w->Command1->click();
+    QCOMPARE(fx_->desktop.messages.size(), 1);
+    QVERIFY(fx_->desktop.messages.first().prompt.startsWith(missing + QStringLiteral("/A.txtに書き込めません。")));
+    QCOMPARE(fx_->desktop.messages.first().title, QStringLiteral("File ERROR!"));
+    // The settings file stays as saved, the old file is gone, the window closed.
+    SettingsRecord expected = Stored(QStringLiteral("A"));
+    expected.ikisaki_dir = missing;
+    QCOMPARE(ReadBytes(SettingsFilePath()), DialogFixture::SettingsBytes(expected));
+    QCOMPARE(EntriesOf(fx_->Share()), QStringList());
+    QVERIFY(!Where_coler::Open());
+}
+
+void TestSettingsSave::oldStatusFileNotDeleted()
+{
+    // A file that may not be deleted: in a directory without write access,
+    // or, for root, marked immutable.
+    const QString old = fx_->Share("A.txt");
+    QVERIFY(WriteBytes(old, OldStatus));
+    const auto locked = [&old] {
+        QFile probe(old + QStringLiteral(".probe"));
+        if (probe.open(QIODevice::WriteOnly)) {
+            probe.remove();
+            return false;
+        }
+        return true;
+    };
+    QFile::setPermissions(fx_->Share(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadUser | QFile::ExeUser);
+    bool immutable = false;
+    if (!locked())
+        immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), old}) == 0;
+    const auto unlock = qScopeGuard([&] {
+        if (immutable)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), old});
+        QFile::setPermissions(fx_->Share(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    if (!locked() && !immutable)
+        QSKIP("no file here can be kept from deletion");
+
+    const QString other = fx_->Path(QStringLiteral("other"));
+    QVERIFY(QDir().mkpath(other));
+    Where_coler *w = Open(Stored(QStringLiteral("A")));
+    QVERIFY(w);
+    w->P_ikisakitxt->setText(other);
+    w->Command1->click();
+    QCOMPARE(fx_->desktop.messages.size(), 1);
+    QCOMPARE(fx_->desktop.messages.first().prompt, old + QStringLiteral("を削除できません。"));
+    QCOMPARE(fx_->desktop.messages.first().title, QStringLiteral("File ERROR!"));
+    // The new file is written all the same.
+    QCOMPARE(ReadBytes(other + QStringLiteral("/A.txt")), DialogFixture::AtSeatBytes(QStringLiteral("A")));
+    QCOMPARE(ReadBytes(old), OldStatus);
+    QVERIFY(!Where_coler::Open());
+}
+
+void TestSettingsSave::settingsFileNotWritten()
+{
+    QVERIFY(WriteBytes(fx_->Share("A.txt"), OldStatus));
+    Where_coler *w = Open(Stored(QStringLiteral("A")));
+    QVERIFY(w);
+    const QByteArray file = ReadBytes(SettingsFilePath());
+    w->P_name_txt->setText(QStringLiteral("B"));
+    InjectWriteFailure();
+    w->Command1->click();
+    SetSaveFileFactory({});
+    QCOMPARE(fx_->desktop.messages.size(), 1);
+    QVERIFY(fx_->desktop.messages.first().prompt.startsWith(SettingsFilePath() + QStringLiteral("に書き込めません。")));
+    // The status file stays where the file on disk names it.
+    QCOMPARE(ReadBytes(SettingsFilePath()), file);
+    QCOMPARE(EntriesOf(fx_->Share()), QStringList{"A.txt"});
+    QCOMPARE(Where_coler::Open(), w);
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("LC_ALL", "ja_JP.UTF-8");
+    qputenv("LANG", "ja_JP.UTF-8");
+    QApplication app(argc, argv);
+    InstallFontSubstitutions();
+    TestSettingsSave test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_settingssave.moc"
