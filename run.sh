@@ -25,6 +25,7 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: start Pelmoria from a desktop session (or set DISPLAY)." >&2
   exit 1
 fi
-[ -x "$program/PELMORIV" ] && echo "The viewer: (cd $program && ./PELMORIV)"
 cd "$program"
+# The viewer beside it, on the same shared directory.
+if [ -x ./PELMORIV ]; then ./PELMORIV & fi
 exec ./Pelmoria
