@@ -2,12 +2,29 @@
 
 #include "platform/twips.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
+#include <QPainterPath>
 #include <QPainter>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+bool HasBoldFace(const QFont &font)
+{
+    const QString family = QFontInfo(font).family();
+    for (const QString &style : QFontDatabase::styles(family)) {
+        if (QFontDatabase::weight(family, style) >= QFont::DemiBold)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 QColor MessageColour(int red, int green, int blue)
 {
@@ -40,10 +57,27 @@ PrintedMessage PrintMessage(const QString &text, const QColor &colour, const QFo
     printed.image.setDotsPerMeterX(probe.dotsPerMeterX());
     printed.image.setDotsPerMeterY(probe.dotsPerMeterY());
     printed.image.fill(Qt::black);
+    // A font without a bold face (the IPA fonts) gets a bold that Qt makes
+    // up, and drops from 64 pixels on, which is where the away text lives:
+    // the regular glyphs with their outline stroked, as FreeType emboldens.
+    const bool embolden = font.bold() && !HasBoldFace(font);
+    QFont face = font;
+    if (embolden)
+        face.setBold(false);
+    const QPen outline(colour, QFontInfo(face).pixelSize() / 24.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+
     QPainter painter(&printed.image);
-    painter.setFont(font);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(face);
     painter.setPen(colour);
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        painter.drawText(QPointF(0, metrics.ascent() + metrics.lineSpacing() * i), lines.at(i));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QPointF origin(0, metrics.ascent() + metrics.lineSpacing() * i);
+        painter.drawText(origin, lines.at(i));
+        if (embolden) {
+            QPainterPath path;
+            path.addText(origin, face, lines.at(i));
+            painter.strokePath(path, outline);
+        }
+    }
     return printed;
 }

@@ -24,6 +24,8 @@ private slots:
     void loadCoversTheScreen();
     void pictureSizeAndColour_data();
     void pictureSizeAndColour();
+    void boldAtEverySize_data();
+    void boldAtEverySize();
     void ticksMoveThePicture();
     void clickWithoutPasswordEnds_data();
     void clickWithoutPasswordEnds();
@@ -170,6 +172,32 @@ void AwayDisplayTest::pictureSizeAndColour()
         for (int x = 0; x < printed.image.width() / 4 && !coloured; ++x)
             coloured = printed.image.pixelColor(x, y) == colour;
     QVERIFY(coloured);
+}
+
+void AwayDisplayTest::boldAtEverySize_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::newRow("36 pt") << 36;
+    QTest::newRow("48 pt, 64 pixels: where Qt drops its made-up bold") << 48;
+    QTest::newRow("60 pt") << 60;
+}
+
+void AwayDisplayTest::boldAtEverySize()
+{
+    QFETCH(int, points);
+    const auto lit = [points](bool bold) {
+        const QImage image = PrintMessage(QStringLiteral("行先: 会議室"), Qt::yellow,
+                                          MakeFont(QStringLiteral("ＭＳ ゴシック"), points, bold), 96, 96)
+                                 .image;
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixelColor(x, y).red() > 128;
+        return count;
+    };
+    const int regular = lit(false);
+    const int bold = lit(true);
+    QVERIFY2(bold > regular * 13 / 10, qPrintable(QStringLiteral("%1 against %2").arg(bold).arg(regular)));
 }
 
 void AwayDisplayTest::ticksMoveThePicture()
