@@ -206,7 +206,8 @@ void TstInstall::helpDocument()
 void TstInstall::folderHoldsOnlyItsFiles()
 {
     QStringList expected = QStringList{QStringLiteral("pelmoria.dat"), QStringLiteral("pelmoria.html"),
-                                       QStringLiteral("pelmoria.ini")} +
+                                       QStringLiteral("pelmoria.ini"), QStringLiteral("install-menu.sh"),
+                                       QStringLiteral("pelmoria.svg"), QStringLiteral("pelmoriv.svg")} +
                            Programs();
     expected.sort();
     const QStringList entries =

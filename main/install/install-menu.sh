@@ -1,0 +1,77 @@
+#!/bin/sh
+# Puts the two programs of this program folder into the desktop's menu of
+# the user who runs it, as 行き先表示板 Pelmoria and 行き先表示板ビューア
+# PELMORIV, started in this folder. A menu entry needs the folder's absolute
+# path, which only this folder knows once it is unpacked or copied: run the
+# script again after moving the folder.
+#   ./install-menu.sh            add the entries (or point them here)
+#   ./install-menu.sh --remove   take them out again
+set -eu
+
+folder=$(cd "$(dirname "$0")" && pwd -P)
+menu=${XDG_DATA_HOME:-$HOME/.local/share}/applications
+
+case "${1:-}" in
+  --remove)
+    rm -f "$menu/pelmoria.desktop" "$menu/pelmoriv.desktop"
+    command -v update-desktop-database >/dev/null && update-desktop-database "$menu" 2>/dev/null || true
+    exit 0 ;;
+  "") ;;
+  *) echo "usage: $0 [--remove]" >&2; exit 2 ;;
+esac
+
+case $folder in
+  *"
+"*) echo "The folder's path holds a line break; a menu entry cannot name it." >&2; exit 1 ;;
+esac
+if [ ! -w "$folder" ]; then
+  # The settings window and the destination editor write into the folder.
+  echo "$folder is not writable for you: copy the folder to a place of your own and run its install-menu.sh." >&2
+  exit 1
+fi
+
+# A value of a desktop entry: backslashes doubled.
+value() { printf '%s' "$1" | sed 's/\\/\\\\/g'; }
+# The Exec value running one file: the path in double quotes with " ` $ \
+# escaped, then escaped once more as a value, and % doubled.
+exec_value() {
+  quoted=$(printf '%s' "$1" | sed 's/[\\"`$]/\\&/g')
+  value "\"$quoted\"" | sed 's/%/%%/g'
+}
+
+entry() {  # file, program, English name, Japanese name, generic, generic ja, comment, comment ja, icon
+  {
+    printf '[Desktop Entry]\n'
+    printf 'Type=Application\n'
+    printf 'Version=1.4\n'
+    printf 'Name=%s\n' "$3"
+    printf 'Name[ja]=%s\n' "$4"
+    printf 'GenericName=%s\n' "$5"
+    printf 'GenericName[ja]=%s\n' "$6"
+    printf 'Comment=%s\n' "$7"
+    printf 'Comment[ja]=%s\n' "$8"
+    printf 'Exec=%s\n' "$(exec_value "$folder/$2")"
+    printf 'Path=%s\n' "$(value "$folder")"
+    printf 'Icon=%s\n' "$(value "$folder/$9")"
+    printf 'Terminal=false\n'
+    printf 'Categories=Office;\n'
+    printf 'StartupWMClass=%s\n' "$2"
+  } > "$1.new"
+  mv -f "$1.new" "$1"
+}
+
+mkdir -p "$menu"
+entry "$menu/pelmoria.desktop" Pelmoria \
+  "Pelmoria In/Out Board" "行き先表示板 Pelmoria" \
+  "In/out board" "行き先表示板" \
+  "Tell the office where you are going and when you will be back" \
+  "行先と着席予定時刻を共有ディレクトリに掲示します" \
+  pelmoria.svg
+entry "$menu/pelmoriv.desktop" PELMORIV \
+  "PELMORIV In/Out Board Viewer" "行き先表示板ビューア PELMORIV" \
+  "In/out board viewer" "行き先表示板ビューア" \
+  "See where everyone in the office is" \
+  "共有ディレクトリの行き先表示を見ます" \
+  pelmoriv.svg
+command -v update-desktop-database >/dev/null && update-desktop-database "$menu" 2>/dev/null || true
+echo "Menu entries for $folder written to $menu"

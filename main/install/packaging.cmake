@@ -1,0 +1,53 @@
+# Desktop menu entries, icons and the packages: a tar.gz of the portable
+# program folder, and a .deb that installs the folder as /opt/pelmoria with
+# the menu entries in /usr/share/applications.
+#   cpack --config <build>/CPackConfig.cmake [-G TGZ|DEB]
+
+# The folder's own menu entries name its absolute path, known only once it
+# is unpacked: install-menu.sh in the folder writes them then.
+install(PROGRAMS install-menu.sh DESTINATION . COMPONENT programs)
+install(FILES pelmoria.svg pelmoriv.svg DESTINATION . COMPONENT programs)
+
+# Only the .deb takes these: paths from the root of the system.
+install(PROGRAMS deb/home-folder.sh DESTINATION opt/pelmoria COMPONENT deb EXCLUDE_FROM_ALL)
+install(FILES deb/pelmoria.desktop deb/pelmoriv.desktop
+  DESTINATION usr/share/applications COMPONENT deb EXCLUDE_FROM_ALL)
+
+set(CPACK_PACKAGE_NAME pelmoria)
+set(CPACK_PACKAGE_VENDOR "Pelmoria")
+set(CPACK_PACKAGE_CONTACT "Pelmoria <pelmoria@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Office in/out board (行き先表示板) and its viewer")
+set(CPACK_PACKAGE_DESCRIPTION "Each person publishes where they are going and when they will be back\
+ into a status file in a shared directory; the viewer lists them.")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME})
+
+find_program(PELMORIA_DPKG_DEB dpkg-deb)
+find_program(PELMORIA_DPKG_SHLIBDEPS dpkg-shlibdeps)
+set(CPACK_GENERATOR TGZ)
+if(PELMORIA_DPKG_DEB)
+  list(APPEND CPACK_GENERATOR DEB)
+endif()
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+if(PELMORIA_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6widgets6, libqt6gui6, libqt6core6, libsodium23")
+endif()
+# The Japanese fonts that stand in for the Windows ones.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-ipafont)
+
+# Read by cpack for each generator: the .deb puts the folder under
+# /opt/pelmoria and adds its own files at the root.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/cpack_generators.cmake)
+file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} @ONLY CONTENT [[
+if(CPACK_GENERATOR STREQUAL "DEB")
+  set(CPACK_PACKAGING_INSTALL_PREFIX /)
+  set(CPACK_INSTALL_CMAKE_PROJECTS
+    "@PROJECT_BINARY_DIR@;@PROJECT_NAME@;ALL;/opt/pelmoria"
+    "@PROJECT_BINARY_DIR@;@PROJECT_NAME@;deb;/")
+endif()
+]])
+
+include(CPack)

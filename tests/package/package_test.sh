@@ -1,0 +1,154 @@
+#!/bin/bash
+# The packages as an office gets them. The tar.gz unpacks into a program
+# folder with both programs and their files; its install-menu.sh puts them
+# into the user's menu, and the entries start each program in that folder.
+# The .deb lays the folder as /opt/pelmoria with menu entries that start the
+# programs from the user's own copy of it.
+#   package_test.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+for tool in cpack Xvfb xdotool gio; do
+  command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+started=()
+cleanup() {
+  for p in "${started[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+validate() {
+  if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$@" || fail "invalid desktop entries: $*"
+  else
+    echo "desktop-file-validate missing: entries not validated"
+  fi
+}
+
+# The programs' own lines of an entry, without where it points.
+own_lines() { grep -v -E '^(Exec|Path|Icon)=' "$1"; }
+
+display=
+for n in $(seq 121 160); do
+  if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
+done
+Xvfb "$display" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+unset QT_QPA_PLATFORM
+export HOME=$work/home XDG_DATA_HOME=$work/home/data XDG_CONFIG_HOME=$work/home/config
+mkdir -p "$HOME"
+
+# Waits for a window with the title, checks which file its process runs and
+# in which directory, and ends it.
+expect_running() {  # title, program file, directory
+  local window pid
+  window=$(timeout 20 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
+  [ -n "$window" ] || fail "no window $1 for $2"
+  pid=$(xdotool getwindowpid "$window")
+  started+=("$pid")
+  [ "$(readlink "/proc/$pid/exe")" = "$2" ] || fail "$1 runs $(readlink "/proc/$pid/exe"), not $2"
+  [ "$(readlink "/proc/$pid/cwd")" = "$3" ] || fail "$1 runs in $(readlink "/proc/$pid/cwd"), not $3"
+  kill -9 "$pid"
+  for _ in $(seq 50); do xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || break; sleep 0.1; done
+}
+main_title='^行き先表示板  Ver2.1$'
+viewer_title='^Pelmoria View$'
+
+echo "--- tar.gz"
+cpack --config "$build/CPackConfig.cmake" -G TGZ -B "$work/tgz" >/dev/null
+archives=("$work"/tgz/*.tar.gz)
+[ ${#archives[@]} = 1 ] || fail "cpack made ${#archives[@]} archives"
+# A path with a space and Japanese in it, as an office may have.
+office="$work/事務所 PC"
+mkdir -p "$office"
+tar -xzf "${archives[0]}" -C "$office"
+folders=("$office"/*)
+[ ${#folders[@]} = 1 ] && [ -d "${folders[0]}" ] || fail "the archive holds more than one folder"
+folder=${folders[0]}
+expected="PELMORIV Pelmoria install-menu.sh pelmoria.dat pelmoria.html pelmoria.ini pelmoria.svg pelmoriv.svg"
+[ "$(cd "$folder" && LC_ALL=C ls -A | tr '\n' ' ')" = "$expected " ] ||
+  fail "the folder holds $(cd "$folder" && LC_ALL=C ls -A | tr '\n' ' '), not $expected"
+for file in Pelmoria PELMORIV install-menu.sh; do
+  [ -x "$folder/$file" ] || fail "$file is not executable"
+done
+for file in pelmoria.ini pelmoria.dat pelmoria.html; do
+  cmp "$folder/$file" "$build/main/install/folder/$file" || fail "$file differs from the one the build wrote"
+done
+
+"$folder/install-menu.sh" >/dev/null
+menu=$XDG_DATA_HOME/applications
+validate "$menu/pelmoria.desktop" "$menu/pelmoriv.desktop"
+grep -qx "Exec=\"$folder/Pelmoria\"" "$menu/pelmoria.desktop" || fail "the entry does not start $folder/Pelmoria"
+grep -qx "Path=$folder" "$menu/pelmoriv.desktop" || fail "the viewer's entry does not start in $folder"
+grep -qx "Icon=$folder/pelmoriv.svg" "$menu/pelmoriv.desktop" || fail "the viewer's entry has not its icon"
+grep -qx "Name\[ja\]=行き先表示板 Pelmoria" "$menu/pelmoria.desktop" || fail "no Japanese name"
+grep -qx "Name\[ja\]=行き先表示板ビューア PELMORIV" "$menu/pelmoriv.desktop" || fail "no Japanese name for the viewer"
+
+for program in Pelmoria PELMORIV; do
+  title=$main_title; [ $program = PELMORIV ] && title=$viewer_title
+  entry=$menu/$(echo $program | tr '[:upper:]' '[:lower:]').desktop
+  # From elsewhere: the entry itself must bring the program to its folder.
+  (cd / && XDG_RUNTIME_DIR=$(mktemp -d -p "$work") gio launch "$entry") 2>/dev/null
+  expect_running "$title" "$folder/$program" "$folder"
+done
+
+"$folder/install-menu.sh" --remove
+[ ! -e "$menu/pelmoria.desktop" ] && [ ! -e "$menu/pelmoriv.desktop" ] || fail "--remove left entries"
+echo "tar.gz: PASS"
+
+if ! command -v dpkg-deb >/dev/null; then
+  echo "dpkg-deb missing: no .deb"
+  exit 0
+fi
+echo "--- .deb"
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/deb" >/dev/null
+debs=("$work"/deb/*.deb)
+[ ${#debs[@]} = 1 ] || fail "cpack made ${#debs[@]} .deb files"
+deb=${debs[0]}
+listing=$(dpkg-deb -c "$deb" | awk '{print $6}')
+for path in Pelmoria PELMORIV pelmoria.ini pelmoria.dat pelmoria.html pelmoria.svg pelmoriv.svg home-folder.sh; do
+  grep -qx "./opt/pelmoria/$path" <<<"$listing" || fail "the .deb has no /opt/pelmoria/$path"
+done
+for entry in pelmoria.desktop pelmoriv.desktop; do
+  grep -qx "./usr/share/applications/$entry" <<<"$listing" || fail "the .deb has no /usr/share/applications/$entry"
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+for package in libqt6widgets6 libsodium23; do
+  grep -q "$package" <<<"$depends" || fail "the .deb does not depend on $package: $depends"
+done
+
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+validate "$root"/usr/share/applications/*.desktop
+"$folder/install-menu.sh" >/dev/null
+for entry in pelmoria.desktop pelmoriv.desktop; do
+  diff <(own_lines "$root/usr/share/applications/$entry") <(own_lines "$menu/$entry") ||
+    fail "$entry of the .deb and of install-menu.sh disagree"
+done
+grep -qx 'Exec=/opt/pelmoria/home-folder.sh Pelmoria' "$root/usr/share/applications/pelmoria.desktop" ||
+  fail "the .deb's entry does not start Pelmoria through home-folder.sh"
+grep -qx 'Exec=/opt/pelmoria/home-folder.sh PELMORIV' "$root/usr/share/applications/pelmoriv.desktop" ||
+  fail "the .deb's viewer entry does not start PELMORIV through home-folder.sh"
+
+# What the entries run, from the unpacked package: the first start makes the
+# user's folder; a later one renews a program and keeps the user's files.
+own=$XDG_DATA_HOME/pelmoria
+(cd / && XDG_RUNTIME_DIR=$(mktemp -d -p "$work") exec "$root/opt/pelmoria/home-folder.sh" Pelmoria) &
+expect_running "$main_title" "$own/Pelmoria" "$own"
+for file in Pelmoria PELMORIV pelmoria.ini pelmoria.dat pelmoria.html; do
+  cmp "$own/$file" "$root/opt/pelmoria/$file" || fail "the user's $file is not the package's"
+done
+printf '"mine"\r\n' > "$own/pelmoria.dat"
+echo old > "$own/PELMORIV"
+(cd / && XDG_RUNTIME_DIR=$(mktemp -d -p "$work") exec "$root/opt/pelmoria/home-folder.sh" PELMORIV) &
+expect_running "$viewer_title" "$own/PELMORIV" "$own"
+cmp "$own/PELMORIV" "$root/opt/pelmoria/PELMORIV" || fail "an old program was not renewed"
+[ "$(cat "$own/pelmoria.dat")" = "$(printf '"mine"\r')" ] || fail "the user's destinations were replaced"
+echo ".deb: PASS"
