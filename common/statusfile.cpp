@@ -33,9 +33,14 @@ bool WriteStatusLines(const QString &text, bool withTimestamp)
 
 QString StatusFilePath()
 {
-    // The separator is added whatever ikisaki_dir ends with: a doubled one
-    // names the same place.
-    return Settings.ikisaki_dir + DirSeparator() + Settings.name + QStringLiteral(".txt");
+    return StatusFilePathFor(Settings.ikisaki_dir, Settings.name);
+}
+
+QString StatusFilePathFor(const QString &dir, const QString &name)
+{
+    // The separator is added whatever dir ends with: a doubled one names the
+    // same place.
+    return dir + DirSeparator() + name + QStringLiteral(".txt");
 }
 
 QString ComposeStatusText(const QString &destination, const QString &return_time, bool phone_ok,

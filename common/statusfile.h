@@ -5,6 +5,9 @@
 // Settings.ikisaki_dir + separator + Settings.name + ".txt", worked out anew.
 QString StatusFilePath();
 
+// The status file of name in dir, built the same way.
+QString StatusFilePathFor(const QString &dir, const QString &name);
+
 // The away text or, when business_trip, the trip text. Lines are joined by
 // CR LF; the last has no line end.
 QString ComposeStatusText(const QString &destination, const QString &return_time, bool phone_ok,

@@ -3,6 +3,7 @@
 #include "common/cp932.h"
 #include "common/desktop.h"
 #include "common/paths.h"
+#include "platform/controls.h"
 #include "platform/directorylist.h"
 #include "platform/filelist.h"
 #include "platform/fonts.h"
@@ -22,14 +23,6 @@ const QString CutNotice = QStringLiteral("――― 1MB を超えるファイル
 namespace {
 
 const QColor LightYellow(255, 255, 192);
-
-template <typename W>
-W *Place(W *widget, const char *name, double left, double top, double width, double height)
-{
-    widget->setObjectName(QLatin1String(name));
-    widget->setGeometry(TwipsRect(left, top, width, height));
-    return widget;
-}
 
 void SetBackground(QWidget *widget, const QColor &colour)
 {

@@ -7,6 +7,7 @@
 #include "main/dialogs/list_F.h"
 #include "main/dialogs/settingsrules.h"
 #include "main/dialogs/statusmove.h"
+#include "platform/controls.h"
 #include "platform/center.h"
 #include "platform/fonts.h"
 #include "platform/inputmethod.h"
@@ -66,14 +67,6 @@ protected:
                               QPalette::ButtonText);
     }
 };
-
-template <typename W>
-W *Place(W *widget, const char *name, double left, double top, double width, double height)
-{
-    widget->setObjectName(QLatin1String(name));
-    widget->setGeometry(TwipsRect(left, top, width, height));
-    return widget;
-}
 
 QLabel *MakeLabel(QWidget *parent, const QString &caption, std::uint32_t colour, const QFont &font)
 {

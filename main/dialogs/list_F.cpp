@@ -2,6 +2,7 @@
 
 #include "common/paths.h"
 #include "main/dialogs/Where_coler.h"
+#include "platform/controls.h"
 #include "platform/center.h"
 #include "platform/directorylist.h"
 #include "platform/drivelist.h"
@@ -20,23 +21,6 @@ QPointer<list_F> &Instance()
 {
     static QPointer<list_F> instance;
     return instance;
-}
-
-template <typename W>
-W *Place(W *widget, const char *name, double left, double top, double width, double height)
-{
-    widget->setObjectName(QLatin1String(name));
-    widget->setGeometry(TwipsRect(left, top, width, height));
-    return widget;
-}
-
-QPushButton *MakeButton(QWidget *parent, const QString &caption)
-{
-    auto *button = new QPushButton(caption, parent);
-    // Neither Enter nor Esc presses it.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
 }
 
 } // namespace

@@ -23,31 +23,36 @@ bool DeleteStatusFile(const QString &path)
 
 } // namespace
 
-QString StatusPathOf(const QString &dir, const QString &name)
-{
-    return dir + DirSeparator() + name + QStringLiteral(".txt");
-}
-
 bool MoveStatusFile(const QString &sharedDirAtOpen, const QString &nameAtOpen)
 {
-    const QString oldPath = StatusPathOf(sharedDirAtOpen, nameAtOpen);
+    const QString oldPath = StatusFilePathFor(sharedDirAtOpen, nameAtOpen);
     OldStatusPath = oldPath;
     const QString newPath = StatusFilePath();
     if (oldPath == newPath)
         return true;
-    const bool deleted = DeleteStatusFile(oldPath);
-    // Written whether or not the directory is there: a failure is reported.
-    TextFileOut file(newPath);
-    PrintLine(file, AtSeatLine());
-    const bool written = file.Close();
-    return deleted && written;
+    const auto writeNew = [&newPath] {
+        // Written whether or not the directory is there: a failure is reported.
+        TextFileOut file(newPath);
+        PrintLine(file, AtSeatLine());
+        return file.Close();
+    };
+    // On a share that ignores letter case the two paths name one file: the
+    // old one must go first, or deleting it would delete the new one.
+    if (oldPath.compare(newPath, Qt::CaseInsensitive) == 0) {
+        const bool deleted = DeleteStatusFile(oldPath);
+        return writeNew() && deleted;
+    }
+    // Otherwise the new file first, so a write that fails loses nothing.
+    if (!writeNew())
+        return false;
+    return DeleteStatusFile(oldPath);
 }
 
 bool RemoveStatusFileWithoutSharing(const QString &sharedDirAtOpen, const QString &nameAtOpen)
 {
     // A save that moved the file has deleted the old one already; what stands
     // at that path since is not this program's.
-    if (OldStatusPath.isEmpty() || OldStatusPath != StatusPathOf(sharedDirAtOpen, nameAtOpen))
+    if (OldStatusPath.isEmpty() || OldStatusPath != StatusFilePathFor(sharedDirAtOpen, nameAtOpen))
         return true;
     return DeleteStatusFile(OldStatusPath);
 }

@@ -9,9 +9,6 @@
 // the latest save with sharing on in this run; empty before the first.
 extern QString OldStatusPath;
 
-// dir + separator + name + ".txt", as the status file's path is built.
-QString StatusPathOf(const QString &dir, const QString &name);
-
 // The save with sharing on: when the path of the opening differs from the
 // path of the saved settings (exactly, letter case included), the old file
 // is deleted when there is one and the new one holds the at-seat line

@@ -9,6 +9,7 @@
 #include "main/away/pelmoriablack.h"
 #include "main/window/captions.h"
 #include "main/window/help.h"
+#include "platform/controls.h"
 #include "platform/center.h"
 #include "platform/checkvalue.h"
 #include "platform/dropdowncombo.h"
@@ -31,14 +32,6 @@ constexpr std::uint32_t Yellow = 0x0000FFFF;
 constexpr std::uint32_t WindowText = 0x80000008;
 constexpr std::uint32_t Black = 0x00000000;
 
-template <typename W>
-W *Place(W *widget, const char *name, double left, double top, double width, double height)
-{
-    widget->setObjectName(QLatin1String(name));
-    widget->setGeometry(TwipsRect(left, top, width, height));
-    return widget;
-}
-
 void SetColours(QWidget *widget, std::uint32_t back, std::uint32_t text)
 {
     QPalette palette = widget->palette();
@@ -48,14 +41,6 @@ void SetColours(QWidget *widget, std::uint32_t back, std::uint32_t text)
     // A check box paints its background in the button colour unless told.
     widget->setBackgroundRole(QPalette::Window);
     widget->setAutoFillBackground(true);
-}
-
-QPushButton *MakeButton(QWidget *parent, const QString &caption)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
 }
 
 QAction *MakeMenuItem(QMenuBar *bar, const char *name, const QString &caption)
