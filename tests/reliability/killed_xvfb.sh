@@ -1,0 +1,99 @@
+#!/bin/bash
+# Pelmoria killed while the away display is up (SIGKILL: no handler runs, the
+# status file still says the person is away). Started again at once, it must
+# come up without complaint, its lock having died with the old process, and
+# turn the status file back to the at-seat line alone.
+#   killed_xvfb.sh BUILD_DIR MAKEFILES SHOTS_DIR
+set -euo pipefail
+build=$1
+makefiles=$2
+shots=$3
+for tool in Xvfb xdotool import od; do
+  command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
+done
+mkdir -p "$shots"
+
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+cleanup() {
+  [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+program=$work/program
+shared=$work/shared
+mkdir -p "$program" "$shared"
+cmake --install "$build" --prefix "$program" >/dev/null
+"$makefiles" --out "$program" --shared "$shared" --name 山田 >/dev/null
+
+display=
+for n in $(seq 121 160); do
+  if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
+done
+[ -n "$display" ] || { echo "no free display number" >&2; exit 1; }
+Xvfb "$display" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM
+
+fail() { echo "FAIL: $*" >&2; import -window root "$shots/killed-failure.png" 2>/dev/null || true; exit 1; }
+wait_window() {  # title, seconds
+  timeout "$2" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
+}
+hex() { od -An -tx1 -v "$1" | tr -d ' \n'; }
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+status=$shared/山田.txt
+# 山田  は下記にいます / 行先: その辺り / 着席予定: そのうち / 　電話はＯＫです, each with CR LF
+away_lines=8e529363202082cd89ba8b4c82c982a282dc82b70d0a8d7390e63a2082bb82cc95d382e80d0a
+away_lines+=928590c8975c92e83a2082bb82cc82a482bf0d0a81409364986282cd826e826a82c582b70d0a
+# 山田  は自席にいます, CR LF
+at_seat=8e529363202082cd8ea990c882c982a282dc82b70d0a
+
+(cd "$program" && exec ./Pelmoria) &
+app_pid=$!
+main=$(wait_window '^行き先表示板  Ver2.1$' 20) || true
+[ -n "$main" ] || fail "the main window did not appear"
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$main")"
+# 実行: client 24,96 + 19 of menu bar, 425 x 35.
+xdotool mousemove $((X + 236)) $((Y + 19 + 113)) click 1
+away=$(wait_window '^pelmoriablack$' 10) || true
+[ -n "$away" ] || fail "the away display did not appear"
+
+for _ in $(seq 50); do [ -s "$status" ] && break; sleep 0.1; done
+written=$(hex "$status")
+[ "${written:0:${#away_lines}}" = "$away_lines" ] || fail "status file is not the away form: $written"
+[ "$(tr -cd '\n' < "$status" | wc -c)" = 5 ] || fail "the away form has not five lines: $written"
+[ "${written: -4}" = 0d0a ] || fail "the timestamp line does not end with CR LF"
+
+kill -9 "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+app_pid=
+[ "$(hex "$status")" = "$written" ] || fail "the status file changed at the kill"
+
+start=$(now_ms)
+(cd "$program" && exec ./Pelmoria) &
+app_pid=$!
+main=$(wait_window '^行き先表示板  Ver2.1$' 5) || true
+mapped=$(($(now_ms) - start))
+if [ -z "$main" ]; then
+  [ -n "$(xdotool search --onlyvisible --name '^PELMORIA$' 2>/dev/null)" ] \
+    && fail "the second start says a copy is running: the lock outlived the killed process"
+  fail "the main window did not map within 5 s of the restart"
+fi
+kill -0 "$app_pid" 2>/dev/null || fail "the restarted program ended"
+import -window root "$shots/killed-restarted.png" 2>/dev/null || true
+
+after=$(hex "$status")
+[ "$after" = "$at_seat" ] || fail "status file after the restart is $after, not the at-seat line $at_seat"
+entries=$(ls -A "$shared")
+[ "$entries" = 山田.txt ] || fail "the shared directory holds: $entries"
+echo "killed while away (status $((${#written} / 2)) bytes, the away form); restarted at once: main window mapped after ${mapped} ms, status file $((${#after} / 2)) bytes, the at-seat line alone"
+echo "PASS"
