@@ -5,7 +5,9 @@
 #include "common/statusfile.h"
 #include "common/textfile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 QString OldStatusPath;
 
@@ -19,6 +21,14 @@ bool DeleteStatusFile(const QString &path)
         return true;
     TheDesktop().ShowMessage(path + QStringLiteral("を削除できません。"), FileErrorTitle);
     return false;
+}
+
+bool SameFile(const QString &a, const QString &b)
+{
+    if (QDir::cleanPath(a).compare(QDir::cleanPath(b), Qt::CaseInsensitive) == 0)
+        return true;
+    const QString canonical = QFileInfo(a).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
 }
 
 } // namespace
@@ -36,9 +46,10 @@ bool MoveStatusFile(const QString &sharedDirAtOpen, const QString &nameAtOpen)
         PrintLine(file, AtSeatLine());
         return file.Close();
     };
-    // On a share that ignores letter case the two paths name one file: the
-    // old one must go first, or deleting it would delete the new one.
-    if (oldPath.compare(newPath, Qt::CaseInsensitive) == 0) {
+    // Two spellings of one file (a doubled separator; letter case on a share
+    // that ignores it): the old one must go first, or deleting it would
+    // delete the new one.
+    if (SameFile(oldPath, newPath)) {
         const bool deleted = DeleteStatusFile(oldPath);
         return writeNew() && deleted;
     }

@@ -371,11 +371,13 @@ void TestSettingsSave::newStatusFileNotWritten()
     QCOMPARE(fx_->desktop.messages.size(), 1);
     QVERIFY(fx_->desktop.messages.first().prompt.startsWith(missing + QStringLiteral("/A.txtに書き込めません。")));
     QCOMPARE(fx_->desktop.messages.first().title, QStringLiteral("File ERROR!"));
-    // The settings file stays as saved, the old file is gone, the window closed.
+    // The settings file stays as saved, the window closed, and the old file
+    // stays: it goes only once the new one is written.
     SettingsRecord expected = Stored(QStringLiteral("A"));
     expected.ikisaki_dir = missing;
     QCOMPARE(ReadBytes(SettingsFilePath()), DialogFixture::SettingsBytes(expected));
-    QCOMPARE(EntriesOf(fx_->Share()), QStringList());
+    QCOMPARE(EntriesOf(fx_->Share()), QStringList{QStringLiteral("A.txt")});
+    QCOMPARE(ReadBytes(fx_->Share("A.txt")), OldStatus);
     QVERIFY(!Where_coler::Open());
 }
 
