@@ -105,6 +105,7 @@ void DirectoryList::Fill()
 
     const QSignalBlocker quiet(this);
     clear();
+    files_.clear();
     for (qsizetype depth = 0; depth < chain_.size(); ++depth) {
         auto *entry = new QListWidgetItem(open, EntryName(chain_[depth], depth == 0), this);
         entry->setData(PathRole, chain_[depth]);
@@ -114,7 +115,9 @@ void DirectoryList::Fill()
         return;
 
     const QString current = Path();
-    QStringList names = QDir(current).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
+    DirectoryEntries entries = ReadDirectory(current);
+    files_ = std::move(entries.files);
+    QStringList &names = entries.directories;
     SortByName(names);
     const QString prefix = WithTrailingSeparator(current);
     for (const QString &name : std::as_const(names)) {

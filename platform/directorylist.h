@@ -36,6 +36,11 @@ public:
     // The full path each entry stands for, top to bottom.
     QStringList EntryPaths() const;
 
+    // The files of the current directory, read with its subdirectories at
+    // the last SetPath or Refresh, for a file list to show without reading
+    // the directory a second time.
+    QStringList FileNames() const { return files_; }
+
     // Item data: the full path an entry stands for, and its indentation.
     static constexpr int PathRole = Qt::UserRole;
     static constexpr int DepthRole = Qt::UserRole + 1;
@@ -49,4 +54,5 @@ private:
     void Fill();
 
     QStringList chain_;  // the root first, the current directory last
+    QStringList files_;
 };

@@ -2,27 +2,72 @@
 
 #include "platform/filepattern.h"
 
-#include <QDirIterator>
+#include <QFile>
 #include <QMouseEvent>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 namespace {
 
-bool HasPattern(const QString &patterns)
+// The patterns of a ";" list that are not blank, each trimmed.
+QStringList PatternParts(const QString &patterns)
 {
-    const QStringList parts = patterns.split(u';');
-    return std::any_of(parts.begin(), parts.end(), [](const QString &part) { return !part.trimmed().isEmpty(); });
+    QStringList parts;
+    for (const QString &part : patterns.split(u';')) {
+        const QString pattern = part.trimmed();
+        if (!pattern.isEmpty())
+            parts << pattern;
+    }
+    return parts;
 }
 
 } // namespace
 
 void SortByName(QStringList &names)
 {
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        const int folded = a.compare(b, Qt::CaseInsensitive);
-        return folded != 0 ? folded < 0 : a < b;
-    });
+    // Each name folded once rather than at every comparison: comparing the
+    // folded forms gives the order of compare(Qt::CaseInsensitive).
+    QList<std::pair<QString, QString>> keyed;
+    keyed.reserve(names.size());
+    for (QString &name : names)
+        keyed.append({name.toCaseFolded(), std::move(name)});
+    std::sort(keyed.begin(), keyed.end());
+    for (qsizetype i = 0; i < keyed.size(); ++i)
+        names[i] = std::move(keyed[i].second);
+}
+
+DirectoryEntries ReadDirectory(const QString &dir)
+{
+    // readdir rather than QDir: a shared directory holds thousands of status
+    // files, and the entry's type comes with its name, so only links and
+    // file systems that do not tell the type cost a stat.
+    DirectoryEntries entries;
+    DIR *stream = opendir(QFile::encodeName(dir).constData());
+    if (!stream)
+        return entries;
+    while (const dirent *entry = readdir(stream)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        unsigned char type = entry->d_type;
+        if (type == DT_LNK || type == DT_UNKNOWN) {
+            struct stat target;
+            if (fstatat(dirfd(stream), entry->d_name, &target, 0) != 0)
+                continue;
+            type = S_ISREG(target.st_mode) ? DT_REG : S_ISDIR(target.st_mode) ? DT_DIR : DT_UNKNOWN;
+        }
+        if (type != DT_REG && type != DT_DIR)
+            continue;
+        // What QFile::decodeName does on Linux, at half its cost.
+        const QString name = QString::fromUtf8(entry->d_name, qsizetype(std::strlen(entry->d_name)));
+        (type == DT_REG ? entries.files : entries.directories) << name;
+    }
+    closedir(stream);
+    return entries;
 }
 
 FileList::FileList(QWidget *parent) : QListWidget(parent)
@@ -48,6 +93,12 @@ void FileList::SetPath(const QString &path)
     Refresh();
 }
 
+void FileList::SetPath(const QString &path, const QStringList &files)
+{
+    path_ = path;
+    Show(files);
+}
+
 void FileList::SetPattern(const QString &pattern)
 {
     pattern_ = pattern;
@@ -56,15 +107,19 @@ void FileList::SetPattern(const QString &pattern)
 
 void FileList::Refresh()
 {
+    Show(path_.isEmpty() ? QStringList() : ReadDirectory(path_).files);
+}
+
+void FileList::Show(const QStringList &files)
+{
     QStringList names;
-    if (!path_.isEmpty() && HasPattern(pattern_)) {
-        // Files only, hidden ones left out; on Linux the entry's type comes
-        // with its name, so no file is looked at one by one.
-        QDirIterator it(path_, QDir::Files | QDir::NoDotAndDotDot);
-        while (it.hasNext()) {
-            it.next();
-            const QString name = it.fileName();
-            if (MatchesPatterns(name, pattern_))
+    const QStringList patterns = PatternParts(pattern_);
+    if (!path_.isEmpty() && !patterns.isEmpty()) {
+        names.reserve(files.size());
+        // The pattern list split once, not for each of thousands of names.
+        for (const QString &name : files) {
+            if (std::any_of(patterns.begin(), patterns.end(),
+                            [&name](const QString &pattern) { return MatchesWildcard(name, pattern); }))
                 names << name;
         }
         SortByName(names);

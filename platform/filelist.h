@@ -17,6 +17,9 @@ public:
     // Sets the directory and re-reads the list. A path that names no
     // readable directory lists nothing.
     void SetPath(const QString &path);
+    // Sets the directory with the names of its files as the caller has just
+    // read them (ReadDirectory), and lists those that match.
+    void SetPath(const QString &path, const QStringList &files);
 
     // Wildcard patterns joined by ";" (MatchesPatterns), "*.txt" until set.
     // A pattern of nothing but blanks and ";" lists nothing.
@@ -43,6 +46,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    void Show(const QStringList &files);
+
     QString path_;
     QString pattern_ = QStringLiteral("*.txt");
     int rowAtPress_ = -1;
@@ -51,3 +56,14 @@ private:
 // Sorts names as the lists show them: letter case not counting, then with
 // it, so the order is the same on every run.
 void SortByName(QStringList &names);
+
+// The entries of a directory by kind, in no order, hidden ones (a name
+// beginning with ".") left out. A symbolic link counts as what it points
+// to; anything else (a device, a pipe, a broken link) is in neither list.
+struct DirectoryEntries {
+    QStringList files;
+    QStringList directories;
+};
+
+// Reads dir once; nothing when it cannot be read.
+DirectoryEntries ReadDirectory(const QString &dir);

@@ -175,7 +175,11 @@ Pelmoria_view::Pelmoria_view(QWidget *parent) : QWidget(parent)
     Pattern_text->installEventFilter(this);
     connect(fontbar, &QScrollBar::valueChanged, this, &Pelmoria_view::SetPaneSize);
     connect(fontbar, &QScrollBar::sliderMoved, this, &Pelmoria_view::SetPaneSize);
-    connect(Pelmoriaviewdir, &DirectoryList::directoryChanged, Pelmoriaviewfiles, &FileList::SetPath);
+    // The directory list has just read the directory: its files go to the
+    // file list from that one reading.
+    connect(Pelmoriaviewdir, &DirectoryList::directoryChanged, this, [this](const QString &path) {
+        Pelmoriaviewfiles->SetPath(path, Pelmoriaviewdir->FileNames());
+    });
     connect(Pelmoriaviewfiles, &FileList::fileClicked, this, &Pelmoria_view::ShowSelectedFile);
 }
 

@@ -21,6 +21,7 @@ private slots:
     void refusesWhatIsNoDirectory();
     void openingEntries();
     void openingAVanishedDirectory();
+    void linksCountAsWhatTheyName();
 
 private:
     QString Top() const { return tree_->path() + QStringLiteral("/top"); }
@@ -200,6 +201,25 @@ void TestDirectoryList::openingAVanishedDirectory()
     QCOMPARE(list.Path(), Top());
     QCOMPARE(changed.count(), 0);
     QVERIFY(!list.EntryPaths().contains(Top() + QStringLiteral("/Beta")));
+}
+
+// A link to a directory is a subdirectory, one to a file is a file, one to
+// nothing is neither. The files come from the same reading, for the file
+// list.
+void TestDirectoryList::linksCountAsWhatTheyName()
+{
+    QVERIFY(QFile::link(Top() + QStringLiteral("/alpha"), Top() + QStringLiteral("/linked")));
+    QVERIFY(QFile::link(Top() + QStringLiteral("/gamma.txt"), Top() + QStringLiteral("/file-link")));
+    QVERIFY(QFile::link(Top() + QStringLiteral("/gone"), Top() + QStringLiteral("/broken")));
+    DirectoryList list;
+    QVERIFY(list.SetPath(Top()));
+    const QStringList paths = list.EntryPaths();
+    QCOMPARE(paths.mid(paths.indexOf(Top()) + 1),
+             (QStringList{Top() + QStringLiteral("/alpha"), Top() + QStringLiteral("/Beta"),
+                          Top() + QStringLiteral("/linked"), Top() + QStringLiteral("/山田")}));
+    QStringList files = list.FileNames();
+    files.sort();
+    QCOMPARE(files, (QStringList{"file-link", "gamma.txt"}));
 }
 
 QTEST_MAIN(TestDirectoryList)

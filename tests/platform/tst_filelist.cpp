@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 bool Touch(const QString &path)
@@ -44,6 +46,7 @@ void TestFileList::init()
     QVERIFY(QDir().mkdir(Dir() + QStringLiteral("/folder.txt")));
     QVERIFY(QFile::link(Dir() + QStringLiteral("/b.txt"), Dir() + QStringLiteral("/link.txt")));
     QVERIFY(QFile::link(Dir() + QStringLiteral("/gone"), Dir() + QStringLiteral("/broken.txt")));
+    QVERIFY(mkfifo(QFile::encodeName(Dir() + QStringLiteral("/pipe.txt")).constData(), 0600) == 0);
 }
 
 void TestFileList::patterns_data()
@@ -136,6 +139,20 @@ void TestFileList::nameOrder()
     QStringList sorted = shuffled;
     SortByName(sorted);
     QCOMPARE(sorted, names);
+
+    // Case folding beyond ASCII: the long s, the Kelvin sign, the sharp s,
+    // final sigma, full-width letters and letters beyond the 16-bit range
+    // sort as compare(Qt::CaseInsensitive) has them.
+    QStringList tricky = {"s", "ſ", "S", "k", "K", "K", "ß", "ss", "ẞ", "σ", "ς", "Σ", "ａ", "Ａ",
+                          "𐐀", "𐐨", "\U0001F600", "\uFFFD", "\uE000", "ǅ", "ǆ", "Ǆ", "ab", "aB", "Ab"};
+    QStringList expected = tricky;
+    std::sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) {
+        const int folded = a.compare(b, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a < b;
+    });
+    std::reverse(tricky.begin(), tricky.end());
+    SortByName(tricky);
+    QCOMPARE(tricky, expected);
 }
 
 void TestFileList::Click(FileList &list, int row)
