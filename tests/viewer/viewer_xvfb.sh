@@ -7,25 +7,14 @@ set -euo pipefail
 build=$1
 makefiles=$2
 shots=$3
-for tool in Xvfb xdotool import iconv; do
-  command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
-done
-
-work=$(mktemp -d)
-xvfb_pid=
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/../support/xvfb.sh"
+xvfb_begin "$shots" viewer-failure.png iconv
 
 program=$work/program
 shared=$work/shared
-mkdir -p "$program" "$shared"
-cmake --install "$build" --prefix "$program" >/dev/null
-"$makefiles" --out "$program" --shared "$shared" --name 受付 >/dev/null
+mkdir -p "$shared"
+lay_program "$program" --shared "$shared" --name 受付
+
 status() {  # name, lines of text
   local name=$1; shift
   printf '%s\r\n' "$@" | iconv -f UTF-8 -t CP932 > "$shared/$name.txt"
@@ -36,53 +25,37 @@ status 佐藤 '佐藤  は自席にいます'
 status 高橋 '高橋　は出張中です' '行先: 大阪支店' '明日　には出社します' '2026/12/20 9:00:00'
 printf 'not a status file\r\n' > "$shared/notes.log"
 
-display=
-for n in $(seq 121 160); do
-  if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
-done
-Xvfb "$display" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
-
-fail() { echo "FAIL: $*" >&2; import -window root "$shots/viewer-failure.png" || true; exit 1; }
-wait_window() {  # title, seconds
-  timeout "$2" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
-}
+xvfb_start
+xvfb_runtime "$work/runtime"
 
 (cd "$program" && exec ./PELMORIV) &
-pids+=($!)
 viewer_pid=$!
-viewer=$(wait_window '^Pelmoria View$' 20) || fail "the viewer did not appear"
-[ -n "$viewer" ] || fail "the viewer did not appear"
+track "$viewer_pid"
+viewer=$(need_window '^Pelmoria View$' 20 "the viewer") || exit 1
 sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$viewer")"
 # 6975 x 4410 twips at 1380, 1980: no window manager adds a frame here.
 [ "$WIDTH" = 465 ] && [ "$HEIGHT" = 294 ] || fail "viewer is ${WIDTH}x$HEIGHT, not 465x294"
 [ "$X" = 92 ] && [ "$Y" = 132 ] || fail "viewer at $X,$Y, not 92,132"
-import -window root "$shots/viewer-start.png"
+shot viewer-start.png
 
 # The first name of the file list (8, 96 in the window) is 佐藤.txt.
-xdotool mousemove $((X + 50)) $((Y + 108)) click 1
+click_at $((X + 50)) $((Y + 108))
 sleep 0.5
-import -window root "$shots/viewer-shown.png"
+shot viewer-shown.png
 
 # The main program starts beside a running viewer.
 (cd "$program" && exec ./Pelmoria) &
-pids+=($!)
 main_pid=$!
+track "$main_pid"
 wait_window '^行き先表示板  Ver2.1$' 20 >/dev/null || fail "the main program did not start beside the viewer"
 
 # A second viewer says so and ends; the first runs on.
 (cd "$program" && exec ./PELMORIV) &
 second=$!
-pids+=($second)
-box=$(wait_window '^PELMOR~1$' 10) || fail "no message for the second start"
-[ -n "$box" ] || fail "no message for the second start"
-import -window root "$shots/viewer-second-start.png"
+track "$second"
+box=$(need_window '^PELMOR~1$' 10 "the message for the second start") || exit 1
+shot viewer-second-start.png
 xdotool windowactivate --sync "$box" 2>/dev/null || true
 xdotool key Return
 for _ in $(seq 50); do kill -0 "$second" 2>/dev/null || break; sleep 0.1; done

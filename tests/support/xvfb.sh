@@ -1,0 +1,167 @@
+# shellcheck shell=bash
+# Shared set-up of the tests that drive the real programs on an X server of
+# their own. Source it from a bash script that runs under set -euo pipefail:
+#
+#   . "$(dirname "$0")/../support/xvfb.sh"
+#   xvfb_begin SHOTS_DIR FAILURE_SHOT_NAME TOOLS...
+#   xvfb_start
+#   xvfb_runtime "$work/runtime"
+#
+# xvfb_begin makes $work (removed at exit) and arms the cleanup; every
+# process given to track is killed at exit, the server last.
+
+xvfb_work=
+xvfb_pid=
+xvfb_pids=()
+xvfb_shots=
+xvfb_failure_shot=failure.png
+
+xvfb_cleanup() {
+  local entry
+  for entry in "${xvfb_pids[@]}"; do kill "-${entry#*:}" "${entry%%:*}" 2>/dev/null || true; done
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  [ -n "$xvfb_work" ] && rm -rf "$xvfb_work"
+  return 0
+}
+
+# xvfb_begin SHOTS_DIR FAILURE_SHOT_NAME TOOLS...
+xvfb_begin() {
+  xvfb_shots=$1
+  xvfb_failure_shot=$2
+  shift 2
+  local tool
+  for tool in Xvfb xdotool import "$@"; do
+    command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
+  done
+  mkdir -p "$xvfb_shots"
+  rm -f "$xvfb_shots/$xvfb_failure_shot"
+  work=$(mktemp -d -t pelmoria-XXXXXX)
+  xvfb_work=$work
+  trap xvfb_cleanup EXIT
+}
+
+# track PID [SIGNAL]: sends the signal (KILL unless given) to PID at exit,
+# so that no program under test outlives a failed run.
+track() {
+  xvfb_pids+=("$1:${2:-KILL}")
+  # No job report when the cleanup kills it.
+  disown "$1" 2>/dev/null || true
+}
+
+# A server of our own: Xvfb picks a free display itself (-displayfd), so
+# tests running side by side never race for a number.
+xvfb_start() {
+  local number=$xvfb_work/display
+  : >"$number"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$number" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  local _
+  for _ in $(seq 100); do [ -s "$number" ] && break; sleep 0.1; done
+  [ -s "$number" ] || { echo "Xvfb did not start" >&2; exit 1; }
+  export DISPLAY=:$(tr -d '\n' <"$number")
+  for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+  unset QT_QPA_PLATFORM
+}
+
+# A private runtime directory, exported as XDG_RUNTIME_DIR: one desktop
+# session to the single-instance lock.
+xvfb_runtime() {
+  mkdir -p -m 700 "$1"
+  export XDG_RUNTIME_DIR=$1
+}
+
+# lay_program DIR [makefiles options...]: a program folder as an office
+# installs it, with its pelmoria.ini and pelmoria.dat.
+# Needs $build and $makefiles.
+lay_program() {
+  local dir=$1
+  shift
+  mkdir -p "$dir"
+  cmake --install "$build" --prefix "$dir" >/dev/null
+  "$makefiles" --out "$dir" "$@" >/dev/null
+}
+
+shot() {  # name: the whole screen
+  import -window root "$xvfb_shots/$1" 2>/dev/null || true
+}
+
+shot_window() {  # name window: the screen cut to the window
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$2")"
+  import -window root -crop "${WIDTH}x$HEIGHT+$X+$Y" +repage "$xvfb_shots/$1" 2>/dev/null || true
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  shot "$xvfb_failure_shot"
+  exit 1
+}
+
+# wait_window TITLE SECONDS [PID]: the id of the first window mapped with
+# that title (of that process, when PID is given).
+wait_window() {
+  if [ -n "${3:-}" ]; then
+    timeout "$2" xdotool search --sync --all --onlyvisible --pid "$3" --name "$1" 2>/dev/null | head -n 1
+  else
+    timeout "$2" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
+  fi
+}
+
+# need_window TITLE SECONDS WHAT [PID]: the window's id, or fail with "WHAT
+# did not appear". Call as: id=$(need_window ...) || exit 1
+need_window() {
+  local id
+  id=$(wait_window "$1" "$2" "${4:-}") || true
+  [ -n "$id" ] || fail "$3 did not appear"
+  echo "$id"
+}
+
+gone() {  # title: true once no window with it is mapped (5 s at most)
+  local _
+  for _ in $(seq 50); do
+    [ -z "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Pause after each click, in seconds; a test sets it when the program must
+# settle before the next step.
+click_pause=0
+click_at() {  # screen x, y
+  xdotool mousemove "$1" "$2" click 1
+  [ "$click_pause" = 0 ] || sleep "$click_pause"
+}
+
+# click_in WINDOW X Y: a point relative to the window's top-left corner.
+click_in() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  click_at $((X + $2)) $((Y + $3))
+}
+
+place() {  # window, expected "X Y WIDTH HEIGHT"
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  [ "$X $Y $WIDTH $HEIGHT" = "$2" ] || fail "window at $X $Y $WIDTH $HEIGHT, not $2"
+}
+
+hex() {  # file: its bytes as one line of hex digits
+  od -An -v -tx1 "$1" | tr -d ' \n'
+}
+
+# expect_bytes FILE HEX_REGEX [SECONDS]: waits until the file's bytes, in
+# hex, match the extended regular expression (anchored at both ends).
+expect_bytes() {
+  local file=$1 pattern=$2 tries=$((${3:-5} * 10)) _
+  for _ in $(seq "$tries"); do
+    [ -f "$file" ] && [[ "$(hex "$file")" =~ ^($pattern)$ ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Hex of text, encoded as the status files are (code page 932).
+sjis_hex() {
+  printf '%s' "$1" | iconv -f UTF-8 -t CP932 | od -An -v -tx1 | tr -d ' \n'
+}
