@@ -1,0 +1,168 @@
+#!/bin/bash
+# Run by hand: the performance report, measured side by side in one run
+# under an X server of its own at 96 dpi, each figure beside its yardstick
+# and as a ratio:
+#   - start-up of Pelmoria until its window is mapped, beside a minimal Qt
+#     window program (median of several starts each);
+#   - resident memory of the idle main program once its window is up, beside
+#     the same minimal window;
+#   (both also beside the minimal window showing one line of Japanese, for
+#   what fonts alone cost: no goal there)
+#   - CPU time of the running away display over 10 s, beside a window that
+#     only moves a transparent label every 20 ms;
+#   - the viewer opening a directory of 10,000 status files until its list
+#     shows them, beside `ls -f` of the directory.
+#   tests/bench/perf_report.sh [BUILD_DIR]      (a Release build)
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+starts=${PERF_STARTS:-21}
+memory_runs=${PERF_MEMORY_RUNS:-5}
+seconds=10
+for tool in Xvfb xdotool awk; do
+  command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
+done
+for file in tests/bench/bench_mapwait tests/bench/minimal_window tests/bench/label_mover \
+            tests/bench/bench_viewerlist main/install/pelmoria_makefiles; do
+  [ -x "$build/$file" ] || { echo "missing $build/$file: build the tests/bench targets" >&2; exit 1; }
+done
+grep -q 'CMAKE_BUILD_TYPE:STRING=Release' "$build/CMakeCache.txt" ||
+  echo "warning: $build is not a Release build" >&2
+
+work=$(mktemp -d)
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done; rm -rf "$work"; }
+trap cleanup EXIT
+
+display=
+for n in $(seq 161 200); do
+  if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
+done
+Xvfb "$display" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+disown
+export DISPLAY=$display
+unset QT_QPA_PLATFORM
+for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+
+program=$work/program
+mkdir -p "$program" "$work/shared"
+cmake --install "$build" --prefix "$program" >/dev/null
+"$build/main/install/pelmoria_makefiles" --out "$program" --shared "$work/shared" --name 山田 >/dev/null
+main_title='行き先表示板  Ver2.1'
+bench=$build/tests/bench
+
+median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+runtime() { mktemp -d -p "$work" runtime.XXXX; }
+stop() { kill -9 "$1" 2>/dev/null || true; while kill -0 "$1" 2>/dev/null; do sleep 0.01; done; }
+
+# The three programs compared: title, directory, command line.
+main=("$main_title" "$program" ./Pelmoria)
+minimal=(minimal_window "$bench" ./minimal_window)
+text=(minimal_window "$bench" ./minimal_window --text)
+
+# One start: the milliseconds until the window was mapped; the program ends.
+start_once() {  # title, directory, program [arguments]
+  local ms pid
+  read -r ms pid < <(XDG_RUNTIME_DIR=$(runtime) "$bench/bench_mapwait" "$@")
+  stop "$pid"
+  echo "$ms"
+}
+# One start left idle: the resident memory, in KiB, once the window is up;
+# its parts go to the file named by the first argument.
+memory_once() {  # parts file, title, directory, program [arguments]
+  local parts=$1 ms pid rss
+  shift
+  read -r ms pid < <(XDG_RUNTIME_DIR=$(runtime) "$bench/bench_mapwait" "$@")
+  sleep 3
+  rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
+  awk '/^Rss(Anon|File|Shmem):/ {printf "%s %s ", $1, $2} END {print ""}' "/proc/$pid/status" >> "$parts"
+  stop "$pid"
+  echo "$rss"
+}
+
+echo "start-up: $starts starts each, taking turns" >&2
+# The first start of each fills the caches; it is not counted.
+for kind in main minimal text; do
+  declare -n cmd=$kind
+  start_once "${cmd[@]}" >/dev/null
+  : > "$work/start-$kind"
+done
+for _ in $(seq "$starts"); do
+  for kind in main minimal text; do
+    declare -n cmd=$kind
+    start_once "${cmd[@]}" >> "$work/start-$kind"
+  done
+done
+start_main=$(median < "$work/start-main")
+start_minimal=$(median < "$work/start-minimal")
+start_text=$(median < "$work/start-text")
+
+echo "memory: $memory_runs idle starts each" >&2
+for kind in main minimal text; do : > "$work/mem-$kind"; done
+for _ in $(seq "$memory_runs"); do
+  for kind in main minimal text; do
+    declare -n cmd=$kind
+    memory_once "$work/rss-$kind" "${cmd[@]}" >> "$work/mem-$kind"
+  done
+done
+mem_main=$(median < "$work/mem-main")
+mem_minimal=$(median < "$work/mem-minimal")
+mem_text=$(median < "$work/mem-text")
+
+echo "away display: ${seconds} s each" >&2
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+cpu_seconds() {  # pid -> CPU seconds over the interval
+  local before after
+  before=$(cpu_ticks "$1")
+  sleep "$seconds"
+  after=$(cpu_ticks "$1")
+  awk -v a="$after" -v b="$before" -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%.2f", (a - b) / hz}'
+}
+read -r _ pid < <(XDG_RUNTIME_DIR=$(runtime) "$bench/bench_mapwait" "$main_title" "$program" ./Pelmoria)
+pids+=("$pid")
+window=$(xdotool search --onlyvisible --name "^$main_title\$" | head -n 1)
+eval "$(xdotool getwindowgeometry --shell "$window")"
+# 実行: 24,96 in the client area, below the 19 pixels of the menu bar.
+xdotool mousemove $((X + 236)) $((Y + 132)) click 1
+timeout 10 xdotool search --sync --onlyvisible --name '^pelmoriablack$' >/dev/null
+sleep 1
+cpu_away=$(cpu_seconds "$pid")
+stop "$pid"
+read -r _ pid < <(XDG_RUNTIME_DIR=$(runtime) "$bench/bench_mapwait" label_mover "$bench" ./label_mover)
+pids+=("$pid")
+sleep 1
+cpu_label=$(cpu_seconds "$pid")
+stop "$pid"
+
+echo "viewer list: 10,000 status files" >&2
+XDG_RUNTIME_DIR=$(runtime) "$bench/bench_viewerlist" 10000 > "$work/viewerlist"
+list_viewer=$(awk '/^viewer/ {print $(NF - 1)}' "$work/viewerlist")
+list_ls=$(awk '/^ls -f/ {print $(NF - 1)}' "$work/viewerlist")
+
+row() {  # measure, ours, baseline, unit, goal (- for none)
+  awk -v m="$1" -v o="$2" -v b="$3" -v u="$4" -v g="$5" 'BEGIN {
+    r = o / b
+    f = (u == "s") ? "%10.2f" : "%10.1f"
+    printf "%-40s " f " %-3s " f " %-3s %6.2f   ", m, o, u, b, u, r
+    if (g == "-") print "-"
+    else printf "<= %-4s %s\n", g, (r <= g + 1e-9) ? "yes" : "NO"
+  }'
+}
+mib() { awk -v k="$1" 'BEGIN {print k / 1024}'; }
+echo
+echo "Release build $build, $(nproc) CPUs, Xvfb -dpi 96"
+printf '%-40s %14s %14s %6s   %-7s %s\n' measure ours baseline ratio goal met
+row "start-up until mapped (median)" "$start_main" "$start_minimal" ms 1.2
+row "resident memory, idle (median)" "$(mib "$mem_main")" "$(mib "$mem_minimal")" MiB 1.3
+row "CPU of the away display, ${seconds} s" "$cpu_away" "$cpu_label" s 0.5
+row "viewer lists 10,000 files (median)" "$list_viewer" "$list_ls" ms 3
+echo "beside the minimal window with one line of Japanese:"
+row "start-up until mapped (median)" "$start_main" "$start_text" ms -
+row "resident memory, idle (median)" "$(mib "$mem_main")" "$(mib "$mem_text")" MiB -
+echo
+for kind in main minimal text; do
+  echo "start-up, ms, $kind: $(sort -g "$work/start-$kind" | tr '\n' ' ')"
+done
+for kind in main minimal text; do
+  echo "memory of the last idle start, KiB, $kind: $(tail -n 1 "$work/rss-$kind")"
+done
