@@ -7,6 +7,7 @@
 #include "main/dialogs/list_F.h"
 #include "main/dialogs/settingsrules.h"
 #include "main/dialogs/statusmove.h"
+#include "platform/onewindow.h"
 #include "platform/controls.h"
 #include "platform/center.h"
 #include "platform/fonts.h"
@@ -42,11 +43,6 @@ constexpr std::uint32_t WindowText = 0x80000008;
 const QString PGothic = QStringLiteral("ＭＳ Ｐゴシック");
 const QString Gothic = QStringLiteral("ＭＳ ゴシック");
 
-QPointer<Where_coler> &Instance()
-{
-    static QPointer<Where_coler> instance;
-    return instance;
-}
 
 // A button whose caption breaks at its blanks into lines, as a Windows
 // button's does when it is too long for one.
@@ -151,17 +147,14 @@ const QString Where_coler::Placeholder = QString(8, QChar(0xE000));
 
 Where_coler *Where_coler::Open()
 {
-    return Instance();
+    return OneWindow<Where_coler>();
 }
 
 Where_coler *Where_coler::ShowWindow()
 {
-    QPointer<Where_coler> &window = Instance();
+    QPointer<Where_coler> &window = OneWindow<Where_coler>();
     if (window) {
-        if (window->isMinimized())
-            window->showNormal();
-        window->raise();
-        window->activateWindow();
+        BringToFront(window);
         return window;
     }
     window = new Where_coler;
@@ -505,6 +498,6 @@ void Where_coler::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
     // Gone from now on, though Qt deletes it only later: a showing meanwhile
     // makes a new one.
-    if (event->isAccepted() && Instance() == this)
-        Instance() = nullptr;
+    if (event->isAccepted())
+        ForgetOneWindow(this);
 }

@@ -1,6 +1,7 @@
 #include "main/dialogs/ikisakiform.h"
 
 #include "common/destinationlist.h"
+#include "platform/onewindow.h"
 #include "platform/center.h"
 #include "platform/fonts.h"
 #include "platform/inputmethod.h"
@@ -17,11 +18,6 @@ namespace {
 constexpr std::uint32_t SystemWindow = 0x80000005;
 constexpr std::uint32_t SystemWindowText = 0x80000008;
 
-QPointer<ikisakiform> &Instance()
-{
-    static QPointer<ikisakiform> instance;
-    return instance;
-}
 
 QPushButton *MakeButton(QWidget *parent, const char *name, const QString &caption, double top, double height)
 {
@@ -39,17 +35,14 @@ QPushButton *MakeButton(QWidget *parent, const char *name, const QString &captio
 
 ikisakiform *ikisakiform::Open()
 {
-    return Instance();
+    return OneWindow<ikisakiform>();
 }
 
 ikisakiform *ikisakiform::ShowWindow()
 {
-    QPointer<ikisakiform> &window = Instance();
+    QPointer<ikisakiform> &window = OneWindow<ikisakiform>();
     if (window) {
-        if (window->isMinimized())
-            window->showNormal();
-        window->raise();
-        window->activateWindow();
+        BringToFront(window);
         return window;
     }
     window = new ikisakiform;
@@ -112,6 +105,6 @@ void ikisakiform::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
     // Gone from now on, though Qt deletes it only later: a showing meanwhile
     // makes a new one.
-    if (event->isAccepted() && Instance() == this)
-        Instance() = nullptr;
+    if (event->isAccepted())
+        ForgetOneWindow(this);
 }

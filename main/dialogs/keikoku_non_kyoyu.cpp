@@ -1,5 +1,6 @@
 #include "main/dialogs/keikoku_non_kyoyu.h"
 
+#include "platform/onewindow.h"
 #include "platform/center.h"
 #include "platform/fonts.h"
 #include "platform/twips.h"
@@ -16,11 +17,6 @@ constexpr double OuterWidth = 3450;
 constexpr double OuterHeight = 1530;
 const QColor Orange(255, 128, 0);
 
-QPointer<keikoku_non_kyoyu> &Instance()
-{
-    static QPointer<keikoku_non_kyoyu> instance;
-    return instance;
-}
 } // namespace
 
 TwipsPoint WarningOrigin(double screenWidth, double screenHeight, double width, double height)
@@ -65,18 +61,17 @@ keikoku_non_kyoyu::keikoku_non_kyoyu()
 
 keikoku_non_kyoyu *keikoku_non_kyoyu::Open()
 {
-    return Instance();
+    return OneWindow<keikoku_non_kyoyu>();
 }
 
 keikoku_non_kyoyu *keikoku_non_kyoyu::ShowWarning()
 {
-    QPointer<keikoku_non_kyoyu> &window = Instance();
+    QPointer<keikoku_non_kyoyu> &window = OneWindow<keikoku_non_kyoyu>();
     if (!window) {
         window = new keikoku_non_kyoyu;
         window->show();
     }
-    window->raise();
-    window->activateWindow();
+    BringToFront(window);
     return window;
 }
 
@@ -85,6 +80,6 @@ void keikoku_non_kyoyu::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
     // Gone from now on, though Qt deletes it only later: a showing meanwhile
     // makes a new one.
-    if (event->isAccepted() && Instance() == this)
-        Instance() = nullptr;
+    if (event->isAccepted())
+        ForgetOneWindow(this);
 }

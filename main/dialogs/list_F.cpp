@@ -2,6 +2,7 @@
 
 #include "common/paths.h"
 #include "main/dialogs/Where_coler.h"
+#include "platform/onewindow.h"
 #include "platform/controls.h"
 #include "platform/center.h"
 #include "platform/directorylist.h"
@@ -15,29 +16,16 @@
 #include <QPointer>
 #include <QPushButton>
 
-namespace {
-
-QPointer<list_F> &Instance()
-{
-    static QPointer<list_F> instance;
-    return instance;
-}
-
-} // namespace
-
 list_F *list_F::Open()
 {
-    return Instance();
+    return OneWindow<list_F>();
 }
 
 list_F *list_F::ShowWindow()
 {
-    QPointer<list_F> &window = Instance();
+    QPointer<list_F> &window = OneWindow<list_F>();
     if (window) {
-        if (window->isMinimized())
-            window->showNormal();
-        window->raise();
-        window->activateWindow();
+        BringToFront(window);
         return window;
     }
     window = new list_F;
@@ -102,6 +90,6 @@ void list_F::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
     // Gone from now on, though Qt deletes it only later: a showing meanwhile
     // makes a new one.
-    if (event->isAccepted() && Instance() == this)
-        Instance() = nullptr;
+    if (event->isAccepted())
+        ForgetOneWindow(this);
 }
