@@ -23,7 +23,7 @@ for tool in Xvfb xdotool awk; do
 done
 for file in tests/bench/bench_mapwait tests/bench/minimal_window tests/bench/label_mover \
             tests/bench/bench_viewerlist main/install/pelmoria_makefiles; do
-  [ -x "$build/$file" ] || { echo "missing $build/$file: build the tests/bench targets" >&2; exit 1; }
+  [ -x "$build/$file" ] || { echo "missing $build/$file: cmake --build $build --target benchmarks" >&2; exit 1; }
 done
 grep -q 'CMAKE_BUILD_TYPE:STRING=Release' "$build/CMakeCache.txt" ||
   echo "warning: $build is not a Release build" >&2
