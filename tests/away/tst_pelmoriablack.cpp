@@ -78,16 +78,8 @@ void AwayDisplayTest::SetTime(const QTime &time)
 
 void AwayDisplayTest::WriteSettings(const QString &password, bool sharing)
 {
-    Settings = SettingsRecord{};
+    Settings = ExampleSettings(fx_->Path(QStringLiteral("share")));
     Settings.dir_ckeck = sharing;
-    Settings.ikisaki_dir = fx_->Path(QStringLiteral("share"));
-    Settings.name = QStringLiteral("私");
-    Settings.red_txt = 255;
-    Settings.green_txt = 255;
-    Settings.F_size = 48;
-    Settings.speed = 12;
-    Settings.F_name = QStringLiteral("ＭＳ ゴシック");
-    Settings.F_bold = true;
     Settings.Screen_PASS = password;
     QVERIFY(SaveSettings());
     Settings = SettingsRecord{};

@@ -90,6 +90,24 @@ inline QStringList EntriesOf(const QString &dir)
                                QDir::Name);
 }
 
+// The settings of the worked example: 私, sharing sharedDir, restoring the
+// last destination, yellow bold "ＭＳ ゴシック" 48 pt moving 12 a tick.
+inline SettingsRecord ExampleSettings(const QString &sharedDir)
+{
+    SettingsRecord s;
+    s.Endsave = true;
+    s.dir_ckeck = true;
+    s.ikisaki_dir = sharedDir;
+    s.name = QStringLiteral("私");
+    s.red_txt = 255;
+    s.green_txt = 255;
+    s.F_size = 48;
+    s.speed = 12;
+    s.F_name = QStringLiteral("ＭＳ ゴシック");
+    s.F_bold = true;
+    return s;
+}
+
 // A fresh program directory and a clean process state for one test.
 class BoardFixture {
 public:

@@ -48,21 +48,7 @@ public:
     }
 
     // The settings of the window's worked example, over the shared directory.
-    static SettingsRecord Example(const QString &dir)
-    {
-        SettingsRecord s;
-        s.Endsave = true;
-        s.dir_ckeck = true;
-        s.ikisaki_dir = dir;
-        s.name = QStringLiteral("私");
-        s.red_txt = 255;
-        s.green_txt = 255;
-        s.F_size = 48;
-        s.speed = 12;
-        s.F_name = QStringLiteral("ＭＳ ゴシック");
-        s.F_bold = true;
-        return s;
-    }
+    static SettingsRecord Example(const QString &dir) { return ExampleSettings(dir); }
 
     // Writes record as the settings file; Settings is left fresh.
     bool WriteSettings(const SettingsRecord &record)

@@ -53,15 +53,7 @@ void TstAwaySoak::residentMemoryStaysFlat()
 {
     BoardFixture fx;
     QVERIFY(QDir().mkpath(fx.Path(QStringLiteral("share"))));
-    Settings.dir_ckeck = true;
-    Settings.ikisaki_dir = fx.Path(QStringLiteral("share"));
-    Settings.name = QStringLiteral("私");
-    Settings.red_txt = 255;
-    Settings.green_txt = 255;
-    Settings.F_size = 48;
-    Settings.speed = 12;
-    Settings.F_name = QStringLiteral("ＭＳ ゴシック");
-    Settings.F_bold = true;
+    Settings = ExampleSettings(fx.Path(QStringLiteral("share")));
     QVERIFY(SaveSettings());
 
     QWidget main;

@@ -89,16 +89,9 @@ void MainWindowTest::cleanup()
 
 void MainWindowTest::WriteSettings(bool sharing, bool endsave)
 {
-    Settings = SettingsRecord{};
+    Settings = ExampleSettings(Share());
     Settings.Endsave = endsave;
     Settings.dir_ckeck = sharing;
-    Settings.ikisaki_dir = Share();
-    Settings.name = QStringLiteral("私");
-    Settings.red_txt = 255;
-    Settings.green_txt = 255;
-    Settings.F_size = 48;
-    Settings.speed = 12;
-    Settings.F_name = QStringLiteral("ＭＳ ゴシック");
     QVERIFY(SaveSettings());
     Settings = SettingsRecord{};
 }
