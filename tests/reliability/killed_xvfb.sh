@@ -8,45 +8,16 @@ set -euo pipefail
 build=$1
 makefiles=$2
 shots=$3
-for tool in Xvfb xdotool import od; do
-  command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
-done
-mkdir -p "$shots"
-
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-cleanup() {
-  [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/../support/xvfb.sh"
+xvfb_begin "$shots" killed-failure.png od
 
 program=$work/program
 shared=$work/shared
-mkdir -p "$program" "$shared"
-cmake --install "$build" --prefix "$program" >/dev/null
-"$makefiles" --out "$program" --shared "$shared" --name 山田 >/dev/null
+mkdir -p "$shared"
+lay_program "$program" --shared "$shared" --name 山田
+xvfb_start
+xvfb_runtime "$work/runtime"
 
-display=
-for n in $(seq 121 160); do
-  if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
-done
-[ -n "$display" ] || { echo "no free display number" >&2; exit 1; }
-Xvfb "$display" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
-
-fail() { echo "FAIL: $*" >&2; import -window root "$shots/killed-failure.png" 2>/dev/null || true; exit 1; }
-wait_window() {  # title, seconds
-  timeout "$2" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
-}
-hex() { od -An -tx1 -v "$1" | tr -d ' \n'; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 status=$shared/山田.txt
@@ -58,14 +29,13 @@ at_seat=8e529363202082cd8ea990c882c982a282dc82b70d0a
 
 (cd "$program" && exec ./Pelmoria) &
 app_pid=$!
-main=$(wait_window '^行き先表示板  Ver2.1$' 20) || true
-[ -n "$main" ] || fail "the main window did not appear"
+track "$app_pid"
+main=$(need_window '^行き先表示板  Ver2.1$' 20 "the main window") || exit 1
 sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$main")"
 # 実行: client 24,96 + 19 of menu bar, 425 x 35.
-xdotool mousemove $((X + 236)) $((Y + 19 + 113)) click 1
-away=$(wait_window '^pelmoriablack$' 10) || true
-[ -n "$away" ] || fail "the away display did not appear"
+click_at $((X + 236)) $((Y + 19 + 113))
+need_window '^pelmoriablack$' 10 "the away display" >/dev/null || exit 1
 
 for _ in $(seq 50); do [ -s "$status" ] && break; sleep 0.1; done
 written=$(hex "$status")
@@ -74,13 +44,13 @@ written=$(hex "$status")
 [ "${written: -4}" = 0d0a ] || fail "the timestamp line does not end with CR LF"
 
 kill -9 "$app_pid"
-wait "$app_pid" 2>/dev/null || true
-app_pid=
+while kill -0 "$app_pid" 2>/dev/null; do sleep 0.05; done
 [ "$(hex "$status")" = "$written" ] || fail "the status file changed at the kill"
 
 start=$(now_ms)
 (cd "$program" && exec ./Pelmoria) &
 app_pid=$!
+track "$app_pid"
 main=$(wait_window '^行き先表示板  Ver2.1$' 5) || true
 mapped=$(($(now_ms) - start))
 if [ -z "$main" ]; then
@@ -89,7 +59,7 @@ if [ -z "$main" ]; then
   fail "the main window did not map within 5 s of the restart"
 fi
 kill -0 "$app_pid" 2>/dev/null || fail "the restarted program ended"
-import -window root "$shots/killed-restarted.png" 2>/dev/null || true
+shot killed-restarted.png
 
 after=$(hex "$status")
 [ "$after" = "$at_seat" ] || fail "status file after the restart is $after, not the at-seat line $at_seat"
