@@ -5,6 +5,7 @@
                               one a line: name, centre x, centre y (tabs)
   a11y.py PID TITLE text N    the text of its N-th text box, as it stands
   a11y.py PID TITLE texts     the text of every text box on show, one a line
+  a11y.py PID TITLE labels    the name of every label on show, one a line
 
 Only what is on show counts (a tab page behind another is left out). The
 program must run with QT_ACCESSIBILITY=1 and QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
@@ -79,6 +80,9 @@ def main():
     elif what == 'texts':
         for node in find(top, 'text', []):
             out.append(text_of(node).replace('\n', '\\n') + '\n')
+    elif what == 'labels':
+        for node in find(top, 'label', []):
+            out.append(node.name.replace('\n', '\\n') + '\n')
     else:
         sys.exit(2)
     sys.stdout.write(''.join(out))

@@ -81,9 +81,17 @@ menu_settings=(150 9) menu_home=(212 9)
 destination=(200 37) destination_arrow=(303 37) return_time=(200 69)
 phone=(150 95) trip=(272 95) execute=(236 132) go_home=(368 201) editor_button=(376 39)
 
-type_into() {  # text: replaces the text of the box that has the focus
-  xdotool key ctrl+a
-  xdotool type --delay 30 "$1"
+type_into() {  # text [pid title]: replaces the text of the box that has the focus
+  # With the window's pid and title it types again until that window shows
+  # the text: xdotool can drop a character it types through a remapped key.
+  local _
+  for _ in 1 2 3; do
+    xdotool key ctrl+a
+    xdotool type --delay 30 "$1"
+    [ -z "${2:-}" ] && return 0
+    until_true yes has_text "$2" "$3" "$1" && return 0
+  done
+  fail "typing $1 did not reach $3"
 }
 
 # until_true WANT COMMAND...: waits until the command prints WANT (5 s at
@@ -155,6 +163,17 @@ shot office-three-desktops.png
 shot_window office-main-window.png "${win[私]}"
 # A start turns nothing into a status file.
 [ -z "$(ls -A "$shared")" ] || fail "a start wrote into the shared directory"
+# A second start on 私's desktop says so and ends; the others start anyway.
+run 私 Pelmoria
+second=$!
+track "$second"
+need_window '^PELMORIA$' 20 "the second start's message" "$second" >/dev/null || exit 1
+until_true すでにpelmoriaは起動されています a11y "$second" PELMORIA labels ||
+  fail "the second start's message reads: $(a11y "$second" PELMORIA labels </dev/null | tr '\n' ' ')"
+xdotool key --window "$(wait_window '^PELMORIA$' 1 "$second")" Return 2>/dev/null || xdotool key Return
+for _ in $(seq 50); do kill -0 "$second" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$second" 2>/dev/null && fail "the second start did not end"
+kill -0 "${pid[私]}" 2>/dev/null || fail "the first copy of 私 ended"
 
 # --- Away, all three at once, each on their own display ---------------------
 # 私: the box as it stands.
@@ -166,9 +185,9 @@ shot office-away-display.png
 
 # 山田: a destination and a time typed, no calls.
 at 山田 "${destination[@]}"
-type_into 会議室
+type_into 会議室 "${pid[山田]}" "行き先表示板  Ver2.1"
 at 山田 "${return_time[@]}"
-type_into 15:00
+type_into 15:00 "${pid[山田]}" "行き先表示板  Ver2.1"
 at 山田 "${phone[@]}"
 at 山田 "${execute[@]}"
 need_window '^pelmoriablack$' 10 "the away display of 山田" "${pid[山田]}" >/dev/null || exit 1
@@ -180,7 +199,7 @@ editor=$(need_window '^行き先メンテ$' 10 "the destination editor of 佐藤
 place "$editor" "425 365 430 295"
 # The ninth box (left column, 9th row), the first one the folder leaves empty.
 click_in "$editor" 60 229
-type_into 応接室
+type_into 応接室 "${pid[佐藤]}" 行き先メンテ
 sleep 0.2
 shot_window office-destination-editor.png "$editor"
 click_in "$editor" 368 224  # 保存＆終了
@@ -242,9 +261,9 @@ declare -A trip_to=([私]=大阪支店 [山田]=福岡営業所 [佐藤]=札幌)
 for u in "${users[@]}"; do
   at "$u" "${trip[@]}"
   at "$u" "${destination[@]}"
-  type_into "${trip_to[$u]}"
+  type_into "${trip_to[$u]}" "${pid[$u]}" "行き先表示板  Ver2.1"
   at "$u" "${return_time[@]}"
-  type_into "${trip_day[$u]}"
+  type_into "${trip_day[$u]}" "${pid[$u]}" "行き先表示板  Ver2.1"
   if [ "$u" = 私 ]; then shot_window office-trip-mode.png "${win[$u]}"; fi
   at "$u" "${execute[@]}"
   ended "$u" || fail "出張モード実行 did not end the program of $u"
@@ -292,7 +311,7 @@ for u in "${users[@]}"; do
   if [ "$u" = 私 ]; then shot_window office-settings-shared.png "$settings"; fi
   click_at $((SX + 32)) $((SY + 20))   # 私, in the back row now
   click_at $((SX + 196)) $((SY + 90))  # 氏名
-  type_into "${renamed[$u]}"
+  type_into "${renamed[$u]}" "${pid[$u]}" その他の設定
   if [ "$u" = 私 ]; then shot_window office-settings-name.png "$settings"; fi
   click_at $((SX + 408)) $((SY + 200)) # 保存終了
   gone '^その他の設定$' || fail "保存終了 did not close the settings window of $u"
