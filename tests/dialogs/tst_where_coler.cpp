@@ -1,3 +1,4 @@
+#include "tests/support/controltext.h"
 #include "tests/dialogs/dialogfixture.h"
 
 #include "common/screenpassword.h"
@@ -127,15 +128,7 @@ void TestWhereColer::layout()
     QVERIFY(control);
     QCOMPARE(control->parentWidget(), tab < 0 ? static_cast<QWidget *>(w) : w->Setting_w->page(tab));
     QCOMPARE(control->geometry(), pixels);
-    QString text;
-    if (auto *label = qobject_cast<QLabel *>(control))
-        text = label->text();
-    else if (auto *button = qobject_cast<QAbstractButton *>(control))
-        text = button->text();
-    else if (auto *combo = qobject_cast<QComboBox *>(control))
-        text = combo->currentText();
-    else if (auto *edit = qobject_cast<QLineEdit *>(control))
-        text = edit->text();
+    const QString text = ControlText(control);
     QCOMPARE(text, caption == QLatin1String("SHARE") ? fx_->Share() : caption);
     QCOMPARE(control->font().family(), family);
     QCOMPARE(control->font().pointSizeF(), points);

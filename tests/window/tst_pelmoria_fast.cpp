@@ -7,6 +7,7 @@
 #include "platform/checkvalue.h"
 #include "platform/dropdowncombo.h"
 #include "platform/fonts.h"
+#include "tests/support/controltext.h"
 #include "tests/common/fixture.h"
 
 #include <QAction>
@@ -133,13 +134,7 @@ void MainWindowTest::layout()
     QWidget *control = w.findChild<QWidget *>(name);
     QVERIFY(control);
     QCOMPARE(control->geometry(), pixels);
-    QString text;
-    if (auto *label = qobject_cast<QLabel *>(control))
-        text = label->text();
-    else if (auto *button = qobject_cast<QAbstractButton *>(control))
-        text = button->text();
-    else if (auto *combo = qobject_cast<QComboBox *>(control))
-        text = combo->currentText();
+    const QString text = ControlText(control);
     QCOMPARE(text, caption);
 }
 
