@@ -7,11 +7,17 @@
 #   xvfb_start
 #   xvfb_runtime "$work/runtime"
 #
+# With PELMORIA_WM=openbox in the environment (CTest's *_openbox twins),
+# xvfb_start also starts openbox on that display and a Japanese locale, so
+# that minimising, frames, caption buttons, stacking and focus behave as on
+# a person's desktop; $xvfb_wm then names the window manager ("" without).
+#
 # xvfb_begin makes $work (removed at exit) and arms the cleanup; every
 # process given to track is killed at exit, the server last.
 
 xvfb_work=
 xvfb_pid=
+xvfb_wm=${PELMORIA_WM:-}
 xvfb_pids=()
 xvfb_shots=
 xvfb_failure_shot=failure.png
@@ -19,6 +25,7 @@ xvfb_failure_shot=failure.png
 xvfb_cleanup() {
   local entry
   for entry in "${xvfb_pids[@]}"; do kill "-${entry#*:}" "${entry%%:*}" 2>/dev/null || true; done
+  [ -n "${xvfb_wm_pid:-}" ] && kill "$xvfb_wm_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   [ -n "$xvfb_work" ] && rm -rf "$xvfb_work"
   return 0
@@ -30,7 +37,9 @@ xvfb_begin() {
   xvfb_failure_shot=$2
   shift 2
   local tool
-  for tool in Xvfb xdotool import "$@"; do
+  local wm_tools=()
+  [ -n "$xvfb_wm" ] && wm_tools=("$xvfb_wm" xprop)
+  for tool in Xvfb xdotool import "${wm_tools[@]}" "$@"; do
     command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
   done
   mkdir -p "$xvfb_shots"
@@ -61,6 +70,49 @@ xvfb_start() {
   export DISPLAY=:$(tr -d '\n' <"$number")
   for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
   unset QT_QPA_PLATFORM
+  [ -z "$xvfb_wm" ] || xvfb_start_wm
+}
+
+# The window manager on our display, with the Japanese locale that names
+# windows in a form xdotool can match (generated when missing, as root).
+xvfb_start_wm() {
+  [ "$xvfb_wm" = openbox ] || { echo "unknown window manager $xvfb_wm" >&2; exit 1; }
+  if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf-\?8'; then
+    localedef -i ja_JP -f UTF-8 ja_JP.UTF-8 2>/dev/null ||
+      { echo "the locale ja_JP.UTF-8 is missing and cannot be made" >&2; exit 1; }
+  fi
+  export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+  # A configuration of its own: the same on every machine, whatever
+  # ~/.config/openbox holds.
+  mkdir -p "$xvfb_work/openbox"
+  cp /etc/xdg/openbox/rc.xml "$xvfb_work/openbox/rc.xml"
+  openbox --config-file "$xvfb_work/openbox/rc.xml" >"$xvfb_work/openbox/log" 2>&1 &
+  xvfb_wm_pid=$!
+  local _
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  echo "openbox did not start" >&2
+  exit 1
+}
+
+# wm_frame WINDOW: "LEFT RIGHT TOP BOTTOM", the frame the window manager
+# put around the window (0 0 0 0 without one).
+wm_frame() {
+  local extents
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ',')
+  echo "${extents:-0 0 0 0}"
+}
+
+# wm_state WINDOW: the window's _NET_WM_STATE atoms, one line.
+wm_state() {
+  xprop -id "$1" _NET_WM_STATE 2>/dev/null | sed -n 's/.*= *//p' | tr -d ','
+}
+
+# wm_iconic WINDOW: true when the window is minimised (WM_STATE Iconic).
+wm_iconic() {
+  xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'window state: Iconic'
 }
 
 # A private runtime directory, exported as XDG_RUNTIME_DIR: one desktop
