@@ -1,0 +1,111 @@
+#include "platform/saferead.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// O_NOFOLLOW makes a link at the last component fail with ELOOP; a FIFO
+// opened with O_NONBLOCK returns at once instead of waiting for a writer.
+int OpenNoFollow(const QByteArray &nativePath, ReadOutcome *outcome, int *error)
+{
+    int fd;
+    do {
+        fd = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        *error = errno;
+        *outcome = (errno == ENOENT || errno == ENOTDIR) ? ReadOutcome::Missing
+                   : errno == ELOOP                      ? ReadOutcome::NotRegular
+                                                         : ReadOutcome::Unreadable;
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        *error = errno;
+        *outcome = ReadOutcome::Unreadable;
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *error = 0;
+        *outcome = ReadOutcome::NotRegular;
+        ::close(fd);
+        return -1;
+    }
+    // Reads of a regular file do not block; plain mode from here on.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    *outcome = ReadOutcome::Ok;
+    *error = 0;
+    return fd;
+}
+
+} // namespace
+
+RegularFileReader::RegularFileReader(const QByteArray &nativePath)
+{
+    fd_ = OpenNoFollow(nativePath, &outcome_, &error_);
+}
+
+RegularFileReader::RegularFileReader(const QString &path) : RegularFileReader(QFile::encodeName(path)) {}
+
+RegularFileReader::~RegularFileReader()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+QByteArray RegularFileReader::Read(qint64 maxBytes)
+{
+    QByteArray out;
+    if (fd_ < 0 || !good_ || maxBytes <= 0)
+        return out;
+    out.resize(maxBytes);
+    qint64 got = 0;
+    while (got < maxBytes) {
+        const ssize_t n = ::read(fd_, out.data() + got, static_cast<size_t>(maxBytes - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error_ = errno;
+            good_ = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    out.resize(got);
+    return out;
+}
+
+ReadResult ReadRegularFile(const QByteArray &nativePath, qint64 maxBytes)
+{
+    ReadResult result;
+    RegularFileReader reader(nativePath);
+    result.outcome = reader.Outcome();
+    result.error = reader.Error();
+    if (!reader.IsOpen())
+        return result;
+    result.bytes = reader.Read(maxBytes);
+    if (!reader.Good()) {
+        result.outcome = ReadOutcome::Unreadable;
+        result.error = reader.Error();
+        result.bytes.clear();
+        return result;
+    }
+    // One byte more tells whether the file went on.
+    result.truncated = result.bytes.size() == maxBytes && !reader.Read(1).isEmpty();
+    return result;
+}
+
+ReadResult ReadRegularFile(const QString &path, qint64 maxBytes)
+{
+    return ReadRegularFile(QFile::encodeName(path), maxBytes);
+}
