@@ -5,22 +5,19 @@
 #include "common/paths.h"
 #include "common/settings.h"
 #include "common/textfile.h"
+#include "platform/safewrite.h"
+
+#include <QSet>
 
 namespace {
 const QString CrLf = QStringLiteral("\r\n");
 
-// A name holding a separator would put the status file outside the shared
-// directory; such a file is refused like a name the file system refuses.
-bool NameStaysInDirectory(const QString &name)
-{
-    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
-}
-
 bool WriteStatusLines(const QString &text, bool withTimestamp)
 {
     const QString path = StatusFilePath();
-    if (!NameStaysInDirectory(Settings.name)) {
-        TheDesktop().ShowMessage(path + QStringLiteral("に書き込めません。"), FileErrorTitle);
+    if (!StatusNameStaysInDirectory(Settings.name)) {
+        TheDesktop().ShowMessage(path + QStringLiteral("に書き込めません。\n名前に / や \\ は使えません。"),
+                                 FileErrorTitle);
         return false;
     }
     TextFileOut file(path);
@@ -30,6 +27,11 @@ bool WriteStatusLines(const QString &text, bool withTimestamp)
     return file.Close();
 }
 } // namespace
+
+bool StatusNameStaysInDirectory(const QString &name)
+{
+    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+}
 
 QString StatusFilePath()
 {
@@ -84,12 +86,25 @@ void PostStatus(const QString &text)
     WriteStatusFile(text);
 }
 
+void RemoveStatusLeftovers()
+{
+    // Only a killed process leaves any, so a look once per file and run is
+    // enough; the directory may hold thousands of names.
+    static QSet<QString> cleaned;
+    const QString path = StatusFilePath();
+    if (!StatusNameStaysInDirectory(Settings.name) || cleaned.contains(path))
+        return;
+    cleaned.insert(path);
+    RemoveOwnLeftovers(path);
+}
+
 void PostAtSeat()
 {
     if (!Settings.dir_ckeck)
         return;
     if (DirExists(Settings.ikisaki_dir) != 1)
         return;
+    RemoveStatusLeftovers();
     if (FileExists(StatusFilePath()) != 1)
         return;
     WriteStatusLines(AtSeatLine(), false);

@@ -5,6 +5,10 @@
 // Settings.ikisaki_dir + separator + Settings.name + ".txt", worked out anew.
 QString StatusFilePath();
 
+// Whether the status file of name stays inside the shared directory: a name
+// holding a separator or NUL would put it elsewhere, and is refused.
+bool StatusNameStaysInDirectory(const QString &name);
+
 // The status file of name in dir, built the same way.
 QString StatusFilePathFor(const QString &dir, const QString &name);
 
@@ -24,5 +28,10 @@ bool WriteStatusFile(const QString &text);
 // does not exist.
 void PostStatus(const QString &text);
 
-// Turns an existing status file back to the at-seat line, when sharing is on.
+// Removes the temporary files that a killed run of this program left
+// beside its status file, and no others; once per file and run.
+void RemoveStatusLeftovers();
+
+// Turns an existing status file back to the at-seat line, when sharing is
+// on, after removing the leftovers of a killed run.
 void PostAtSeat();

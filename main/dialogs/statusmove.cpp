@@ -1,25 +1,33 @@
 #include "main/dialogs/statusmove.h"
 
+#include "common/atomicwrite.h"
 #include "common/desktop.h"
 #include "common/paths.h"
 #include "common/statusfile.h"
 #include "common/textfile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 QString OldStatusPath;
 
 namespace {
 
-bool DeleteStatusFile(const QString &path)
+// The name comes from pelmoria.ini, which a hand may have edited: a name
+// that leaves the shared directory ("../x") never named a status file of
+// ours, so nothing is deleted for it. A link there goes, not its target.
+bool DeleteStatusFile(const QString &dir, const QString &name)
 {
+    if (!StatusNameStaysInDirectory(name))
+        return true;
+    const QString path = StatusFilePathFor(dir, name);
     if (FileExists(path) != 1)
         return true;
-    if (QFile::remove(path))
+    QString reason;
+    if (RemoveFile(path, &reason))
         return true;
-    TheDesktop().ShowMessage(path + QStringLiteral("を削除できません。"), FileErrorTitle);
+    TheDesktop().ShowMessage(path + QStringLiteral("を削除できません。") + QLatin1Char('\n') + reason,
+                             FileErrorTitle);
     return false;
 }
 
@@ -50,13 +58,13 @@ bool MoveStatusFile(const QString &sharedDirAtOpen, const QString &nameAtOpen)
     // that ignores it): the old one must go first, or deleting it would
     // delete the new one.
     if (SameFile(oldPath, newPath)) {
-        const bool deleted = DeleteStatusFile(oldPath);
+        const bool deleted = DeleteStatusFile(sharedDirAtOpen, nameAtOpen);
         return writeNew() && deleted;
     }
     // Otherwise the new file first, so a write that fails loses nothing.
     if (!writeNew())
         return false;
-    return DeleteStatusFile(oldPath);
+    return DeleteStatusFile(sharedDirAtOpen, nameAtOpen);
 }
 
 bool RemoveStatusFileWithoutSharing(const QString &sharedDirAtOpen, const QString &nameAtOpen)
@@ -65,5 +73,5 @@ bool RemoveStatusFileWithoutSharing(const QString &sharedDirAtOpen, const QStrin
     // at that path since is not this program's.
     if (OldStatusPath.isEmpty() || OldStatusPath != StatusFilePathFor(sharedDirAtOpen, nameAtOpen))
         return true;
-    return DeleteStatusFile(OldStatusPath);
+    return DeleteStatusFile(sharedDirAtOpen, nameAtOpen);
 }

@@ -4,21 +4,21 @@
 // instead of showing or ending, a fresh program directory per test, and
 // plain byte access to files.
 
-#include "common/atomicwrite.h"
 #include "common/clock.h"
 #include "common/desktop.h"
 #include "common/paths.h"
 #include "common/settings.h"
+#include "platform/safewrite.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <memory>
 
@@ -117,11 +117,11 @@ public:
         SetProgramDir(dir.path());
         BindDesktop(&desktop);
         SetClock(nullptr);
-        SetSaveFileFactory({});
+        SetWriteFault(std::nullopt);
     }
     ~BoardFixture()
     {
-        SetSaveFileFactory({});
+        SetWriteFault(std::nullopt);
         SetClock(nullptr);
         BindDesktop(nullptr);
         Settings = SettingsRecord{};
@@ -137,36 +137,19 @@ public:
     RecorderDesktop desktop;
 };
 
-// A save file that behaves like a full disk: it takes the first few bytes of
-// what it is given, then fails (or, with shortWrite, reports the few bytes as
-// all it managed).
-class FailingSaveFile final : public QSaveFile {
-public:
-    FailingSaveFile(const QString &path, qint64 acceptedBytes, bool shortWrite)
-        : QSaveFile(path), left_(acceptedBytes), shortWrite_(shortWrite)
-    {
-    }
-
-protected:
-    qint64 writeData(const char *data, qint64 len) override
-    {
-        const qint64 taken = std::min(len, left_);
-        if (taken > 0 && QSaveFile::writeData(data, taken) != taken)
-            return -1;
-        left_ -= taken;
-        if (taken == len)
-            return len;
-        return shortWrite_ && taken > 0 ? taken : -1;
-    }
-
-private:
-    qint64 left_;
-    bool shortWrite_;
-};
-
+// Every write behaves like a full disk: the device takes the first few bytes
+// of what it is given, then fails (or, with shortWrite, first reports the
+// few bytes as all it managed).
 inline void InjectWriteFailure(qint64 acceptedBytes = 3, bool shortWrite = false)
 {
-    SetSaveFileFactory([acceptedBytes, shortWrite](const QString &path) -> std::unique_ptr<QSaveFile> {
-        return std::make_unique<FailingSaveFile>(path, acceptedBytes, shortWrite);
-    });
+    WriteFault fault;
+    fault.acceptedBytes = acceptedBytes;
+    fault.shortWrite = shortWrite;
+    fault.error = ENOSPC;
+    SetWriteFault(fault);
+}
+
+inline void ClearWriteFailure()
+{
+    SetWriteFault(std::nullopt);
 }

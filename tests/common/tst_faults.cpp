@@ -154,7 +154,7 @@ void TstFaults::failedWriteKeepsOldFile()
     Check(path, old, before);
 
     // The same write on a sound disk goes through.
-    SetSaveFileFactory({});
+    ClearWriteFailure();
     fx_->desktop.messages.clear();
     QVERIFY(op());
     QVERIFY(ReadBytes(path) != old);
@@ -256,7 +256,7 @@ void TstFaults::replaceFile()
     QCOMPARE(ReadBytes(path), QByteArray("new\0bytes", 9));
     QCOMPARE(EntriesOf(fx_->dir.path()), (QStringList{"f.bin", "share"}));
 
-    SetSaveFileFactory({});
+    ClearWriteFailure();
     error.clear();
     QVERIFY(!ReplaceFile(fx_->Path(QStringLiteral("none/f.bin")), "x", &error));
     QVERIFY(!error.isEmpty());

@@ -207,7 +207,7 @@ void TestIkisakiform::aFailedWriteKeepsTheEdits()
     f->Text1[3]->setText(QStringLiteral("edited"));
     InjectWriteFailure();
     f->Command1->click();
-    SetSaveFileFactory({});
+    ClearWriteFailure();
     QCOMPARE(fx_->desktop.messages.size(), 1);
     QCOMPARE(fx_->desktop.messages.first().title, QStringLiteral("File ERROR!"));
     QCOMPARE(ikisakiform::Open(), f);

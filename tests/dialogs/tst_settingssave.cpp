@@ -414,7 +414,9 @@ void TestSettingsSave::oldStatusFileNotDeleted()
     w->P_ikisakitxt->setText(other);
     w->Command1->click();
     QCOMPARE(fx_->desktop.messages.size(), 1);
-    QCOMPARE(fx_->desktop.messages.first().prompt, old + QStringLiteral("を削除できません。"));
+    // The system's reason follows, in Japanese (a locked directory or an
+    // immutable file both refuse with EACCES or EPERM).
+    QCOMPARE(fx_->desktop.messages.first().prompt, old + QStringLiteral("を削除できません。\nアクセスする権限がありません。"));
     QCOMPARE(fx_->desktop.messages.first().title, QStringLiteral("File ERROR!"));
     // The new file is written all the same.
     QCOMPARE(ReadBytes(other + QStringLiteral("/A.txt")), DialogFixture::AtSeatBytes(QStringLiteral("A")));
@@ -431,7 +433,7 @@ void TestSettingsSave::settingsFileNotWritten()
     w->P_name_txt->setText(QStringLiteral("B"));
     InjectWriteFailure();
     w->Command1->click();
-    SetSaveFileFactory({});
+    ClearWriteFailure();
     QCOMPARE(fx_->desktop.messages.size(), 1);
     QVERIFY(fx_->desktop.messages.first().prompt.startsWith(SettingsFilePath() + QStringLiteral("に書き込めません。")));
     // The status file stays where the file on disk names it.

@@ -48,7 +48,7 @@ public:
     // Unmounted here, before base_ removes what is left.
     ~FaultyDisk()
     {
-        SetSaveFileFactory({});
+        SetWriteFault(std::nullopt);
         if (!mounted_)
             return;
         const QByteArray point = QFile::encodeName(mountPoint_);
@@ -80,6 +80,20 @@ public:
 
     const QString &Dir() const { return dir_; }
 
+    // What the person is told about this disk: the system's reason, in Japanese.
+    QString Reason() const
+    {
+        switch (fault_) {
+        case Fault::FullDisk:
+            return QStringLiteral("ディスクの空き容量が足りません。");
+        case Fault::ReadOnly:
+            return QStringLiteral("読み取り専用のファイルシステムです。");
+        case Fault::FailingDevice:
+            return QStringLiteral("入出力エラーが発生しました。");
+        }
+        return {};
+    }
+
     // From here on no file in Dir() can be written; false when the disk
     // could not be broken.
     bool Break()
@@ -99,12 +113,11 @@ public:
         case Fault::FailingDevice: {
             // Only the files under this directory fail, after a few bytes,
             // as a device dying mid-write does.
-            const QString prefix = dir_ + QLatin1Char('/');
-            SetSaveFileFactory([prefix](const QString &path) -> std::unique_ptr<QSaveFile> {
-                if (path.startsWith(prefix))
-                    return std::make_unique<FailingSaveFile>(path, 3, false);
-                return std::make_unique<QSaveFile>(path);
-            });
+            WriteFault fault;
+            fault.pathPrefix = dir_ + QLatin1Char('/');
+            fault.acceptedBytes = 3;
+            fault.error = EIO;
+            SetWriteFault(fault);
             return true;
         }
         }
@@ -207,7 +220,7 @@ void TstWriteFaults::CheckToldAbout(const QString &path, int messages)
     QCOMPARE(d.messages.size(), messages);
     for (const RecordedMessage &m : d.messages) {
         QCOMPARE(m.title, QStringLiteral("File ERROR!"));
-        QVERIFY2(m.prompt.startsWith(path + QStringLiteral("に書き込めません。")), qPrintable(m.prompt));
+        QCOMPARE(m.prompt, path + QStringLiteral("に書き込めません。\n") + disk_->Reason());
     }
     QCOMPARE(d.Count(QStringLiteral("missingdir")), 0);
 }
@@ -361,7 +374,7 @@ void TstWriteFaults::settingsSaveOnBrokenShare()
     bool toldNew = false;
     for (const RecordedMessage &m : messages) {
         QCOMPARE(m.title, QStringLiteral("File ERROR!"));
-        toldNew = toldNew || m.prompt.startsWith(newStatus + QStringLiteral("に書き込めません。"));
+        toldNew = toldNew || m.prompt == newStatus + QStringLiteral("に書き込めません。\n") + disk_->Reason();
     }
     QVERIFY2(toldNew, qPrintable(messages.first().prompt));
     std::printf("settings save, shared directory on a %s, name changed: %d message(s), first: %s; %s %s\n", QTest::currentDataTag(),

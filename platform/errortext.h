@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// A file the programs meant to replace or delete, but what stands at its
+// name is a link, a FIFO, a device or a socket. Beyond every errno value.
+inline constexpr int NotARegularFile = 0x10000;
+
+// Why a file operation failed, as the system gave it (an errno value, or
+// NotARegularFile), in one Japanese sentence for the person at the desk.
+QString FileErrorReason(int error);
