@@ -40,6 +40,11 @@ QString PrivateTempDirectory()
     return QFile::decodeName(dir);
 }
 
+QString WithSlash(const QString &dir)
+{
+    return dir.endsWith(u'/') ? dir : dir + u'/';
+}
+
 QString LockDirectory()
 {
     // Qt warns and makes its own directory when XDG_RUNTIME_DIR is unset;
@@ -54,19 +59,47 @@ QString LockDirectory()
 
 } // namespace
 
+QString DesktopOfX11Display(const QString &display)
+{
+    // [protocol/]host:number[.screen]
+    const qsizetype colon = display.lastIndexOf(u':');
+    if (colon < 0)
+        return display;
+    QString host = display.left(colon);
+    QString number = display.mid(colon + 1);
+    QString protocol;
+    if (const qsizetype slash = host.indexOf(u'/'); slash >= 0) {
+        protocol = host.left(slash);
+        host = host.mid(slash + 1);
+    }
+    // The screen does not make another desktop.
+    if (const qsizetype dot = number.indexOf(u'.'); dot >= 0)
+        number.truncate(dot);
+    bool isNumber = false;
+    const uint value = number.toUInt(&isNumber);
+    if (isNumber)
+        number = QString::number(value);
+    // Xlib and xcb take an empty host and "unix" to the same local socket.
+    // Any other host (localhost included: an ssh forward is a TCP port,
+    // not the local socket) may be another server, and stays apart.
+    const bool local = (host.isEmpty() || host == u"unix") && (protocol.isEmpty() || protocol == u"unix");
+    if (local)
+        return u':' + number;
+    return host + u':' + number;
+}
+
 QString CurrentDisplayName()
 {
-    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
-    if (!wayland.isEmpty())
+    QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (!wayland.isEmpty()) {
+        // A name is looked up in the runtime directory: the full path to the
+        // same socket is the same desktop.
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        if (!runtime.isEmpty() && wayland.startsWith(WithSlash(runtime)))
+            wayland = wayland.mid(WithSlash(runtime).size());
         return wayland;
-    QString x11 = qEnvironmentVariable("DISPLAY");
-    // ":0" and ":0.0" are one display: the screen number after the last
-    // colon does not make another desktop.
-    const qsizetype colon = x11.lastIndexOf(u':');
-    const qsizetype dot = x11.lastIndexOf(u'.');
-    if (colon >= 0 && dot > colon)
-        x11.truncate(dot);
-    return x11;
+    }
+    return DesktopOfX11Display(qEnvironmentVariable("DISPLAY"));
 }
 
 QString InstanceLockFileName(const QString &key, const QString &display)

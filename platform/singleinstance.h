@@ -13,8 +13,13 @@
 // not at all. A second call for a key this process holds returns true.
 bool AcquireSingleInstance(const QString &key);
 
-// The desktop this process shows on: $WAYLAND_DISPLAY, else $DISPLAY.
+// The desktop this process shows on: $WAYLAND_DISPLAY, else $DISPLAY, in
+// one spelling for each desktop.
 QString CurrentDisplayName();
+
+// An X display name as one desktop: ":0", ":0.0", "unix:0" and "unix/:0"
+// are all ":0"; a host other than "unix" stays ("localhost:10").
+QString DesktopOfX11Display(const QString &display);
 
 // The lock file's name for key on display, made safe as a file name.
 QString InstanceLockFileName(const QString &key, const QString &display);

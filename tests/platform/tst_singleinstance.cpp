@@ -53,6 +53,8 @@ private slots:
     void displayName();
     void heldElsewhereThenKilled();
     void otherKeyAndOtherDesktop();
+    void oneDesktopHoweverSpelled_data();
+    void oneDesktopHoweverSpelled();
     void concurrentStarts();
     void notInheritedByStartedPrograms();
 
@@ -98,7 +100,15 @@ void TestSingleInstance::displayName_data()
     QTest::newRow("X") << QByteArray() << QByteArray(":1") << ":1";
     QTest::newRow("X, screen number dropped") << QByteArray() << QByteArray(":1.0") << ":1";
     QTest::newRow("X over ssh") << QByteArray() << QByteArray("localhost:10.0") << "localhost:10";
+    QTest::newRow("X, unix host") << QByteArray() << QByteArray("unix:1") << ":1";
+    QTest::newRow("X, unix host and screen") << QByteArray() << QByteArray("unix:1.0") << ":1";
+    QTest::newRow("X, unix protocol") << QByteArray() << QByteArray("unix/:1") << ":1";
+    QTest::newRow("X, leading zero") << QByteArray() << QByteArray(":01") << ":1";
+    QTest::newRow("X, another host") << QByteArray() << QByteArray("office-pc:0.1") << "office-pc:0";
     QTest::newRow("Wayland first") << QByteArray("wayland-0") << QByteArray(":0") << "wayland-0";
+    QTest::newRow("Wayland, full path in the runtime directory")
+        << QFile::encodeName(qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/wayland-0")) << QByteArray()
+        << "wayland-0";
     QTest::newRow("none") << QByteArray() << QByteArray() << "";
 }
 
@@ -154,6 +164,29 @@ void TestSingleInstance::otherKeyAndOtherDesktop()
     env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":6"));
     auto otherDesktop = Start(QStringLiteral("hold"), key, env);
     QCOMPARE(FirstLine(otherDesktop->process), QByteArray("1"));
+}
+
+void TestSingleInstance::oneDesktopHoweverSpelled_data()
+{
+    QTest::addColumn<QString>("display");
+    QTest::newRow(":5.0") << ":5.0";
+    QTest::newRow("unix:5") << "unix:5";
+    QTest::newRow("unix:5.1") << "unix:5.1";
+}
+
+// The copy on ":5" holds the lock; a second start whose DISPLAY spells the
+// same desktop otherwise is refused (it would turn the first one's away
+// status into at-seat).
+void TestSingleInstance::oneDesktopHoweverSpelled()
+{
+    QFETCH(QString, display);
+    const QString key = QStringLiteral("spelled");
+    auto holder = Start(QStringLiteral("hold"), key);
+    QCOMPARE(FirstLine(holder->process), QByteArray("1"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    auto second = Start(QStringLiteral("hold"), key, env);
+    QCOMPARE(FirstLine(second->process), QByteArray("0"));
 }
 
 void TestSingleInstance::concurrentStarts()
