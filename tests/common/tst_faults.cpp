@@ -296,7 +296,8 @@ void TstFaults::Check(const QString &path, const QByteArray &expected, const QSt
     const RecorderDesktop &d = fx_->desktop;
     QCOMPARE(d.messages.size(), 1);
     QCOMPARE(d.messages[0].title, QStringLiteral("File ERROR!"));
-    QVERIFY2(d.messages[0].prompt.contains(path), qPrintable(d.messages[0].prompt));
+    // The injected fault is a full disk: its reason in Japanese.
+    QCOMPARE(d.messages[0].prompt, path + QStringLiteral("に書き込めません。\nディスクの空き容量が足りません。"));
     QCOMPARE(d.Count(QStringLiteral("end")), 0);
     QCOMPARE(d.Count(QStringLiteral("missingdir")), 0);
 }
@@ -383,28 +384,30 @@ void TstFaults::unwritablePaths_data()
     QTest::addColumn<QString>("blocked");  // made a directory, relative to the program directory
     QTest::addColumn<Operation>("op");
     QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("reason");  // the message's second line
 
     QTest::newRow("settings file is a directory") << "私" << "share" << "pelmoria.ini"
-                                                  << Operation([] { return SaveSettings(); }) << "pelmoria.ini";
+                                                  << Operation([] { return SaveSettings(); }) << "pelmoria.ini"
+                                                  << "同じ名前のディレクトリがあります。";
     QTest::newRow("destination list is a directory")
         << "私" << "share" << "pelmoria.dat" << Operation([] { return WriteDestinationList({QStringLiteral("a")}); })
-        << "pelmoria.dat";
+        << "pelmoria.dat" << "同じ名前のディレクトリがあります。";
     QTest::newRow("last destination is a directory")
         << "私" << "share" << "pelmoria.prv" << Operation([] { return SaveLastDestination(QStringLiteral("a"), 0); })
-        << "pelmoria.prv";
+        << "pelmoria.prv" << "同じ名前のディレクトリがあります。";
     QTest::newRow("status file is a directory")
         << "私" << "share" << "share/私.txt" << Operation([] { return WriteStatusFile(QStringLiteral("x")); })
-        << "share/私.txt";
+        << "share/私.txt" << "同じ名前のディレクトリがあります。";
     QTest::newRow("name holds a separator")
         << "a/b" << "share" << QString() << Operation([] { return WriteStatusFile(QStringLiteral("x")); })
-        << "share/a/b.txt";
+        << "share/a/b.txt" << "名前に / や \\ は使えません。";
     QTest::newRow("PostStatus, name holds a separator") << "a/b" << "share" << QString() << Operation([] {
         PostStatus(QStringLiteral("x"));
         return false;
-    }) << "share/a/b.txt";
+    }) << "share/a/b.txt" << "名前に / や \\ は使えません。";
     QTest::newRow("status file, shared directory gone")
         << "私" << "gone" << QString() << Operation([] { return WriteStatusFile(QStringLiteral("x")); })
-        << "gone/私.txt";
+        << "gone/私.txt" << "ファイルまたはディレクトリが見つかりません。";
 }
 
 void TstFaults::unwritablePaths()
@@ -414,6 +417,7 @@ void TstFaults::unwritablePaths()
     QFETCH(QString, blocked);
     QFETCH(Operation, op);
     QFETCH(QString, file);
+    QFETCH(QString, reason);
 
     Settings.name = name;
     Settings.ikisaki_dir = fx_->Path(shareName);
@@ -427,7 +431,7 @@ void TstFaults::unwritablePaths()
     const RecorderDesktop &d = fx_->desktop;
     QCOMPARE(d.messages.size(), 1);
     QCOMPARE(d.messages[0].title, QStringLiteral("File ERROR!"));
-    QVERIFY2(d.messages[0].prompt.contains(fx_->Path(file)), qPrintable(d.messages[0].prompt));
+    QCOMPARE(d.messages[0].prompt, fx_->Path(file) + QStringLiteral("に書き込めません。\n") + reason);
     QCOMPARE(d.Count(QStringLiteral("end")), 0);
     if (!blocked.isEmpty())
         QVERIFY(QFileInfo(fx_->Path(blocked)).isDir());
