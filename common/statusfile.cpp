@@ -26,6 +26,20 @@ bool WriteStatusLines(const QString &text, bool withTimestamp)
         PrintLine(file, Now());
     return file.Close();
 }
+
+// The temporary files that a killed run of this program left beside its
+// status file, and no others.
+void RemoveStatusLeftovers()
+{
+    // Only a killed process leaves any, so a look once per file and run is
+    // enough; the directory may hold thousands of names.
+    static QSet<QString> cleaned;
+    const QString path = StatusFilePath();
+    if (!StatusNameStaysInDirectory(Settings.name) || cleaned.contains(path))
+        return;
+    cleaned.insert(path);
+    RemoveOwnLeftovers(path);
+}
 } // namespace
 
 bool StatusNameStaysInDirectory(const QString &name)
@@ -84,18 +98,6 @@ void PostStatus(const QString &text)
         return;
     }
     WriteStatusFile(text);
-}
-
-void RemoveStatusLeftovers()
-{
-    // Only a killed process leaves any, so a look once per file and run is
-    // enough; the directory may hold thousands of names.
-    static QSet<QString> cleaned;
-    const QString path = StatusFilePath();
-    if (!StatusNameStaysInDirectory(Settings.name) || cleaned.contains(path))
-        return;
-    cleaned.insert(path);
-    RemoveOwnLeftovers(path);
 }
 
 void PostAtSeat()

@@ -28,10 +28,6 @@ bool WriteStatusFile(const QString &text);
 // does not exist.
 void PostStatus(const QString &text);
 
-// Removes the temporary files that a killed run of this program left
-// beside its status file, and no others; once per file and run.
-void RemoveStatusLeftovers();
-
 // Turns an existing status file back to the at-seat line, when sharing is
 // on, after removing the leftovers of a killed run.
 void PostAtSeat();
