@@ -14,6 +14,9 @@ command -v smbd >/dev/null && command -v smbnetfs >/dev/null || skip "samba or s
 if (exec 3<>/dev/tcp/127.0.0.1/445) 2>/dev/null; then skip "port 445 is taken"; fi
 
 T=$(mktemp -d)
+# A share name of this run's own: should another server win port 445 after
+# all, its shares are not ours and the mount finds nothing.
+name=writes$$
 cleanup() {
   fusermount -u "$T/mnt" 2>/dev/null || true
   if [ -f "$T/run/smbd.pid" ]; then kill "$(cat "$T/run/smbd.pid")" 2>/dev/null || true; fi
@@ -39,24 +42,24 @@ cat > "$T/smb.conf" <<CONF
   unix charset = UTF-8
   disable spoolss = yes
   load printers = no
-[office]
+[$name]
   path = $T/share
   read only = no
   guest ok = yes
   force user = root
 CONF
 smbd -s "$T/smb.conf" -D || skip "smbd did not start"
+for _ in $(seq 50); do [ -s "$T/run/smbd.pid" ] && break; sleep 0.1; done
+kill -0 "$(cat "$T/run/smbd.pid" 2>/dev/null)" 2>/dev/null || skip "smbd did not stay up"
 H=$T/home
 printf '[global]\nclient min protocol = SMB2\nunix charset = UTF-8\n' > "$H/.smb/smb.conf"
 printf 'include "smbnetfs.auth"\ninclude "smbnetfs.host"\n' > "$H/.smb/smbnetfs.conf"
 printf 'auth "guest" ""\n' > "$H/.smb/smbnetfs.auth"
 printf 'host 127.0.0.1 OFFICE visible=true\n' > "$H/.smb/smbnetfs.host"
 chmod 600 "$H"/.smb/*
-share=$T/mnt/127.0.0.1/office
-for _ in $(seq 50); do
-  if [ -d "$share" ] || HOME=$H smbnetfs "$T/mnt" 2>/dev/null && [ -d "$share" ]; then break; fi
-  sleep 0.2
-done
+share=$T/mnt/127.0.0.1/$name
+HOME=$H smbnetfs "$T/mnt" || skip "smbnetfs could not mount"
+for _ in $(seq 50); do [ -d "$share" ] && break; sleep 0.2; done
 [ -d "$share" ] || skip "the share could not be mounted"
 
 hex() { od -An -tx1 "$1" | tr -d ' \n'; }
