@@ -136,7 +136,15 @@ HelperRun RunHelper(const QString &share, const QString &op, uid_t uid = 0, gid_
     if (uid == 0) {
         p.start(QStringLiteral(STATUS_HELPER), args);
     } else {
-        args.prepend(QStringLiteral(STATUS_HELPER));
+        // The build may lie where others cannot reach (/root): a copy beside
+        // the share, which they can.
+        const QString copy = QFileInfo(share).path() + QStringLiteral("/status_helper");
+        if (!QFileInfo::exists(copy)) {
+            QFile::copy(QStringLiteral(STATUS_HELPER), copy);
+            QFile::setPermissions(copy, QFile::permissions(copy) | QFile::ExeOther | QFile::ReadOther
+                                            | QFile::ExeGroup | QFile::ReadGroup);
+        }
+        args.prepend(copy);
         args = QStringList{QStringLiteral("--reuid=%1").arg(uid), QStringLiteral("--regid=%1").arg(gid),
                            QStringLiteral("--init-groups")}
                + args;
