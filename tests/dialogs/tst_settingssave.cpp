@@ -30,6 +30,8 @@ private slots:
     void unchangedLeavesTheStatusFile();
     void statusFileMoves_data();
     void statusFileMoves();
+    void moveStaysInTheShare_data();
+    void moveStaysInTheShare();
     void wholeNumbers_data();
     void wholeNumbers();
     void screenPassword_data();
@@ -41,8 +43,6 @@ private slots:
     void newStatusFileNotWritten();
     void oldStatusFileNotDeleted();
     void settingsFileNotWritten();
-    void moveStaysInTheShare_data();
-    void moveStaysInTheShare();
 
 private:
     Where_coler *Open(const SettingsRecord &record);
@@ -182,6 +182,48 @@ void TestSettingsSave::statusFileMoves()
     expected.ikisaki_dir = newDir;
     QCOMPARE(ReadBytes(SettingsFilePath()), DialogFixture::SettingsBytes(expected));
     QCOMPARE(fx_->desktop.messages.size(), 0);
+}
+
+void TestSettingsSave::moveStaysInTheShare_data()
+{
+    QTest::addColumn<QString>("stored");  // the name in pelmoria.ini
+    QTest::addColumn<QString>("linkAt");  // a link someone put in the share
+    QTest::addColumn<QString>("linkTo");  // its target, in the program folder
+    QTest::newRow("new name at a link to a file outside") << "A" << "B.txt" << "home/thesis.txt";
+    QTest::newRow("new name at a dangling link") << "A" << "B.txt" << "home/autostart/pelmoria.desktop";
+    QTest::newRow("old name at a link to a file outside") << "A" << "A.txt" << "home/thesis.txt";
+    QTest::newRow("hand-edited name ../x") << "../x" << "" << "";
+}
+
+// The move writes and deletes only inside the shared directory: a link at
+// the new name is replaced, a link at the old one is deleted itself, and a
+// stored name that climbs out of the directory deletes nothing there.
+void TestSettingsSave::moveStaysInTheShare()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, linkAt);
+    QFETCH(QString, linkTo);
+    QVERIFY(QDir().mkpath(fx_->Path(QStringLiteral("home/autostart"))));
+    const QString thesis = fx_->Path(QStringLiteral("home/thesis.txt"));
+    const QString climbed = fx_->Path(QStringLiteral("x.txt"));  // share/../x.txt
+    QVERIFY(WriteBytes(thesis, "my thesis\r\n"));
+    QVERIFY(WriteBytes(climbed, "not a status file\r\n"));
+    if (!linkAt.isEmpty())
+        QVERIFY(QFile::link(fx_->Path(linkTo), fx_->Share(linkAt)));
+
+    Where_coler *w = Open(Stored(stored));
+    QVERIFY(w);
+    w->P_name_txt->setText(QStringLiteral("B"));
+    w->Command1->click();
+    QVERIFY(!Where_coler::Open());
+    QCOMPARE(fx_->desktop.messages.size(), 0);
+
+    QCOMPARE(ReadBytes(thesis), QByteArray("my thesis\r\n"));
+    QCOMPARE(ReadBytes(climbed), QByteArray("not a status file\r\n"));
+    QCOMPARE(EntriesOf(fx_->Path(QStringLiteral("home/autostart"))), QStringList());
+    QCOMPARE(EntriesOf(fx_->Share()), QStringList{"B.txt"});
+    QVERIFY(!QFileInfo(fx_->Share("B.txt")).isSymLink());
+    QCOMPARE(ReadBytes(fx_->Share("B.txt")), DialogFixture::AtSeatBytes(QStringLiteral("B")));
 }
 
 void TestSettingsSave::wholeNumbers_data()
@@ -442,48 +484,6 @@ void TestSettingsSave::settingsFileNotWritten()
     QCOMPARE(ReadBytes(SettingsFilePath()), file);
     QCOMPARE(EntriesOf(fx_->Share()), QStringList{"A.txt"});
     QCOMPARE(Where_coler::Open(), w);
-}
-
-void TestSettingsSave::moveStaysInTheShare_data()
-{
-    QTest::addColumn<QString>("stored");  // the name in pelmoria.ini
-    QTest::addColumn<QString>("linkAt");  // a link someone put in the share
-    QTest::addColumn<QString>("linkTo");  // its target, in the program folder
-    QTest::newRow("new name at a link to a file outside") << "A" << "B.txt" << "home/thesis.txt";
-    QTest::newRow("new name at a dangling link") << "A" << "B.txt" << "home/autostart/pelmoria.desktop";
-    QTest::newRow("old name at a link to a file outside") << "A" << "A.txt" << "home/thesis.txt";
-    QTest::newRow("hand-edited name ../x") << "../x" << "" << "";
-}
-
-// The move writes and deletes only inside the shared directory: a link at
-// the new name is replaced, a link at the old one is deleted itself, and a
-// stored name that climbs out of the directory deletes nothing there.
-void TestSettingsSave::moveStaysInTheShare()
-{
-    QFETCH(QString, stored);
-    QFETCH(QString, linkAt);
-    QFETCH(QString, linkTo);
-    QVERIFY(QDir().mkpath(fx_->Path(QStringLiteral("home/autostart"))));
-    const QString thesis = fx_->Path(QStringLiteral("home/thesis.txt"));
-    const QString climbed = fx_->Path(QStringLiteral("x.txt"));  // share/../x.txt
-    QVERIFY(WriteBytes(thesis, "my thesis\r\n"));
-    QVERIFY(WriteBytes(climbed, "not a status file\r\n"));
-    if (!linkAt.isEmpty())
-        QVERIFY(QFile::link(fx_->Path(linkTo), fx_->Share(linkAt)));
-
-    Where_coler *w = Open(Stored(stored));
-    QVERIFY(w);
-    w->P_name_txt->setText(QStringLiteral("B"));
-    w->Command1->click();
-    QVERIFY(!Where_coler::Open());
-    QCOMPARE(fx_->desktop.messages.size(), 0);
-
-    QCOMPARE(ReadBytes(thesis), QByteArray("my thesis\r\n"));
-    QCOMPARE(ReadBytes(climbed), QByteArray("not a status file\r\n"));
-    QCOMPARE(EntriesOf(fx_->Path(QStringLiteral("home/autostart"))), QStringList());
-    QCOMPARE(EntriesOf(fx_->Share()), QStringList{"B.txt"});
-    QVERIFY(!QFileInfo(fx_->Share("B.txt")).isSymLink());
-    QCOMPARE(ReadBytes(fx_->Share("B.txt")), DialogFixture::AtSeatBytes(QStringLiteral("B")));
 }
 
 int main(int argc, char **argv)
