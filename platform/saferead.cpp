@@ -11,11 +11,12 @@ namespace {
 
 // O_NOFOLLOW makes a link at the last component fail with ELOOP; a FIFO
 // opened with O_NONBLOCK returns at once instead of waiting for a writer.
-int OpenNoFollow(const QByteArray &nativePath, ReadOutcome *outcome, int *error)
+int OpenRegular(const QByteArray &nativePath, Links links, ReadOutcome *outcome, int *error)
 {
+    const int follow = links == Links::Followed ? 0 : O_NOFOLLOW;
     int fd;
     do {
-        fd = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+        fd = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | follow | O_CLOEXEC | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         *error = errno;
@@ -48,12 +49,15 @@ int OpenNoFollow(const QByteArray &nativePath, ReadOutcome *outcome, int *error)
 
 } // namespace
 
-RegularFileReader::RegularFileReader(const QByteArray &nativePath)
+RegularFileReader::RegularFileReader(const QByteArray &nativePath, Links links)
 {
-    fd_ = OpenNoFollow(nativePath, &outcome_, &error_);
+    fd_ = OpenRegular(nativePath, links, &outcome_, &error_);
 }
 
-RegularFileReader::RegularFileReader(const QString &path) : RegularFileReader(QFile::encodeName(path)) {}
+RegularFileReader::RegularFileReader(const QString &path, Links links)
+    : RegularFileReader(QFile::encodeName(path), links)
+{
+}
 
 RegularFileReader::~RegularFileReader()
 {
@@ -85,10 +89,10 @@ QByteArray RegularFileReader::Read(qint64 maxBytes)
     return out;
 }
 
-ReadResult ReadRegularFile(const QByteArray &nativePath, qint64 maxBytes)
+ReadResult ReadRegularFile(const QByteArray &nativePath, qint64 maxBytes, Links links)
 {
     ReadResult result;
-    RegularFileReader reader(nativePath);
+    RegularFileReader reader(nativePath, links);
     result.outcome = reader.Outcome();
     result.error = reader.Error();
     if (!reader.IsOpen())
@@ -105,7 +109,7 @@ ReadResult ReadRegularFile(const QByteArray &nativePath, qint64 maxBytes)
     return result;
 }
 
-ReadResult ReadRegularFile(const QString &path, qint64 maxBytes)
+ReadResult ReadRegularFile(const QString &path, qint64 maxBytes, Links links)
 {
-    return ReadRegularFile(QFile::encodeName(path), maxBytes);
+    return ReadRegularFile(QFile::encodeName(path), maxBytes, links);
 }

@@ -7,6 +7,11 @@
 // device or a link swapped in at any moment. The file is opened without
 // blocking and without following a link at its last component, and only a
 // regular file, as the opened descriptor says, is read.
+//
+// The program's own files (its folder is its user's) may be links the user
+// made: those readers follow a link, and still read only a regular file.
+enum class Links { NotFollowed, Followed };
+
 enum class ReadOutcome {
     Ok,          // bytes hold the file (at most maxBytes of it)
     Missing,     // nothing at the path
@@ -23,15 +28,15 @@ struct ReadResult {
 
 // nativePath is the path as the file system spells it (QFile::encodeName),
 // so that names that are not valid UTF-8 open too.
-ReadResult ReadRegularFile(const QByteArray &nativePath, qint64 maxBytes);
-ReadResult ReadRegularFile(const QString &path, qint64 maxBytes);
+ReadResult ReadRegularFile(const QByteArray &nativePath, qint64 maxBytes, Links links = Links::NotFollowed);
+ReadResult ReadRegularFile(const QString &path, qint64 maxBytes, Links links = Links::NotFollowed);
 
 // An open handle on a regular file, for readers that take it in chunks.
 // Opened like ReadRegularFile; closed when it goes.
 class RegularFileReader {
 public:
-    explicit RegularFileReader(const QString &path);
-    explicit RegularFileReader(const QByteArray &nativePath);
+    explicit RegularFileReader(const QString &path, Links links = Links::NotFollowed);
+    explicit RegularFileReader(const QByteArray &nativePath, Links links = Links::NotFollowed);
     ~RegularFileReader();
     RegularFileReader(const RegularFileReader &) = delete;
     RegularFileReader &operator=(const RegularFileReader &) = delete;
