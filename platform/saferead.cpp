@@ -11,7 +11,7 @@ namespace {
 
 // O_NOFOLLOW makes a link at the last component fail with ELOOP; a FIFO
 // opened with O_NONBLOCK returns at once instead of waiting for a writer.
-int OpenRegular(const QByteArray &nativePath, Links links, ReadOutcome *outcome, int *error)
+int OpenRegular(const QByteArray &nativePath, Links links, ReadOutcome *outcome, int *error, FileStamp *stamp)
 {
     const int follow = links == Links::Followed ? 0 : O_NOFOLLOW;
     int fd;
@@ -38,6 +38,7 @@ int OpenRegular(const QByteArray &nativePath, Links links, ReadOutcome *outcome,
         ::close(fd);
         return -1;
     }
+    *stamp = StampFromStat(st);
     // Reads of a regular file do not block; plain mode from here on.
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
@@ -51,7 +52,7 @@ int OpenRegular(const QByteArray &nativePath, Links links, ReadOutcome *outcome,
 
 RegularFileReader::RegularFileReader(const QByteArray &nativePath, Links links)
 {
-    fd_ = OpenRegular(nativePath, links, &outcome_, &error_);
+    fd_ = OpenRegular(nativePath, links, &outcome_, &error_, &stamp_);
 }
 
 RegularFileReader::RegularFileReader(const QString &path, Links links)
@@ -97,6 +98,7 @@ ReadResult ReadRegularFile(const QByteArray &nativePath, qint64 maxBytes, Links 
     result.error = reader.Error();
     if (!reader.IsOpen())
         return result;
+    result.stamp = reader.Stamp();
     result.bytes = reader.Read(maxBytes);
     if (!reader.Good()) {
         result.outcome = ReadOutcome::Unreadable;

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/filestamp.h"
+
 // Reading a file that someone else may have put in our way: a FIFO, a
 // device or a link swapped in at any moment. The file is opened without
 // blocking and without following a link at its last component, and only a
@@ -24,6 +26,7 @@ struct ReadResult {
     QByteArray bytes;
     bool truncated = false;  // the file held more than maxBytes
     int error = 0;           // the system's error number, when there was one
+    FileStamp stamp;         // of the file read, as it was opened
 };
 
 // nativePath is the path as the file system spells it (QFile::encodeName),
@@ -42,6 +45,8 @@ public:
     RegularFileReader &operator=(const RegularFileReader &) = delete;
 
     ReadOutcome Outcome() const { return outcome_; }
+    // The opened file's stamp (when open).
+    const FileStamp &Stamp() const { return stamp_; }
     int Error() const { return error_; }
     bool IsOpen() const { return fd_ >= 0; }
     // Up to maxBytes more; empty at the end or after a failure.
@@ -51,6 +56,7 @@ public:
 
 private:
     int fd_ = -1;
+    FileStamp stamp_;
     ReadOutcome outcome_ = ReadOutcome::Missing;
     int error_ = 0;
     bool good_ = true;

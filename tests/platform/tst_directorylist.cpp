@@ -203,9 +203,9 @@ void TestDirectoryList::openingAVanishedDirectory()
     QVERIFY(!list.EntryPaths().contains(Top() + QStringLiteral("/Beta")));
 }
 
-// A link to a directory is a subdirectory, one to a file is a file, one to
-// nothing is neither. The files come from the same reading, for the file
-// list.
+// A link to a directory is a subdirectory (the user moves there); one to a
+// file is no file of this directory, and one to nothing is neither. The
+// files come from the same reading, for the file list.
 void TestDirectoryList::linksCountAsWhatTheyName()
 {
     QVERIFY(QFile::link(Top() + QStringLiteral("/alpha"), Top() + QStringLiteral("/linked")));
@@ -217,9 +217,7 @@ void TestDirectoryList::linksCountAsWhatTheyName()
     QCOMPARE(paths.mid(paths.indexOf(Top()) + 1),
              (QStringList{Top() + QStringLiteral("/alpha"), Top() + QStringLiteral("/Beta"),
                           Top() + QStringLiteral("/linked"), Top() + QStringLiteral("/山田")}));
-    QStringList files = list.FileNames();
-    files.sort();
-    QCOMPARE(files, (QStringList{"file-link", "gamma.txt"}));
+    QCOMPARE(list.Files(), (QList<ListedFile>{{"gamma.txt", "gamma.txt"}}));
 }
 
 QTEST_MAIN(TestDirectoryList)
