@@ -61,16 +61,19 @@ void SortByName(QList<ListedFile> &files)
         files[i] = std::move(keyed[i].file);
 }
 
-DirectoryEntries ReadDirectory(const QString &dir)
+namespace {
+
+// The regular files of dir by their bytes, in the order the directory gives
+// them, and its subdirectories when directories is given; false when dir
+// cannot be read.
+bool ScanNames(const QString &dir, QList<QByteArray> *files, QStringList *directories)
 {
     // readdir rather than QDir: a shared directory holds thousands of status
     // files, and the entry's type comes with its name, so only links and
     // file systems that do not tell the type cost a stat.
-    DirectoryEntries entries;
     DIR *stream = opendir(QFile::encodeName(dir).constData());
     if (!stream)
-        return entries;
-    entries.read = true;
+        return false;
     while (const dirent *entry = readdir(stream)) {
         const char *name = entry->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
@@ -82,6 +85,12 @@ DirectoryEntries ReadDirectory(const QString &dir)
                 continue;
             type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
         }
+        if (type == DT_REG) {
+            files->append(QByteArray(name, qsizetype(std::strlen(name))));
+            continue;
+        }
+        if (!directories || name[0] == '.')
+            continue;
         if (type == DT_LNK) {
             // Only a directory is taken through a link; the user moves there.
             struct stat target;
@@ -89,13 +98,30 @@ DirectoryEntries ReadDirectory(const QString &dir)
                 continue;
             type = DT_DIR;
         }
-        const QByteArray native(name, qsizetype(std::strlen(name)));
-        if (type == DT_REG)
-            entries.files.append({native, FileNameForDisplay(native)});
-        else if (type == DT_DIR && name[0] != '.')
-            entries.directories << QString::fromUtf8(native);
+        if (type == DT_DIR)
+            *directories << QString::fromUtf8(name, qsizetype(std::strlen(name)));
     }
     closedir(stream);
+    return true;
+}
+
+QList<ListedFile> Named(const QList<QByteArray> &natives)
+{
+    QList<ListedFile> files;
+    files.reserve(natives.size());
+    for (const QByteArray &native : natives)
+        files.append({native, FileNameForDisplay(native)});
+    return files;
+}
+
+} // namespace
+
+DirectoryEntries ReadDirectory(const QString &dir)
+{
+    DirectoryEntries entries;
+    QList<QByteArray> natives;
+    entries.read = ScanNames(dir, &natives, &entries.directories);
+    entries.files = Named(natives);
     return entries;
 }
 
@@ -143,10 +169,15 @@ bool FileList::Follow()
 {
     if (path_.isEmpty())
         return false;
-    const DirectoryEntries entries = ReadDirectory(path_);
-    if (!entries.read)
+    QList<QByteArray> natives;
+    if (!ScanNames(path_, &natives, nullptr))
         return false;
-    const QList<ListedFile> files = Matching(entries.files);
+    // The directory gives its names in the same order while nothing
+    // changes: an idle poll costs one reading and no decoding or sorting.
+    if (natives == scanned_)
+        return false;
+    scanned_ = natives;
+    const QList<ListedFile> files = Matching(Named(natives));
     if (files == shown_)
         return false;
 
@@ -202,6 +233,7 @@ void FileList::Show(const QList<ListedFile> &files)
     clear();
     // The rows are those of shown_: the bytes of each name stay there.
     shown_ = files;
+    scanned_.clear();
     addItems(names);
     setCurrentRow(-1);
     rowAtPress_ = -1;

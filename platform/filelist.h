@@ -80,6 +80,7 @@ private:
     QString path_;
     QString pattern_ = QStringLiteral("*.txt");
     QList<ListedFile> shown_;  // row by row
+    QList<QByteArray> scanned_;  // the directory's files at the last Follow
     int rowAtPress_ = -1;
 };
 
