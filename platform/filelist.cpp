@@ -176,10 +176,11 @@ bool FileList::Follow()
     // changes: an idle poll costs one reading and no decoding or sorting.
     if (natives == scanned_)
         return false;
-    scanned_ = natives;
     const QList<ListedFile> files = Matching(Named(natives));
-    if (files == shown_)
+    if (files == shown_) {
+        scanned_ = std::move(natives);
         return false;
+    }
 
     const QByteArray selected = NativeFileName();
     const QModelIndex top = indexAt(viewport()->rect().topLeft() + QPoint(1, 1));
@@ -187,6 +188,7 @@ bool FileList::Follow()
     const int scroll = verticalScrollBar()->value();
 
     Show(files);
+    scanned_ = std::move(natives);
 
     const QSignalBlocker quiet(this);
     const auto rowOf = [&files](const QByteArray &native) {

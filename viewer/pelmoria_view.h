@@ -36,8 +36,10 @@ public:
 
     // What a poll does: the file list follows the directory, and the file
     // shown is read again when its stamp changed; the pane is left alone
-    // when its text did not. A file gone from the directory leaves the pane
-    // empty. Nothing of this asks the user anything.
+    // when its text did not. A file gone (or no longer a regular file)
+    // leaves the pane empty; one that cannot be read just now keeps its
+    // text until a later poll reads it. Nothing of this asks the user
+    // anything.
     void Poll();
 
     DirectoryList *Pelmoriaviewdir;
