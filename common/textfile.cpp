@@ -16,18 +16,17 @@ constexpr char Space = ' ';
 const QByteArray LineEnd("\r\n");
 } // namespace
 
-TextFileIn::TextFileIn(const QString &path) : file_(path)
-{
-    file_.open(QIODevice::ReadOnly);
-}
+// The program's own files lie in its user's folder, where a link is the
+// user's own doing: followed.
+TextFileIn::TextFileIn(const QString &path) : file_(path, Links::Followed) {}
 
 bool TextFileIn::Fill()
 {
     if (position_ < buffer_.size())
         return true;
-    if (!file_.isOpen())
+    if (!file_.IsOpen())
         return false;
-    buffer_ = file_.read(ChunkBytes);
+    buffer_ = file_.Read(ChunkBytes);
     position_ = 0;
     return !buffer_.isEmpty();
 }

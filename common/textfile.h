@@ -5,15 +5,19 @@
 #include <QFile>
 #include <QString>
 
+#include "platform/saferead.h"
+
 #include <initializer_list>
 
 // A text file opened for reading item by item. It never holds more than a
-// bounded part of the file, whatever the file's size or content.
+// bounded part of the file, whatever the file's size or content. Only a
+// regular file opens (a link to one too): a FIFO or device put in its place
+// is not open, like a file that cannot be read, and never waits.
 class TextFileIn {
 public:
     explicit TextFileIn(const QString &path);
 
-    bool IsOpen() const { return file_.isOpen(); }
+    bool IsOpen() const { return file_.IsOpen(); }
     bool AtEnd();
 
     // Raw access for ReadItem.
@@ -27,7 +31,7 @@ public:
 private:
     bool Fill();
 
-    QFile file_;
+    RegularFileReader file_;
     QByteArray buffer_;
     qsizetype position_ = 0;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/filelist.h"
+
 #include <QListWidget>
 #include <QString>
 #include <QStringList>
@@ -39,7 +41,7 @@ public:
     // The files of the current directory, read with its subdirectories at
     // the last SetPath or Refresh, for a file list to show without reading
     // the directory a second time.
-    QStringList FileNames() const { return files_; }
+    QList<ListedFile> Files() const { return files_; }
 
     // Item data: the full path an entry stands for, and its indentation.
     static constexpr int PathRole = Qt::UserRole;
@@ -54,5 +56,5 @@ private:
     void Fill();
 
     QStringList chain_;  // the root first, the current directory last
-    QStringList files_;
+    QList<ListedFile> files_;
 };

@@ -1,32 +1,31 @@
 #include "platform/filelist.h"
 
+#include "common/cp932.h"
 #include "platform/filepattern.h"
 
+#include <QByteArrayView>
 #include <QFile>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
-namespace {
-
-// The patterns of a ";" list that are not blank, each trimmed.
-QStringList PatternParts(const QString &patterns)
+QString FileNameForDisplay(const QByteArray &native)
 {
-    QStringList parts;
-    for (const QString &part : patterns.split(u';')) {
-        const QString pattern = part.trimmed();
-        if (!pattern.isEmpty())
-            parts << pattern;
-    }
-    return parts;
+    QString name = QString::fromUtf8(native);
+    if (!name.contains(QChar::ReplacementCharacter) || QByteArrayView(native).isValidUtf8())
+        return name;
+    // Code page 932 holds no U+FFFD: one in the result is a byte that did
+    // not decode.
+    const QString cp932 = DecodeCp932(native);
+    return cp932.contains(QChar::ReplacementCharacter) ? name : cp932;
 }
-
-} // namespace
 
 void SortByName(QStringList &names)
 {
@@ -41,32 +40,88 @@ void SortByName(QStringList &names)
         names[i] = std::move(keyed[i].second);
 }
 
-DirectoryEntries ReadDirectory(const QString &dir)
+void SortByName(QList<ListedFile> &files)
+{
+    struct Keyed {
+        QString folded;
+        ListedFile file;
+    };
+    QList<Keyed> keyed;
+    keyed.reserve(files.size());
+    for (ListedFile &file : files)
+        keyed.append({file.name.toCaseFolded(), std::move(file)});
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+        if (a.folded != b.folded)
+            return a.folded < b.folded;
+        if (a.file.name != b.file.name)
+            return a.file.name < b.file.name;
+        return a.file.native < b.file.native;
+    });
+    for (qsizetype i = 0; i < keyed.size(); ++i)
+        files[i] = std::move(keyed[i].file);
+}
+
+namespace {
+
+// The regular files of dir by their bytes, in the order the directory gives
+// them, and its subdirectories when directories is given; false when dir
+// cannot be read.
+bool ScanNames(const QString &dir, QList<QByteArray> *files, QStringList *directories)
 {
     // readdir rather than QDir: a shared directory holds thousands of status
     // files, and the entry's type comes with its name, so only links and
     // file systems that do not tell the type cost a stat.
-    DirectoryEntries entries;
     DIR *stream = opendir(QFile::encodeName(dir).constData());
     if (!stream)
-        return entries;
+        return false;
     while (const dirent *entry = readdir(stream)) {
-        if (entry->d_name[0] == '.')
+        const char *name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
             continue;
         unsigned char type = entry->d_type;
-        if (type == DT_LNK || type == DT_UNKNOWN) {
-            struct stat target;
-            if (fstatat(dirfd(stream), entry->d_name, &target, 0) != 0)
+        if (type == DT_UNKNOWN) {
+            struct stat st;
+            if (fstatat(dirfd(stream), name, &st, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;
-            type = S_ISREG(target.st_mode) ? DT_REG : S_ISDIR(target.st_mode) ? DT_DIR : DT_UNKNOWN;
+            type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
         }
-        if (type != DT_REG && type != DT_DIR)
+        if (type == DT_REG) {
+            files->append(QByteArray(name, qsizetype(std::strlen(name))));
             continue;
-        // What QFile::decodeName does on Linux, at half its cost.
-        const QString name = QString::fromUtf8(entry->d_name, qsizetype(std::strlen(entry->d_name)));
-        (type == DT_REG ? entries.files : entries.directories) << name;
+        }
+        if (!directories || name[0] == '.')
+            continue;
+        if (type == DT_LNK) {
+            // Only a directory is taken through a link; the user moves there.
+            struct stat target;
+            if (fstatat(dirfd(stream), name, &target, 0) != 0 || !S_ISDIR(target.st_mode))
+                continue;
+            type = DT_DIR;
+        }
+        if (type == DT_DIR)
+            *directories << QString::fromUtf8(name, qsizetype(std::strlen(name)));
     }
     closedir(stream);
+    return true;
+}
+
+QList<ListedFile> Named(const QList<QByteArray> &natives)
+{
+    QList<ListedFile> files;
+    files.reserve(natives.size());
+    for (const QByteArray &native : natives)
+        files.append({native, FileNameForDisplay(native)});
+    return files;
+}
+
+} // namespace
+
+DirectoryEntries ReadDirectory(const QString &dir)
+{
+    DirectoryEntries entries;
+    QList<QByteArray> natives;
+    entries.read = ScanNames(dir, &natives, &entries.directories);
+    entries.files = Named(natives);
     return entries;
 }
 
@@ -93,10 +148,10 @@ void FileList::SetPath(const QString &path)
     Refresh();
 }
 
-void FileList::SetPath(const QString &path, const QStringList &files)
+void FileList::SetPath(const QString &path, const QList<ListedFile> &files)
 {
     path_ = path;
-    Show(files);
+    Show(Matching(files));
 }
 
 void FileList::SetPattern(const QString &pattern)
@@ -107,25 +162,80 @@ void FileList::SetPattern(const QString &pattern)
 
 void FileList::Refresh()
 {
-    Show(path_.isEmpty() ? QStringList() : ReadDirectory(path_).files);
+    Show(Matching(path_.isEmpty() ? QList<ListedFile>() : ReadDirectory(path_).files));
 }
 
-void FileList::Show(const QStringList &files)
+bool FileList::Follow()
+{
+    if (path_.isEmpty())
+        return false;
+    QList<QByteArray> natives;
+    if (!ScanNames(path_, &natives, nullptr))
+        return false;
+    // The directory gives its names in the same order while nothing
+    // changes: an idle poll costs one reading and no decoding or sorting.
+    if (natives == scanned_)
+        return false;
+    const QList<ListedFile> files = Matching(Named(natives));
+    if (files == shown_) {
+        scanned_ = std::move(natives);
+        return false;
+    }
+
+    const QByteArray selected = NativeFileName();
+    const QModelIndex top = indexAt(viewport()->rect().topLeft() + QPoint(1, 1));
+    const QByteArray topNative = top.isValid() ? shown_.value(top.row()).native : QByteArray();
+    const int scroll = verticalScrollBar()->value();
+
+    Show(files);
+    scanned_ = std::move(natives);
+
+    const QSignalBlocker quiet(this);
+    const auto rowOf = [&files](const QByteArray &native) {
+        for (qsizetype row = 0; row < files.size(); ++row) {
+            if (files[row].native == native)
+                return int(row);
+        }
+        return -1;
+    };
+    const int selectedRow = selected.isEmpty() ? -1 : rowOf(selected);
+    if (selectedRow >= 0)
+        setCurrentRow(selectedRow);
+    // The same name at the top as before, else the same offset.
+    const int topRow = topNative.isEmpty() ? -1 : rowOf(topNative);
+    if (topRow >= 0)
+        scrollToItem(item(topRow), QAbstractItemView::PositionAtTop);
+    else
+        verticalScrollBar()->setValue(scroll);
+    return true;
+}
+
+QList<ListedFile> FileList::Matching(const QList<ListedFile> &files) const
+{
+    QList<ListedFile> matching;
+    const PatternList patterns(pattern_);
+    if (path_.isEmpty() || patterns.IsEmpty())
+        return matching;
+    matching.reserve(files.size());
+    for (const ListedFile &file : files) {
+        if (patterns.Matches(file.name))
+            matching.append(file);
+    }
+    SortByName(matching);
+    return matching;
+}
+
+void FileList::Show(const QList<ListedFile> &files)
 {
     QStringList names;
-    const QStringList patterns = PatternParts(pattern_);
-    if (!path_.isEmpty() && !patterns.isEmpty()) {
-        names.reserve(files.size());
-        // The pattern list split once, not for each of thousands of names.
-        for (const QString &name : files) {
-            if (std::any_of(patterns.begin(), patterns.end(),
-                            [&name](const QString &pattern) { return MatchesWildcard(name, pattern); }))
-                names << name;
-        }
-        SortByName(names);
-    }
+    names.reserve(files.size());
+    for (const ListedFile &file : files)
+        names << file.name;
     const QSignalBlocker quiet(this);
     clear();
+    // The rows are those of shown_: the bytes of each name stay there.
+    shown_ = files;
+    scanned_.clear();
     addItems(names);
     setCurrentRow(-1);
     rowAtPress_ = -1;
@@ -135,6 +245,12 @@ QString FileList::FileName() const
 {
     const QListWidgetItem *item = currentItem();
     return item && item->isSelected() ? item->text() : QString();
+}
+
+QByteArray FileList::NativeFileName() const
+{
+    const QListWidgetItem *item = currentItem();
+    return item && item->isSelected() ? shown_.value(currentRow()).native : QByteArray();
 }
 
 QStringList FileList::Names() const

@@ -1,7 +1,8 @@
 #include "platform/filepattern.h"
 
-#include <QList>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
@@ -14,15 +15,16 @@ QList<char32_t> Folded(const QString &text)
     return folded;
 }
 
-} // namespace
-
-bool MatchesWildcard(const QString &fileName, const QString &pattern)
+const QList<char32_t> &AnyName()
 {
-    if (pattern == QLatin1String("*.*"))
-        return true;
-    const QList<char32_t> name = Folded(fileName);
-    const QList<char32_t> wild = Folded(pattern);
+    static const QList<char32_t> any = Folded(QStringLiteral("*.*"));
+    return any;
+}
 
+bool MatchesFolded(const QList<char32_t> &name, const QList<char32_t> &wild)
+{
+    if (wild == AnyName())
+        return true;
     // Greedy with one step back to the last "*": linear in practice, and no
     // pattern can make it run away.
     qsizetype n = 0, w = 0, starW = -1, starN = 0;
@@ -45,16 +47,27 @@ bool MatchesWildcard(const QString &fileName, const QString &pattern)
     return w == wild.size();
 }
 
-bool MatchesPatterns(const QString &fileName, const QString &patterns)
+} // namespace
+
+bool MatchesWildcard(const QString &fileName, const QString &pattern)
 {
-    bool any = false;
+    return MatchesFolded(Folded(fileName), Folded(pattern));
+}
+
+PatternList::PatternList(const QString &patterns)
+{
     for (const QString &part : patterns.split(u';')) {
         const QString pattern = part.trimmed();
-        if (pattern.isEmpty())
-            continue;
-        any = true;
-        if (MatchesWildcard(fileName, pattern))
-            return true;
+        if (!pattern.isEmpty())
+            patterns_.append(Folded(pattern));
     }
-    return !any;
+}
+
+bool PatternList::Matches(const QString &fileName) const
+{
+    if (patterns_.isEmpty())
+        return false;
+    const QList<char32_t> name = Folded(fileName);
+    return std::any_of(patterns_.begin(), patterns_.end(),
+                       [&name](const QList<char32_t> &wild) { return MatchesFolded(name, wild); });
 }

@@ -11,11 +11,12 @@ namespace {
 
 // O_NOFOLLOW makes a link at the last component fail with ELOOP; a FIFO
 // opened with O_NONBLOCK returns at once instead of waiting for a writer.
-int OpenNoFollow(const QByteArray &nativePath, ReadOutcome *outcome, int *error)
+int OpenRegular(const QByteArray &nativePath, Links links, ReadOutcome *outcome, int *error, FileStamp *stamp)
 {
+    const int follow = links == Links::Followed ? 0 : O_NOFOLLOW;
     int fd;
     do {
-        fd = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+        fd = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | follow | O_CLOEXEC | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         *error = errno;
@@ -37,6 +38,7 @@ int OpenNoFollow(const QByteArray &nativePath, ReadOutcome *outcome, int *error)
         ::close(fd);
         return -1;
     }
+    *stamp = StampFromStat(st);
     // Reads of a regular file do not block; plain mode from here on.
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
@@ -48,12 +50,15 @@ int OpenNoFollow(const QByteArray &nativePath, ReadOutcome *outcome, int *error)
 
 } // namespace
 
-RegularFileReader::RegularFileReader(const QByteArray &nativePath)
+RegularFileReader::RegularFileReader(const QByteArray &nativePath, Links links)
 {
-    fd_ = OpenNoFollow(nativePath, &outcome_, &error_);
+    fd_ = OpenRegular(nativePath, links, &outcome_, &error_, &stamp_);
 }
 
-RegularFileReader::RegularFileReader(const QString &path) : RegularFileReader(QFile::encodeName(path)) {}
+RegularFileReader::RegularFileReader(const QString &path, Links links)
+    : RegularFileReader(QFile::encodeName(path), links)
+{
+}
 
 RegularFileReader::~RegularFileReader()
 {
@@ -85,14 +90,15 @@ QByteArray RegularFileReader::Read(qint64 maxBytes)
     return out;
 }
 
-ReadResult ReadRegularFile(const QByteArray &nativePath, qint64 maxBytes)
+ReadResult ReadRegularFile(const QByteArray &nativePath, qint64 maxBytes, Links links)
 {
     ReadResult result;
-    RegularFileReader reader(nativePath);
+    RegularFileReader reader(nativePath, links);
     result.outcome = reader.Outcome();
     result.error = reader.Error();
     if (!reader.IsOpen())
         return result;
+    result.stamp = reader.Stamp();
     result.bytes = reader.Read(maxBytes);
     if (!reader.Good()) {
         result.outcome = ReadOutcome::Unreadable;
@@ -105,7 +111,7 @@ ReadResult ReadRegularFile(const QByteArray &nativePath, qint64 maxBytes)
     return result;
 }
 
-ReadResult ReadRegularFile(const QString &path, qint64 maxBytes)
+ReadResult ReadRegularFile(const QString &path, qint64 maxBytes, Links links)
 {
-    return ReadRegularFile(QFile::encodeName(path), maxBytes);
+    return ReadRegularFile(QFile::encodeName(path), maxBytes, links);
 }

@@ -11,12 +11,12 @@
 
 #include <QEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTimer>
 
 const QString CutNotice = QStringLiteral("――― 1MB を超えるファイルです。先頭の 1MB だけを表示しています ―――");
 
@@ -57,20 +57,17 @@ QString SelectedFilePath(const QString &dir, const QString &name)
     return WithTrailingSeparator(dir) + name;
 }
 
-ShownText ReadShownText(const QString &path)
+ShownText ReadShownText(const QByteArray &nativePath)
 {
     ShownText shown;
-    // Only a plain file: a pipe put there would keep the viewer waiting.
-    if (!QFileInfo(path).isFile())
-        return shown;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return shown;
-    QByteArray bytes = file.read(ShownBytesLimit + 1);
-    if (file.error() != QFileDevice::NoError)
+    ReadResult result = ReadRegularFile(nativePath, ShownBytesLimit);
+    shown.outcome = result.outcome;
+    if (result.outcome != ReadOutcome::Ok)
         return shown;
     shown.read = true;
-    if (bytes.size() > ShownBytesLimit) {
+    shown.stamp = result.stamp;
+    QByteArray &bytes = result.bytes;
+    if (result.truncated) {
         shown.cut = true;
         bytes.truncate(WholeCharacters(bytes, ShownBytesLimit));
     }
@@ -112,9 +109,9 @@ QString MissingDirectoryPrompt(const QString &dir)
     return dir + QStringLiteral("がありません。");
 }
 
-QString UnreadableFilePrompt(const QString &path)
+QString UnreadableFilePrompt(const QString &path, ReadOutcome outcome)
 {
-    if (!QFileInfo::exists(path))
+    if (outcome == ReadOutcome::Missing)
         return path + QStringLiteral("がありません。");
     return path + QStringLiteral("を読めません。");
 }
@@ -178,14 +175,19 @@ Pelmoria_view::Pelmoria_view(QWidget *parent) : QWidget(parent)
     // The directory list has just read the directory: its files go to the
     // file list from that one reading.
     connect(Pelmoriaviewdir, &DirectoryList::directoryChanged, this, [this](const QString &path) {
-        Pelmoriaviewfiles->SetPath(path, Pelmoriaviewdir->FileNames());
+        Pelmoriaviewfiles->SetPath(path, Pelmoriaviewdir->Files());
     });
     connect(Pelmoriaviewfiles, &FileList::fileClicked, this, &Pelmoria_view::ShowSelectedFile);
+
+    pollTimer = new QTimer(this);
+    pollTimer->setInterval(PollIntervalMs);
+    connect(pollTimer, &QTimer::timeout, this, &Pelmoria_view::Poll);
 }
 
 void Pelmoria_view::Load()
 {
     fontbar->setValue(12);
+    pollTimer->start();
 }
 
 bool Pelmoria_view::OpenDirectory(const QString &dir)
@@ -198,16 +200,58 @@ bool Pelmoria_view::OpenDirectory(const QString &dir)
 
 void Pelmoria_view::ShowSelectedFile()
 {
-    const QString name = Pelmoriaviewfiles->FileName();
-    if (name.isEmpty())
+    const QByteArray native = Pelmoriaviewfiles->NativeFileName();
+    if (native.isEmpty())
         return;
-    const QString path = SelectedFilePath(Pelmoriaviewfiles->Path(), name);
+    const QString dir = Pelmoriaviewfiles->Path();
+    const QByteArray path = QFile::encodeName(WithTrailingSeparator(dir)) + native;
     const ShownText shown = ReadShownText(path);
     if (!shown.read) {
-        TheDesktop().ShowMessage(UnreadableFilePrompt(path), FileErrorTitle);
+        TheDesktop().ShowMessage(
+            UnreadableFilePrompt(SelectedFilePath(dir, Pelmoriaviewfiles->FileName()), shown.outcome),
+            FileErrorTitle);
         return;
     }
-    Viewikisaki->setPlainText(PaneText(shown));
+    shownPath_ = path;
+    shownStamp_ = shown.stamp;
+    shownText_ = PaneText(shown);
+    Viewikisaki->setPlainText(shownText_);
+}
+
+void Pelmoria_view::Poll()
+{
+    Pelmoriaviewfiles->Follow();
+    if (shownPath_.isEmpty())
+        return;
+    FileStamp stamp;
+    switch (StampOf(shownPath_, &stamp)) {
+    case StampOutcome::Failed:
+        return;  // looked at again at the next poll
+    case StampOutcome::Missing:
+    case StampOutcome::Other:
+        // No status file there any more: nothing shown rather than a status
+        // that no longer stands.
+        shownPath_.clear();
+        shownText_.clear();
+        Viewikisaki->clear();
+        return;
+    case StampOutcome::Ok:
+        break;
+    }
+    if (stamp == shownStamp_)
+        return;
+    const ShownText shown = ReadShownText(shownPath_);
+    // A read that fails keeps the last text, and is tried again next time.
+    if (!shown.read)
+        return;
+    shownStamp_ = shown.stamp;
+    const QString text = PaneText(shown);
+    // Rewritten with the same text (an at-seat line written again at a
+    // start): the pane, its scroll position and selection stay as they are.
+    if (text == shownText_)
+        return;
+    shownText_ = text;
+    Viewikisaki->setPlainText(shownText_);
 }
 
 bool Pelmoria_view::eventFilter(QObject *watched, QEvent *event)

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/filestamp.h"
+#include "platform/saferead.h"
+
+#include <QByteArray>
 #include <QString>
 #include <QWidget>
 
@@ -9,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QScrollBar;
+class QTimer;
 
 // The viewer's window: the shared directory's status files, and the one the
 // user picks as plain text at a size they choose.
@@ -29,6 +34,14 @@ public:
     // be read the user is told and the pane keeps what it showed.
     void ShowSelectedFile();
 
+    // What a poll does: the file list follows the directory, and the file
+    // shown is read again when its stamp changed; the pane is left alone
+    // when its text did not. A file gone (or no longer a regular file)
+    // leaves the pane empty; one that cannot be read just now keeps its
+    // text until a later poll reads it. Nothing of this asks the user
+    // anything.
+    void Poll();
+
     DirectoryList *Pelmoriaviewdir;
     FileList *Pelmoriaviewfiles;
     QLabel *Label2;
@@ -36,13 +49,23 @@ public:
     QPlainTextEdit *Viewikisaki;
     QLabel *Label1;
     QScrollBar *fontbar;
+    // Runs Poll every PollIntervalMs from the window's load on.
+    QTimer *pollTimer;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void SetPaneSize(int points);
+
+    QByteArray shownPath_;  // the file in the pane; empty when none is
+    FileStamp shownStamp_;
+    QString shownText_;     // what the pane was given for it
 };
+
+// How often the viewer looks at the directory and the file it shows: a
+// share tells no one of another client's change, so the viewer asks.
+inline constexpr int PollIntervalMs = 2000;
 
 // The file name joined to the directory the file list shows, with one
 // separator between them, also when the directory is a root.
@@ -56,11 +79,15 @@ struct ShownText {
     bool read = false;  // false: the file could not be read
     QString text;       // decoded from code page 932
     bool cut = false;   // the file goes on beyond ShownBytesLimit
+    ReadOutcome outcome = ReadOutcome::Missing;
+    FileStamp stamp;    // of the file as it was read
 };
 
-// Reads the file at path as the pane shows it. A two-byte character that the
+// Reads the file at nativePath (the bytes of its name, as the file list
+// keeps them) as the pane shows it: a regular file only, never waiting and
+// never following a link out of the share. A two-byte character that the
 // limit would split is left out whole.
-ShownText ReadShownText(const QString &path);
+ShownText ReadShownText(const QByteArray &nativePath);
 
 // The line the pane adds after a file it shows cut.
 extern const QString CutNotice;
@@ -81,5 +108,6 @@ inline const QString DirWarningTitle = QStringLiteral("Dir WARNING!");
 // The prompt of that message for ikisaki_dir.
 QString MissingDirectoryPrompt(const QString &dir);
 
-// The prompt when the file at path cannot be shown.
-QString UnreadableFilePrompt(const QString &path);
+// The prompt when the file at path cannot be shown: gone, or there but no
+// regular file or not readable.
+QString UnreadableFilePrompt(const QString &path, ReadOutcome outcome);

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -64,6 +65,8 @@ int main(int argc, char **argv)
 
     Pelmoria_view view;
     view.Load();
+    // Polls are timed on their own below, not inside the listing.
+    view.pollTimer->stop();
     view.show();
     app.processEvents();
 
@@ -91,9 +94,14 @@ int main(int argc, char **argv)
         process.waitForFinished(-1);
     });
 
+    // A poll with nothing changed: the directory read again, the list left
+    // as it is.
+    const double poll = MedianMilliseconds(rounds, [] {}, [&] { view.Poll(); });
+
     std::printf("%d status files\n", files);
     std::printf("viewer, directory opened until the list shows: %8.2f ms\n", list);
     std::printf("ls -f of the same directory:                   %8.2f ms\n", ls);
     std::printf("ratio viewer / ls -f:                          %8.2f\n", list / ls);
+    std::printf("viewer, one poll with nothing changed:         %8.2f ms\n", poll);
     return 0;
 }

@@ -3,12 +3,15 @@
 #include "common/textfile.h"
 #include "common/timelist.h"
 #include "fixture.h"
+#include "tests/support/fifo.h"
 
 #include <QElapsedTimer>
 #include <QTest>
 
 #include <functional>
 #include <optional>
+
+#include <sys/stat.h>
 
 using Writer = std::function<void(TextFileOut &)>;
 Q_DECLARE_METATYPE(Writer)
@@ -66,6 +69,9 @@ private slots:
     void readItem();
     void atEndRightAfterLastItem();
     void missingFileIsNotOpen();
+    void programFilesNeverWaitOnAFifo_data();
+    void programFilesNeverWaitOnAFifo();
+    void linkToAProgramFileIsRead();
 
     void write_data();
     void write();
@@ -165,6 +171,77 @@ void TstTextFile::missingFileIsNotOpen()
     QVERIFY(!in.IsOpen());
     QVERIFY(in.AtEnd());
     QCOMPARE(ReadItem(in), QString());
+}
+
+// Someone (or a broken copy) leaves a FIFO where the program keeps a file
+// of its own: start-up reads on as if the file could not be read, and never
+// waits for a writer.
+void TstTextFile::programFilesNeverWaitOnAFifo_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("settings") << QStringLiteral("pelmoria.ini");
+    QTest::newRow("destinations") << QStringLiteral("pelmoria.dat");
+    QTest::newRow("last destination") << QStringLiteral("pelmoria.prv");
+    QTest::newRow("return times") << TimeListFileName;
+}
+
+void TstTextFile::programFilesNeverWaitOnAFifo()
+{
+    QFETCH(QString, name);
+    const QString fifo = fx_->Path(name);
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Everything else in place, so only the FIFO can make a difference.
+    for (const QString &other : {QStringLiteral("pelmoria.ini"), QStringLiteral("pelmoria.dat"),
+                                 QStringLiteral("pelmoria.prv"), TimeListFileName}) {
+        if (other != name)
+            QVERIFY(WriteBytes(fx_->Path(other), "\"name\",\"\x8e\x84\"\r\n"));
+    }
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(fx_->dir.path()));
+    Settings.speed = 7;
+
+    QStringList destinations, last, times;
+    QElapsedTimer timer;
+    timer.start();
+    {
+        const FifoWatchdog watchdog({QFile::encodeName(fifo)}, std::chrono::seconds(5));
+        QVERIFY(LoadSettings());
+        destinations = ReadDestinationList();
+        last = ReadLastDestination();
+        times = ReadTimeList();
+        QVERIFY2(!watchdog.Fired(), "a reader waited on the FIFO");
+    }
+    QDir::setCurrent(previous);
+    QVERIFY(timer.elapsed() < 5000);
+
+    const bool settings = name == QLatin1String("pelmoria.ini");
+    // The settings file is there (a file, not a directory) but cannot be
+    // read: said so, the record kept, the after-load step run all the same.
+    if (settings) {
+        QCOMPARE(fx_->desktop.events, (QStringList{"message", "afterload"}));
+        QCOMPARE(fx_->desktop.messages[0].prompt, fifo + QStringLiteral("を読めません。"));
+        QCOMPARE(fx_->desktop.messages[0].title, QStringLiteral("File ERROR!"));
+        QCOMPARE(Settings.name, QString());
+    } else {
+        QCOMPARE(fx_->desktop.events, QStringList{"afterload"});
+        QCOMPARE(Settings.name, QStringLiteral("私"));
+    }
+    QCOMPARE(int(Settings.speed), 7);
+    const QStringList one = {QStringLiteral("name"), QStringLiteral("私")};
+    QCOMPARE(destinations, name == QLatin1String("pelmoria.dat") ? QStringList() : one);
+    QCOMPARE(last, name == QLatin1String("pelmoria.prv") ? QStringList() : one);
+    QCOMPARE(times, name == TimeListFileName ? QStringList() : one);
+}
+
+// The program's folder is its user's: a link they made there is theirs to
+// make, and it is read.
+void TstTextFile::linkToAProgramFileIsRead()
+{
+    QVERIFY(WriteBytes(fx_->Path("elsewhere.ini"), "\"name\",\"\x8e\x84\"\r\n"));
+    QVERIFY(QFile::link(fx_->Path("elsewhere.ini"), fx_->Path("pelmoria.ini")));
+    QVERIFY(LoadSettings());
+    QCOMPARE(Settings.name, QStringLiteral("私"));
+    QCOMPARE(fx_->desktop.events, QStringList{"afterload"});
 }
 
 void TstTextFile::write_data()

@@ -203,23 +203,25 @@ void TestDirectoryList::openingAVanishedDirectory()
     QVERIFY(!list.EntryPaths().contains(Top() + QStringLiteral("/Beta")));
 }
 
-// A link to a directory is a subdirectory, one to a file is a file, one to
-// nothing is neither. The files come from the same reading, for the file
-// list.
+// A link to a directory is a subdirectory (the user moves there); one to a
+// file is no file of this directory, and one to nothing is neither. The
+// files come from the same reading, for the file list, hidden ones too.
 void TestDirectoryList::linksCountAsWhatTheyName()
 {
     QVERIFY(QFile::link(Top() + QStringLiteral("/alpha"), Top() + QStringLiteral("/linked")));
     QVERIFY(QFile::link(Top() + QStringLiteral("/gamma.txt"), Top() + QStringLiteral("/file-link")));
     QVERIFY(QFile::link(Top() + QStringLiteral("/gone"), Top() + QStringLiteral("/broken")));
+    QFile hidden(Top() + QStringLiteral("/.txt"));
+    QVERIFY(hidden.open(QIODevice::WriteOnly));
     DirectoryList list;
     QVERIFY(list.SetPath(Top()));
     const QStringList paths = list.EntryPaths();
     QCOMPARE(paths.mid(paths.indexOf(Top()) + 1),
              (QStringList{Top() + QStringLiteral("/alpha"), Top() + QStringLiteral("/Beta"),
                           Top() + QStringLiteral("/linked"), Top() + QStringLiteral("/山田")}));
-    QStringList files = list.FileNames();
-    files.sort();
-    QCOMPARE(files, (QStringList{"file-link", "gamma.txt"}));
+    QList<ListedFile> files = list.Files();
+    SortByName(files);
+    QCOMPARE(files, (QList<ListedFile>{{".txt", ".txt"}, {"gamma.txt", "gamma.txt"}}));
 }
 
 QTEST_MAIN(TestDirectoryList)

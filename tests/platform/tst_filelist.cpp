@@ -7,6 +7,9 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -29,6 +32,11 @@ private slots:
     void missingDirectoryListsNothing();
     void nameOrder();
     void clicks();
+    void displayName_data();
+    void displayName();
+    void namesThatAreNotUtf8();
+    void followsTheDirectory();
+    void followKeepsTheListWhenTheDirectoryIsGone();
 
 private:
     QString Dir() const { return dir_->path(); }
@@ -41,7 +49,8 @@ void TestFileList::init()
 {
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
-    for (const char *name : {"b.txt", "A.TXT", "c.log", "d.doc", ".hidden.txt", "山田.txt", "README"})
+    // ".txt" is the status file of an empty name.
+    for (const char *name : {"b.txt", "A.TXT", "c.log", "d.doc", ".hidden.txt", ".txt", "山田.txt", "README"})
         QVERIFY(Touch(Dir() + u'/' + QString::fromUtf8(name)));
     QVERIFY(QDir().mkdir(Dir() + QStringLiteral("/folder.txt")));
     QVERIFY(QFile::link(Dir() + QStringLiteral("/b.txt"), Dir() + QStringLiteral("/link.txt")));
@@ -53,15 +62,18 @@ void TestFileList::patterns_data()
 {
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("status files") << "*.txt" << QStringList{"A.TXT", "b.txt", "link.txt", "山田.txt"};
+    // Every regular file that matches, a name beginning with "." too; no
+    // link, FIFO or directory.
+    QTest::newRow("status files") << "*.txt" << QStringList{".hidden.txt", ".txt", "A.TXT", "b.txt", "山田.txt"};
     QTest::newRow("two patterns") << "*.txt;*.log"
-                                  << QStringList{"A.TXT", "b.txt", "c.log", "link.txt", "山田.txt"};
+                                  << QStringList{".hidden.txt", ".txt", "A.TXT", "b.txt", "c.log", "山田.txt"};
+    QTest::newRow("hidden ones alone") << ".*" << QStringList{".hidden.txt", ".txt"};
     QTest::newRow("blanks around") << " *.log ; *.doc " << QStringList{"c.log", "d.doc"};
     QTest::newRow("one name") << "README" << QStringList{"README"};
     QTest::newRow("? for one character") << "?.*" << QStringList{"A.TXT", "b.txt", "c.log", "d.doc"};
     QTest::newRow("*.* takes every file") << "*.*"
-                                          << QStringList{"A.TXT", "b.txt", "c.log", "d.doc", "link.txt", "README",
-                                                         "山田.txt"};
+                                          << QStringList{".hidden.txt", ".txt", "A.TXT", "b.txt", "c.log", "d.doc",
+                                                         "README", "山田.txt"};
     QTest::newRow("no match") << "*.bak" << QStringList{};
     QTest::newRow("empty lists nothing") << "" << QStringList{};
     QTest::newRow("only separators list nothing") << " ; ;" << QStringList{};
@@ -89,7 +101,7 @@ void TestFileList::startsEmptyWithTxtPattern()
     // The path stays as given: the caller joins it to a name.
     list.SetPath(Dir() + u'/');
     QCOMPARE(list.Path(), Dir() + u'/');
-    QCOMPARE(list.Names(), (QStringList{"A.TXT", "b.txt", "link.txt", "山田.txt"}));
+    QCOMPARE(list.Names(), (QStringList{".hidden.txt", ".txt", "A.TXT", "b.txt", "山田.txt"}));
 }
 
 void TestFileList::rereadOnlyWhenSet()
@@ -98,18 +110,18 @@ void TestFileList::rereadOnlyWhenSet()
     list.SetPath(Dir());
     QVERIFY(Touch(Dir() + QStringLiteral("/0new.txt")));
     QVERIFY(QFile::remove(Dir() + QStringLiteral("/A.TXT")));
-    QCOMPARE(list.count(), 4);
+    QCOMPARE(list.count(), 5);
 
     list.SetPath(Dir());
-    QCOMPARE(list.Names(), (QStringList{"0new.txt", "b.txt", "link.txt", "山田.txt"}));
+    QCOMPARE(list.Names(), (QStringList{".hidden.txt", ".txt", "0new.txt", "b.txt", "山田.txt"}));
 
     QVERIFY(Touch(Dir() + QStringLiteral("/1new.txt")));
     list.SetPattern(list.Pattern());
-    QCOMPARE(list.Names().value(1), QStringLiteral("1new.txt"));
+    QCOMPARE(list.Names().value(3), QStringLiteral("1new.txt"));
 
     QVERIFY(Touch(Dir() + QStringLiteral("/2new.txt")));
     list.Refresh();
-    QCOMPARE(list.Names().value(2), QStringLiteral("2new.txt"));
+    QCOMPARE(list.Names().value(4), QStringLiteral("2new.txt"));
 }
 
 void TestFileList::missingDirectoryListsNothing()
@@ -169,18 +181,19 @@ void TestFileList::clicks()
     QVERIFY(QTest::qWaitForWindowExposed(&list));
     QSignalSpy clicked(&list, &FileList::fileClicked);
 
-    Click(list, 1);
+    Click(list, 3);
     QCOMPARE(clicked.count(), 1);
     QCOMPARE(clicked.at(0).at(0).toString(), QStringLiteral("b.txt"));
     QCOMPARE(list.FileName(), QStringLiteral("b.txt"));
+    QCOMPARE(list.NativeFileName(), QByteArray("b.txt"));
 
     // Again on the same name: to read a rewritten file again.
-    Click(list, 1);
+    Click(list, 3);
     QCOMPARE(clicked.count(), 2);
 
     QTest::keyClick(&list, Qt::Key_Down);
     QCOMPARE(clicked.count(), 3);
-    QCOMPARE(clicked.at(2).at(0).toString(), QStringLiteral("link.txt"));
+    QCOMPARE(clicked.at(2).at(0).toString(), QStringLiteral("山田.txt"));
 
     // The program re-reading the list is no click, and leaves none selected.
     list.SetPattern(QStringLiteral("*.txt;*.log"));
@@ -188,6 +201,111 @@ void TestFileList::clicks()
     QCOMPARE(clicked.count(), 3);
     QCOMPARE(list.FileName(), QString());
     QCOMPARE(list.currentRow(), -1);
+}
+
+void TestFileList::displayName_data()
+{
+    QTest::addColumn<QByteArray>("native");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("ASCII") << QByteArray("b.txt") << "b.txt";
+    QTest::newRow("UTF-8") << QByteArray("山田.txt") << "山田.txt";
+    // Bytes that read as code page 932 too (E5 B1 B1 E7 94 B0): UTF-8 first.
+    QTest::newRow("UTF-8 that is code page 932 too") << QByteArray("\xe5\xb1\xb1\xe7\x94\xb0") << "山田";
+    QTest::newRow("code page 932") << QByteArray("\x8d\xb2\x93\xa1.txt") << "佐藤.txt";
+    QTest::newRow("half-width katakana") << QByteArray("\xb1\xb2.txt") << "ｱｲ.txt";
+    QTest::newRow("neither") << QByteArray("\xff\x81.txt") << "\uFFFD\uFFFD.txt";
+    QTest::newRow("code page 932 cut") << QByteArray("\x8d\xb2\x93.txt") << "\uFFFD\uFFFD\uFFFD.txt";
+}
+
+void TestFileList::displayName()
+{
+    QFETCH(QByteArray, native);
+    QFETCH(QString, shown);
+    QCOMPARE(FileNameForDisplay(native), shown);
+}
+
+// Another client wrote the names in code page 932: they are listed under a
+// readable name and keep their bytes for opening.
+void TestFileList::namesThatAreNotUtf8()
+{
+    QTemporaryDir dir;
+    const QByteArray base = QFile::encodeName(dir.path()) + '/';
+    const QList<QByteArray> names = {"\x8d\xb2\x93\xa1.txt", "\xff.txt", "a.txt"};
+    // QTemporaryDir cannot remove names that are not UTF-8.
+    const auto removeThem = qScopeGuard([&base, &names] {
+        for (const QByteArray &name : names)
+            ::unlink((base + name).constData());
+    });
+    for (const QByteArray &name : names) {
+        FILE *f = std::fopen((base + name).constData(), "wb");
+        QVERIFY(f);
+        std::fclose(f);
+    }
+    FileList list;
+    list.resize(200, 300);
+    list.SetPath(dir.path());
+    QCOMPARE(list.Names(), (QStringList{"a.txt", "佐藤.txt", "\uFFFD.txt"}));
+    list.setCurrentRow(1);
+    QCOMPARE(list.FileName(), QStringLiteral("佐藤.txt"));
+    QCOMPARE(list.NativeFileName(), QByteArray("\x8d\xb2\x93\xa1.txt"));
+    list.setCurrentRow(2);
+    QCOMPARE(list.NativeFileName(), QByteArray("\xff.txt"));
+}
+
+void TestFileList::followsTheDirectory()
+{
+    FileList list;
+    list.resize(200, 60);
+    list.SetPath(Dir());
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QSignalSpy clicked(&list, &FileList::fileClicked);
+    list.setCurrentRow(int(list.Names().indexOf("b.txt")));
+    clicked.clear();
+
+    // Nothing changed: nothing done.
+    QVERIFY(!list.Follow());
+
+    // A new name above the selection, one gone: the selection stays on b.txt.
+    QVERIFY(Touch(Dir() + QStringLiteral("/0new.txt")));
+    QVERIFY(QFile::remove(Dir() + QStringLiteral("/A.TXT")));
+    QVERIFY(list.Follow());
+    QCOMPARE(list.Names(), (QStringList{".hidden.txt", ".txt", "0new.txt", "b.txt", "山田.txt"}));
+    QCOMPARE(list.FileName(), QStringLiteral("b.txt"));
+    QCOMPARE(clicked.count(), 0);
+
+    // The selected one gone: nothing selected, nothing raised.
+    QVERIFY(QFile::remove(Dir() + QStringLiteral("/b.txt")));
+    QVERIFY(list.Follow());
+    QCOMPARE(list.FileName(), QString());
+    QCOMPARE(list.NativeFileName(), QByteArray());
+    QCOMPARE(clicked.count(), 0);
+
+    // The name at the top of the view stays at the top.
+    for (int i = 0; i < 40; ++i)
+        QVERIFY(Touch(Dir() + QStringLiteral("/m%1.txt").arg(i, 2, 10, QLatin1Char('0'))));
+    QVERIFY(list.Follow());
+    list.scrollToItem(list.item(int(list.Names().indexOf("m20.txt"))), QAbstractItemView::PositionAtTop);
+    const auto topName = [&list] { return list.itemAt(list.viewport()->rect().topLeft() + QPoint(1, 1))->text(); };
+    QCOMPARE(topName(), QStringLiteral("m20.txt"));
+    QVERIFY(Touch(Dir() + QStringLiteral("/1new.txt")));
+    QVERIFY(list.Follow());
+    QCOMPARE(topName(), QStringLiteral("m20.txt"));
+}
+
+void TestFileList::followKeepsTheListWhenTheDirectoryIsGone()
+{
+    QTemporaryDir dir;
+    QVERIFY(Touch(dir.path() + QStringLiteral("/a.txt")));
+    FileList list;
+    list.SetPath(dir.path() + QStringLiteral("/"));
+    list.setCurrentRow(0);
+    const QString moved = dir.path() + QStringLiteral("-away");
+    QVERIFY(QDir().rename(dir.path(), moved));
+    QVERIFY(!list.Follow());
+    QCOMPARE(list.Names(), QStringList{"a.txt"});
+    QCOMPARE(list.FileName(), QStringLiteral("a.txt"));
+    QVERIFY(QDir().rename(moved, dir.path()));
 }
 
 QTEST_MAIN(TestFileList)

@@ -41,8 +41,9 @@ void TestFileLists::patterns_data()
     QTest::newRow("brackets are no class") << "a1.txt" << "a[1].txt" << false;
     QTest::newRow("*.* takes a name without dot") << "README" << "*.*" << true;
     QTest::newRow("* takes all") << "README" << "*" << true;
-    QTest::newRow("no pattern takes all") << "README" << "" << true;
-    QTest::newRow("only separators take all") << "README" << " ; " << true;
+    // As the file list has it: an empty pattern box lists nothing.
+    QTest::newRow("no pattern takes none") << "README" << "" << false;
+    QTest::newRow("only separators take none") << "README" << " ; " << false;
 }
 
 void TestFileLists::patterns()
@@ -50,7 +51,12 @@ void TestFileLists::patterns()
     QFETCH(QString, name);
     QFETCH(QString, patterns);
     QFETCH(bool, matches);
-    QCOMPARE(MatchesPatterns(name, patterns), matches);
+    const PatternList list(patterns);
+    QCOMPARE(list.Matches(name), matches);
+    QCOMPARE(list.IsEmpty(), patterns.trimmed().remove(u';').trimmed().isEmpty());
+    // A single pattern matches alike through either door.
+    if (!patterns.contains(u';') && !list.IsEmpty())
+        QCOMPARE(MatchesWildcard(name, patterns.trimmed()), matches);
 }
 
 void TestFileLists::chain_data()

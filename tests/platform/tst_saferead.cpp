@@ -30,31 +30,40 @@ private slots:
         QVERIFY(QFile::link(At("secret"), At("link.txt")));
         QVERIFY(QFile::link(At("nowhere"), At("dangling.txt")));
         QCOMPARE(::mkfifo(QFile::encodeName(At("fifo.txt")).constData(), 0600), 0);
+        QVERIFY(QFile::link(At("fifo.txt"), At("fifo-link.txt")));
         QVERIFY(QDir(dir_.path()).mkdir("dir.txt"));
     }
 
     // A FIFO with no writer would block a plain open for good; a link is
-    // never followed, whatever it points at.
+    // never followed, whatever it points at, unless the reader follows
+    // links, and then only to a regular file.
     void outcomes_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("outcome");
+        QTest::addColumn<int>("followed");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("regular") << "plain.txt" << int(ReadOutcome::Ok) << QByteArray("abc\r\n");
-        QTest::newRow("missing") << "gone.txt" << int(ReadOutcome::Missing) << QByteArray();
-        QTest::newRow("link") << "link.txt" << int(ReadOutcome::NotRegular) << QByteArray();
-        QTest::newRow("dangling link") << "dangling.txt" << int(ReadOutcome::NotRegular) << QByteArray();
-        QTest::newRow("fifo") << "fifo.txt" << int(ReadOutcome::NotRegular) << QByteArray();
-        QTest::newRow("directory") << "dir.txt" << int(ReadOutcome::NotRegular) << QByteArray();
+        const int ok = int(ReadOutcome::Ok), missing = int(ReadOutcome::Missing), other = int(ReadOutcome::NotRegular);
+        QTest::newRow("regular") << "plain.txt" << ok << ok << QByteArray("abc\r\n");
+        QTest::newRow("missing") << "gone.txt" << missing << missing << QByteArray();
+        QTest::newRow("link") << "link.txt" << other << ok << QByteArray("not for the share");
+        QTest::newRow("dangling link") << "dangling.txt" << other << missing << QByteArray();
+        QTest::newRow("link to a fifo") << "fifo-link.txt" << other << other << QByteArray();
+        QTest::newRow("fifo") << "fifo.txt" << other << other << QByteArray();
+        QTest::newRow("directory") << "dir.txt" << other << other << QByteArray();
     }
     void outcomes()
     {
         QFETCH(QString, name);
         QFETCH(int, outcome);
+        QFETCH(int, followed);
         QFETCH(QByteArray, bytes);
         const ReadResult r = ReadRegularFile(dir_.filePath(name), 1024);
         QCOMPARE(int(r.outcome), outcome);
-        QCOMPARE(r.bytes, bytes);
+        QCOMPARE(r.bytes, outcome == int(ReadOutcome::Ok) ? bytes : QByteArray());
+        const ReadResult f = ReadRegularFile(dir_.filePath(name), 1024, Links::Followed);
+        QCOMPARE(int(f.outcome), followed);
+        QCOMPARE(f.bytes, followed == int(ReadOutcome::Ok) ? bytes : QByteArray());
     }
 
     void truncatesAtTheBound()

@@ -5,6 +5,7 @@
 #include "platform/fonts.h"
 #include "platform/twips.h"
 #include "tests/common/fixture.h"
+#include "tests/support/fifo.h"
 #include "viewer/pelmoria_view.h"
 #include "viewer/startup.h"
 
@@ -21,6 +22,10 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -110,11 +115,26 @@ private slots:
     void longLinesInPieces_data();
     void longLinesInPieces();
 
+    void fifoSwappedInNeverBlocks();
+    void linksAreNeverFollowed_data();
+    void linksAreNeverFollowed();
+    void namesThatAreNotUtf8Open();
+    void hiddenStatusFilesListed();
+
+    void pollsEveryTwoSeconds();
+    void listFollowsTheDirectory();
+    void shownFileFollowsItsChanges();
+    void sameTextKeepsThePane();
+    void shownFileGone_data();
+    void shownFileGone();
+
 private:
     QString Share() const { return fx_->Path(QStringLiteral("share")); }
     void WriteSettings(const QString &shared);
-    Pelmoria_view &Open();
+    Pelmoria_view &Open(bool polling = false);
     void Select(const QString &name);
+    // Replaces the file as the main program does: a new file renamed over it.
+    void Replace(const QString &name, const QByteArray &bytes);
 
     std::unique_ptr<BoardFixture> fx_;
     std::unique_ptr<Pelmoria_view> view_;
@@ -150,12 +170,22 @@ void ViewerTest::WriteSettings(const QString &shared)
     QVERIFY(WriteBytes(fx_->Path(QStringLiteral("pelmoria.ini")), EncodeCp932(text)));
 }
 
-Pelmoria_view &ViewerTest::Open()
+Pelmoria_view &ViewerTest::Open(bool polling)
 {
     view_ = OpenViewer();
     if (!view_)
         qFatal("the viewer did not open");
+    // Polls are run by hand where a test wants one, so none comes between.
+    if (!polling)
+        view_->pollTimer->stop();
     return *view_;
+}
+
+void ViewerTest::Replace(const QString &name, const QByteArray &bytes)
+{
+    const QString temporary = Share() + QStringLiteral("/.replace.tmp");
+    QVERIFY(WriteBytes(temporary, bytes));
+    QCOMPARE(::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(Share() + u'/' + name).constData()), 0);
 }
 
 void ViewerTest::Select(const QString &name)
@@ -501,7 +531,7 @@ void ViewerTest::unreadableFile()
     }
     Select(QStringLiteral("鈴木.txt"));
     QCOMPARE(fx_->desktop.messages.size(), 1);
-    QCOMPARE(fx_->desktop.messages[0].prompt, Share() + QStringLiteral("/鈴木.txt") + ending);
+    QCOMPARE(fx_->desktop.messages[0].prompt, path + ending);
     QCOMPARE(fx_->desktop.messages[0].title, QStringLiteral("File ERROR!"));
     QCOMPARE(view.Viewikisaki->toPlainText(), shown);
 }
@@ -616,6 +646,261 @@ void ViewerTest::longLinesInPieces()
     QCOMPARE(PaneText(shown), pane);
     shown.cut = true;
     QCOMPARE(PaneText(shown), pane + (pane.endsWith(u'\n') ? "" : "\n") + CutNotice);
+}
+
+// Another user swaps a status file and a FIFO back and forth while the
+// viewer opens the name: each read shows the file or says it cannot, and
+// none waits for a writer to the FIFO.
+void ViewerTest::fifoSwappedInNeverBlocks()
+{
+    const QByteArray file = QFile::encodeName(Share() + QStringLiteral("/鈴木.txt"));
+    const QByteArray fifo = QFile::encodeName(Share() + QStringLiteral("/.fifo"));
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    if (!ExchangeNames(file, fifo) || !ExchangeNames(file, fifo))
+        QSKIP("this file system cannot swap two names in one step");
+    Pelmoria_view &view = Open();
+    Select(QStringLiteral("鈴木.txt"));
+    const QString text = view.Viewikisaki->toPlainText();
+    fx_->desktop.messages.clear();
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> swaps{0};
+    int reads = 0, wrong = 0;
+    qint64 longest = 0;
+    bool released = false;
+    QElapsedTimer timer;
+    timer.start();
+    {
+        const FifoWatchdog watchdog({file, fifo}, std::chrono::seconds(10));
+        std::thread swapper([&] {
+            while (!stop) {
+                if (ExchangeNames(file, fifo))
+                    ++swaps;
+            }
+        });
+        while (timer.elapsed() < 2000 && reads < 20000) {
+            QElapsedTimer one;
+            one.start();
+            view.ShowSelectedFile();
+            longest = std::max(longest, one.elapsed());
+            ++reads;
+            if (view.Viewikisaki->toPlainText() != text)
+                ++wrong;
+        }
+        stop = true;
+        swapper.join();
+        released = watchdog.Fired();
+    }
+    qInfo("%d reads beside %d swaps, %lld refused, %d shown wrong, longest read %lld ms", reads, int(swaps),
+          qsizetype(fx_->desktop.messages.size()), wrong, longest);
+    QVERIFY2(!released, "the viewer waited on the FIFO");
+    QCOMPARE(wrong, 0);
+    QVERIFY(longest < 1000);
+    // Both happened: the swap was no idle threat.
+    QVERIFY(!fx_->desktop.messages.isEmpty());
+    QVERIFY(fx_->desktop.messages.size() < reads);
+    for (const RecordedMessage &message : std::as_const(fx_->desktop.messages))
+        QCOMPARE(message.prompt, Share() + QStringLiteral("/鈴木.txtを読めません。"));
+}
+
+// A link in the share shows nothing of where it points: it is not listed,
+// and a status file replaced by one after the list was read cannot be read.
+void ViewerTest::linksAreNeverFollowed_data()
+{
+    // Where the link points: in the test's folder (above the share) or absolute.
+    QTest::addColumn<QString>("target");
+    QTest::newRow("a file of the viewer's user") << "thesis.txt";
+    QTest::newRow("the viewer's environment") << "/proc/self/environ";
+    QTest::newRow("a status file beside it") << "share/山田.txt";
+    QTest::newRow("nothing") << "share/nowhere.txt";
+}
+
+void ViewerTest::linksAreNeverFollowed()
+{
+    QFETCH(QString, target);
+    if (!target.startsWith(u'/'))
+        target = fx_->Path(target);
+    QVERIFY(WriteBytes(fx_->Path(QStringLiteral("thesis.txt")), "private\r\n"));
+    QVERIFY(QFile::link(target, Share() + QStringLiteral("/boss.txt")));
+    Pelmoria_view &view = Open();
+    QCOMPARE(view.Pelmoriaviewfiles->Names(), (QStringList{"山田.txt", "鈴木.txt"}));
+
+    Select(QStringLiteral("鈴木.txt"));
+    const QString shown = view.Viewikisaki->toPlainText();
+    QVERIFY(QFile::remove(Share() + QStringLiteral("/鈴木.txt")));
+    QVERIFY(QFile::link(target, Share() + QStringLiteral("/鈴木.txt")));
+    Select(QStringLiteral("鈴木.txt"));
+    QCOMPARE(fx_->desktop.messages.size(), 1);
+    QCOMPARE(fx_->desktop.messages[0].prompt, Share() + QStringLiteral("/鈴木.txtを読めません。"));
+    QCOMPARE(view.Viewikisaki->toPlainText(), shown);
+}
+
+// Names in code page 932, as a Windows client writes them, and a name that
+// is neither that nor UTF-8: listed, and each opens its own file.
+void ViewerTest::namesThatAreNotUtf8Open()
+{
+    const QByteArray base = QFile::encodeName(Share()) + '/';
+    const auto write = [&base](const QByteArray &name, const QByteArray &bytes) {
+        FILE *f = std::fopen((base + name).constData(), "wb");
+        if (!f)
+            return false;
+        const bool written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f) == size_t(bytes.size());
+        return std::fclose(f) == 0 && written;
+    };
+    // QTemporaryDir cannot remove names that are not UTF-8.
+    const auto removeThem = qScopeGuard([&base] {
+        for (const char *name : {"\x8d\xb2\x93\xa1.txt", "\xff.txt"})
+            ::unlink((base + name).constData());
+    });
+    QVERIFY(write("\x8d\xb2\x93\xa1.txt", EncodeCp932(QStringLiteral("佐藤  は自席にいます\r\n"))));
+    QVERIFY(write("\xff.txt", "ff\r\n"));
+    Pelmoria_view &view = Open();
+    QCOMPARE(view.Pelmoriaviewfiles->Names(), (QStringList{"佐藤.txt", "山田.txt", "鈴木.txt", "\uFFFD.txt"}));
+    Select(QStringLiteral("佐藤.txt"));
+    QCOMPARE(view.Viewikisaki->toPlainText(), QStringLiteral("佐藤  は自席にいます\n"));
+    Select(QStringLiteral("\uFFFD.txt"));
+    QCOMPARE(view.Viewikisaki->toPlainText(), QStringLiteral("ff\n"));
+    QVERIFY(fx_->desktop.messages.isEmpty());
+
+    // Gone since: the message names it as the list shows it.
+    QCOMPARE(::unlink((base + "\x8d\xb2\x93\xa1.txt").constData()), 0);
+    Select(QStringLiteral("佐藤.txt"));
+    QCOMPARE(fx_->desktop.messages.size(), 1);
+    QCOMPARE(fx_->desktop.messages[0].prompt, Share() + QStringLiteral("/佐藤.txtがありません。"));
+}
+
+// ".txt" is the status file of an empty name; a writer's temporary file
+// (a "." name that never ends in ".txt") is not listed by "*.txt".
+void ViewerTest::hiddenStatusFilesListed()
+{
+    QVERIFY(WriteBytes(Share() + QStringLiteral("/.txt"), EncodeCp932(QStringLiteral("  は自席にいます\r\n"))));
+    QVERIFY(WriteBytes(Share() + QStringLiteral("/.山田.txt.tmp-1234"), "half"));
+    Pelmoria_view &view = Open();
+    QCOMPARE(view.Pelmoriaviewfiles->Names(), (QStringList{".txt", "山田.txt", "鈴木.txt"}));
+    Select(QStringLiteral(".txt"));
+    QCOMPARE(view.Viewikisaki->toPlainText(), QStringLiteral("  は自席にいます\n"));
+}
+
+void ViewerTest::pollsEveryTwoSeconds()
+{
+    Pelmoria_view &view = Open(true);
+    QVERIFY(view.pollTimer->isActive());
+    QCOMPARE(view.pollTimer->interval(), 2000);
+    Select(QStringLiteral("山田.txt"));
+
+    // Sooner for the test: the timer alone brings the change and the new file.
+    view.pollTimer->start(20);
+    Replace(QStringLiteral("山田.txt"), QByteArray::fromHex("8e529363202082cd8ea990c882c982a282dc82b70d0a"));
+    QVERIFY(WriteBytes(Share() + QStringLiteral("/高橋.txt"), "x\r\n"));
+    QTRY_COMPARE(view.Viewikisaki->toPlainText(), QStringLiteral("山田  は自席にいます\n"));
+    QTRY_COMPARE(view.Pelmoriaviewfiles->Names(), (QStringList{"山田.txt", "鈴木.txt", "高橋.txt"}));
+    QVERIFY(fx_->desktop.messages.isEmpty());
+}
+
+void ViewerTest::listFollowsTheDirectory()
+{
+    Pelmoria_view &view = Open();
+    Select(QStringLiteral("鈴木.txt"));
+    QSignalSpy clicked(view.Pelmoriaviewfiles, &FileList::fileClicked);
+
+    QVERIFY(WriteBytes(Share() + QStringLiteral("/佐藤.txt"), "x\r\n"));
+    QVERIFY(QFile::remove(Share() + QStringLiteral("/山田.txt")));
+    QVERIFY(WriteBytes(Share() + QStringLiteral("/new.log"), "x\r\n"));
+    view.Poll();
+    // The pattern holds; the selection stays on its name; no click is made.
+    QCOMPARE(view.Pelmoriaviewfiles->Names(), (QStringList{"佐藤.txt", "鈴木.txt"}));
+    QCOMPARE(view.Pelmoriaviewfiles->FileName(), QStringLiteral("鈴木.txt"));
+    QCOMPARE(clicked.count(), 0);
+    QVERIFY(fx_->desktop.messages.isEmpty());
+}
+
+void ViewerTest::shownFileFollowsItsChanges()
+{
+    Pelmoria_view &view = Open();
+    Select(QStringLiteral("山田.txt"));
+    // The person comes back: a new file renamed over the old one.
+    Replace(QStringLiteral("山田.txt"), QByteArray::fromHex("8e529363202082cd8ea990c882c982a282dc82b70d0a"));
+    view.Poll();
+    QCOMPARE(view.Viewikisaki->toPlainText(), QStringLiteral("山田  は自席にいます\n"));
+
+    // Rewritten in place, as a directory that refuses new files has it: the
+    // same inode, but another time.
+    const QString path = Share() + QStringLiteral("/山田.txt");
+    QVERIFY(WriteBytes(path, QByteArray::fromHex("8e529363202082cd8ea990c882c982a282dc82b80d0a")));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+    file.close();
+    view.Poll();
+    QCOMPARE(view.Viewikisaki->toPlainText(), QStringLiteral("山田  は自席にいまず\n"));
+
+    // Changing directory leaves the pane as it is, and it still follows its file.
+    view.OpenDirectory(Share() + QStringLiteral("/sub"));
+    Replace(QStringLiteral("山田.txt"), WentHome);
+    view.Poll();
+    QCOMPARE(view.Viewikisaki->toPlainText(), QStringLiteral("山田　は\n帰宅しました\n2026/12/20 4:25:50\n"));
+    QVERIFY(fx_->desktop.messages.isEmpty());
+}
+
+// The main program writes the at-seat line again at each start: the same
+// text, a new file. The reader keeps their place in the pane.
+void ViewerTest::sameTextKeepsThePane()
+{
+    QByteArray lines;
+    for (int i = 0; i < 300; ++i)
+        lines += QByteArray::number(i) + "\r\n";
+    QVERIFY(WriteBytes(Share() + QStringLiteral("/long.txt"), lines));
+    Pelmoria_view &view = Open();
+    Select(QStringLiteral("long.txt"));
+    QScrollBar *bar = view.Viewikisaki->verticalScrollBar();
+    QVERIFY(bar->maximum() > 10);
+    bar->setValue(bar->maximum() / 2);
+    const int at = bar->value();
+    const int revision = view.Viewikisaki->document()->revision();
+
+    Replace(QStringLiteral("long.txt"), lines);
+    view.Poll();
+    QCOMPARE(bar->value(), at);
+    QCOMPARE(view.Viewikisaki->document()->revision(), revision);
+
+    Replace(QStringLiteral("long.txt"), lines + "300\r\n");
+    view.Poll();
+    QVERIFY(view.Viewikisaki->toPlainText().endsWith(QStringLiteral("299\n300\n")));
+}
+
+void ViewerTest::shownFileGone_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("deleted") << "deleted";
+    QTest::newRow("now a link") << "link";
+    QTest::newRow("now a FIFO") << "fifo";
+}
+
+// No status file there any more: the pane does not go on showing it as if
+// it stood, and no message box comes up unasked.
+void ViewerTest::shownFileGone()
+{
+    QFETCH(QString, how);
+    Pelmoria_view &view = Open();
+    Select(QStringLiteral("山田.txt"));
+    const QString path = Share() + QStringLiteral("/山田.txt");
+    QVERIFY(QFile::remove(path));
+    if (how == QLatin1String("link"))
+        QVERIFY(QFile::link(Share() + QStringLiteral("/鈴木.txt"), path));
+    if (how == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    view.Poll();
+    QCOMPARE(view.Viewikisaki->toPlainText(), QString());
+    QCOMPARE(view.Pelmoriaviewfiles->Names(), QStringList{"鈴木.txt"});
+    QVERIFY(fx_->desktop.messages.isEmpty());
+
+    // Written again: shown once it is clicked.
+    QFile::remove(path);
+    QVERIFY(WriteBytes(path, WentHome));
+    view.Poll();
+    QCOMPARE(view.Viewikisaki->toPlainText(), QString());
+    Select(QStringLiteral("山田.txt"));
+    QCOMPARE(view.Viewikisaki->toPlainText(), QStringLiteral("山田　は\n帰宅しました\n2026/12/20 4:25:50\n"));
 }
 
 QTEST_MAIN(ViewerTest)

@@ -8,7 +8,7 @@ build=$1
 makefiles=$2
 shots=$3
 . "$(dirname "$0")/../support/xvfb.sh"
-xvfb_begin "$shots" viewer-failure.png iconv
+xvfb_begin "$shots" viewer-failure.png iconv xwininfo xprop
 
 program=$work/program
 shared=$work/shared
@@ -33,10 +33,21 @@ viewer_pid=$!
 track "$viewer_pid"
 viewer=$(need_window '^Pelmoria View$' 20 "the viewer") || exit 1
 sleep 0.5
-eval "$(xdotool getwindowgeometry --shell "$viewer")"
-# 6975 x 4410 twips at 1380, 1980: no window manager adds a frame here.
+# The client area's place on the screen, from the server itself: xdotool's
+# own figure counts a window manager's frame twice.
+client=$(xwininfo -id "$viewer")
+X=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$client")
+Y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$client")
+WIDTH=$(sed -n 's/.*Width: *//p' <<<"$client")
+HEIGHT=$(sed -n 's/.*Height: *//p' <<<"$client")
+read -r left _ top _ <<<"$(wm_frame "$viewer")"
+# A client area of 6975 x 4410 twips; the outer window (the frame, when a
+# window manager adds one) at 1380, 1980, where Windows puts a form's left
+# and top.
 [ "$WIDTH" = 465 ] && [ "$HEIGHT" = 294 ] || fail "viewer is ${WIDTH}x$HEIGHT, not 465x294"
-[ "$X" = 92 ] && [ "$Y" = 132 ] || fail "viewer at $X,$Y, not 92,132"
+[ "$((X - left))" = 92 ] && [ "$((Y - top))" = 132 ] ||
+  fail "viewer's outer window at $((X - left)),$((Y - top)), not 92,132 (frame $left,$top)"
+[ -z "$xvfb_wm" ] || [ "$top" -gt 0 ] || fail "no frame round the viewer under $xvfb_wm"
 shot viewer-start.png
 
 # The first name of the file list (8, 96 in the window) is 佐藤.txt.
