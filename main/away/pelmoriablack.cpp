@@ -131,8 +131,6 @@ bool pelmoriablack::Load()
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     setGeometry(QRect(0, 0, screen.width(), screen.height()));
     setWindowState(Qt::WindowFullScreen);
-    innerWidth_ = static_cast<float>(PixelsToTwips(screen.width(), Axis::X));
-    innerHeight_ = static_cast<float>(PixelsToTwips(screen.height(), Axis::Y));
     move.move_x = Settings.speed;
     move.move_y = Settings.speed;
     Timer1->start(20);
@@ -142,9 +140,11 @@ bool pelmoriablack::Load()
 void pelmoriablack::PrepareMessagePicture(const QString &text)
 {
     const QColor colour = MessageColour(Settings.red_txt, Settings.green_txt, Settings.bule_txt);
-    const QFont font = MakeFont(Settings.F_name, Settings.F_size, Settings.F_bold, Settings.F_italic,
-                                Settings.F_underline);
-    PrintedMessage printed = PrintMessage(text, colour, font, LogicalDpi(Axis::X), LogicalDpi(Axis::Y));
+    // Settings.F_size stays as the file has it; only what is drawn is bounded.
+    const QSize limit = PictureLimit(QGuiApplication::primaryScreen()->size());
+    const QFont font = MakeFont(Settings.F_name, DrawnPointSize(Settings.F_size, limit, LogicalDpi(Axis::Y)),
+                                Settings.F_bold, Settings.F_italic, Settings.F_underline);
+    PrintedMessage printed = PrintMessage(text, colour, font, LogicalDpi(Axis::X), LogicalDpi(Axis::Y), limit);
     picture_.width = printed.widthTwips;
     picture_.height = printed.heightTwips;
     Mes_pic->SetPicture(QPixmap::fromImage(std::move(printed.image)));
@@ -160,7 +160,10 @@ void pelmoriablack::PlacePicture()
 
 void pelmoriablack::Tick()
 {
-    BounceStep(picture_, innerWidth_, innerHeight_, move);
+    // The client size as it is now: a window manager may give the display
+    // less than the screen, or change it while it runs.
+    BounceStep(picture_, static_cast<float>(PixelsToTwips(width(), Axis::X)),
+               static_cast<float>(PixelsToTwips(height(), Axis::Y)), move);
     Mes_pic->move(TwipsToPixels(picture_.left, Axis::X), TwipsToPixels(picture_.top, Axis::Y));
     if (Passwd_Frame->isEnabled() && SecondsSinceMidnight() > frame_shown_at + FrameSeconds)
         paswordhide();

@@ -72,7 +72,5 @@ private:
 
     QWidget *mainWindow_;
     BounceBox picture_{10, 0, 0, 0};
-    float innerWidth_ = 0;
-    float innerHeight_ = 0;
     bool ending_ = false;
 };

@@ -3,6 +3,7 @@
 #include "main/away/messagepicture.h"
 #include "main/away/pelmoriablack.h"
 #include "platform/fonts.h"
+#include "platform/twips.h"
 #include "tests/common/fixture.h"
 
 #include <QApplication>
@@ -27,6 +28,9 @@ private slots:
     void boldAtEverySize_data();
     void boldAtEverySize();
     void ticksMoveThePicture();
+    void bounceReadsTheClientSize();
+    void hugeFontIsBounded_data();
+    void hugeFontIsBounded();
     void clickWithoutPasswordEnds_data();
     void clickWithoutPasswordEnds();
     void clickWithPasswordShowsFrame();
@@ -40,7 +44,7 @@ private slots:
     void otherWindowActiveShowsFrame();
 
 private:
-    void WriteSettings(const QString &password, bool sharing = true);
+    void WriteSettings(const QString &password, bool sharing = true, int fontSize = 48);
     pelmoriablack *Open(const QString &text = QStringLiteral("行先: 会議室"));
     void SetTime(const QTime &time);
     void Tick(pelmoriablack *away) { QMetaObject::invokeMethod(away->Timer1, "timeout", Qt::DirectConnection); }
@@ -76,10 +80,11 @@ void AwayDisplayTest::SetTime(const QTime &time)
     now_ = time;
 }
 
-void AwayDisplayTest::WriteSettings(const QString &password, bool sharing)
+void AwayDisplayTest::WriteSettings(const QString &password, bool sharing, int fontSize)
 {
     Settings = ExampleSettings(fx_->Path(QStringLiteral("share")));
     Settings.dir_ckeck = sharing;
+    Settings.F_size = fontSize;
     Settings.Screen_PASS = password;
     QVERIFY(SaveSettings());
     Settings = SettingsRecord{};
@@ -202,6 +207,52 @@ void AwayDisplayTest::ticksMoveThePicture()
     QCOMPARE(away->PictureTwips().top, 120.f);
     QCOMPARE(away->Mes_pic->pos(), QPoint(9, 8));  // 130 and 120 twips
     QCOMPARE(start, QPoint(1, 0));
+}
+
+void AwayDisplayTest::bounceReadsTheClientSize()
+{
+    pelmoriablack *away = Open(QStringLiteral("x"));
+    // A window manager gives the display less than the screen: a panel, a
+    // dock. The picture turns at the window's edge, not the screen's.
+    away->setWindowState(Qt::WindowNoState);
+    const int width = away->Mes_pic->width() - 1;
+    away->setGeometry(0, 0, width, 300);
+    QTRY_COMPARE(away->width(), width);
+    Tick(away);  // left 10 + picture > client width
+    QCOMPARE(away->move.move_x, -12);
+    QCOMPARE(away->move.move_y, 12);
+    QCOMPARE(away->PictureTwips().left, -2.f);
+}
+
+void AwayDisplayTest::hugeFontIsBounded_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::newRow("1000 pt") << 1000;
+    QTest::newRow("3000 pt") << 3000;
+    QTest::newRow("32767 pt") << 32767;
+}
+
+void AwayDisplayTest::hugeFontIsBounded()
+{
+    QFETCH(int, points);
+    const QSize limit = PictureLimit(QSize(1280, 1024));
+    QCOMPARE(limit, QSize(2560, 2048));
+    QCOMPARE(DrawnPointSize(48, limit, 96), 48.0);
+    QCOMPARE(DrawnPointSize(points, limit, 96), std::min(points, 1536) * 1.0);
+
+    WriteSettings(QString(), true, points);
+    const QByteArray ini = ReadBytes(SettingsFilePath());
+    pelmoriablack *away = Open(QStringLiteral("私  は下記にいます\r\n行先: 会議室\r\n着席予定: 3時\r\n　電話はＯＫです"));
+    QVERIFY(away);
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const QSize picture = away->Mes_pic->Picture().size();
+    QVERIFY2(picture.width() <= 2 * screen.width() && picture.height() <= 2 * screen.height(),
+             qPrintable(QStringLiteral("%1 x %2").arg(picture.width()).arg(picture.height())));
+    // The picture's size in twips is still the text's, drawn at the bound.
+    QVERIFY(away->PictureTwips().width > PixelsToTwips(screen.width(), Axis::X));
+    // The stored value is not touched.
+    QCOMPARE(Settings.F_size, points);
+    QCOMPARE(ReadBytes(SettingsFilePath()), ini);
 }
 
 void AwayDisplayTest::clickWithoutPasswordEnds_data()
