@@ -1,12 +1,15 @@
 #include "main/away/pelmoriablack.h"
 
 #include "common/clock.h"
+#include "common/desktop.h"
 #include "common/screenpassword.h"
 #include "common/settings.h"
 #include "common/statusfile.h"
 #include "main/away/messagepicture.h"
 #include "platform/fonts.h"
+#include "platform/endsignals.h"
 #include "platform/maskedbox.h"
+#include "platform/screenlock.h"
 #include "platform/topmost.h"
 #include "platform/twips.h"
 #include "platform/vbcolor.h"
@@ -121,8 +124,10 @@ pelmoriablack::pelmoriablack(QWidget *mainWindow)
 bool pelmoriablack::Load()
 {
     mainWindow_->hide();
-    if (HasScreenPassword())
+    if (HasScreenPassword()) {
         KeepAboveOthers(this);
+        HoldTheDesktop();
+    }
     picture_.left = 10;
     picture_.top = 0;
     PlacePicture();
@@ -198,6 +203,33 @@ void pelmoriablack::OtherWindowActivated(QWindow *now)
     paswordshow();
 }
 
+void pelmoriablack::HoldTheDesktop()
+{
+    // Nothing of the program may take input behind the display: no other
+    // window, no menu of the password box.
+    input_PASSWD->setContextMenuPolicy(Qt::NoContextMenu);
+    others_.HideShown();
+    lock_ = new ScreenLock(this);
+    lock_->afterCheck = [this] { others_.HideShown(); };
+    endSignals_ = new EndSignals([this] { EndWhileAway(); }, this);
+}
+
+void pelmoriablack::LetGoOfTheDesktop()
+{
+    delete lock_;
+    lock_ = nullptr;
+    delete endSignals_;
+    endSignals_ = nullptr;
+}
+
+void pelmoriablack::EndWhileAway()
+{
+    // A logout or shutdown: the person is still away, so the status file
+    // stays as it is.
+    LetGoOfTheDesktop();
+    TheDesktop().EndProgram();
+}
+
 void pelmoriablack::paswordshow()
 {
     frame_shown_at = static_cast<int>(std::nearbyint(SecondsSinceMidnight()));
@@ -231,10 +263,12 @@ void pelmoriablack::endofblackveiw()
     if (ending_)
         return;
     ending_ = true;
+    LetGoOfTheDesktop();
     PostAtSeat();
     Timer1->stop();
     // Not close(): this may run inside a close request, which must not nest.
     hide();
     deleteLater();
     mainWindow_->show();
+    others_.ShowAgain();
 }

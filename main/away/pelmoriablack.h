@@ -1,6 +1,7 @@
 #pragma once
 
 #include "main/away/bouncestep.h"
+#include "main/away/otherwindows.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -9,8 +10,10 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class EndSignals;
 class QTimer;
 class QWindow;
+class ScreenLock;
 
 // The message picture: shows what was printed into it once, from memory.
 class MessagePictureBox : public QWidget {
@@ -49,6 +52,9 @@ public:
     // The picture's place and size in twips, as the ticks see it.
     const BounceBox &PictureTwips() const { return picture_; }
 
+    // With a password: the hold on the desktop while the display runs.
+    ScreenLock *Lock() const { return lock_; }
+
     QGroupBox *Passwd_Frame;
     QLabel *passwd_label;
     QLineEdit *input_PASSWD;
@@ -69,8 +75,14 @@ private:
     void PasswordCheck();
     void OtherWindowActivated(QWindow *now);
     void PlacePicture();
+    void HoldTheDesktop();
+    void LetGoOfTheDesktop();
+    void EndWhileAway();
 
     QWidget *mainWindow_;
     BounceBox picture_{10, 0, 0, 0};
     bool ending_ = false;
+    ScreenLock *lock_ = nullptr;
+    EndSignals *endSignals_ = nullptr;
+    OtherWindows others_{this};
 };

@@ -3,6 +3,7 @@
 #include "main/away/messagepicture.h"
 #include "main/away/pelmoriablack.h"
 #include "platform/fonts.h"
+#include "platform/screenlock.h"
 #include "platform/twips.h"
 #include "tests/common/fixture.h"
 
@@ -13,6 +14,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QtTest>
+
+#include <csignal>
 
 // The away display over a fresh program directory, its main window a plain
 // widget, the clock in the test's hand.
@@ -42,6 +45,10 @@ private slots:
     void frameShownBeforeMidnightStays();
     void closeRequestIsAClick();
     void otherWindowActiveShowsFrame();
+    void lockHidesTheOtherWindows_data();
+    void lockHidesTheOtherWindows();
+    void endSignalLeavesTheStatus_data();
+    void endSignalLeavesTheStatus();
 
 private:
     void WriteSettings(const QString &password, bool sharing = true, int fontSize = 48);
@@ -420,6 +427,79 @@ void AwayDisplayTest::otherWindowActiveShowsFrame()
     other.activateWindow();
     QTRY_VERIFY(away->Passwd_Frame->isVisible());
     QTRY_COMPARE(QApplication::activeWindow(), away);
+}
+
+void AwayDisplayTest::lockHidesTheOtherWindows_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::newRow("with a password: hidden, then back") << "abc";
+    QTest::newRow("without: nothing changes") << "";
+}
+
+void AwayDisplayTest::lockHidesTheOtherWindows()
+{
+    QFETCH(QString, password);
+    WriteSettings(password);
+    // The settings window, left open before 実行, and one closed.
+    QWidget settings;
+    settings.setWindowTitle(QStringLiteral("その他の設定"));
+    settings.show();
+    QWidget closed;
+    closed.show();
+    closed.hide();
+    pelmoriablack *away = Open();
+    QCOMPARE(settings.isVisible(), password.isEmpty());
+    QCOMPARE(away->Lock() != nullptr, !password.isEmpty());
+    if (password.isEmpty())
+        return;
+    // One that comes up while the display runs is hidden at the next check.
+    QWidget later;
+    later.show();
+    away->Lock()->Check();
+    QVERIFY(!later.isVisible());
+    QVERIFY(away->isVisible());
+    QVERIFY(away->windowState() & Qt::WindowFullScreen);
+    QCOMPARE(away->input_PASSWD->contextMenuPolicy(), Qt::NoContextMenu);
+
+    away->paswordshow();
+    QTest::keyClicks(away->input_PASSWD, password);
+    QTest::mouseClick(away->Command1, Qt::LeftButton);
+    QTRY_VERIFY(!away_);
+    QVERIFY(main_->isVisible());
+    QVERIFY(settings.isVisible());
+    QVERIFY(later.isVisible());
+    QVERIFY(!closed.isVisible());
+}
+
+void AwayDisplayTest::endSignalLeavesTheStatus_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+    QTest::newRow("SIGINT") << SIGINT;
+}
+
+void AwayDisplayTest::endSignalLeavesTheStatus()
+{
+    QFETCH(int, signal);
+    WriteSettings(QStringLiteral("abc"));
+    const QByteArray away = "away\r\n";
+    QVERIFY(WriteBytes(StatusFile(), away));
+    struct sigaction before {};
+    QVERIFY(::sigaction(signal, nullptr, &before) == 0);
+    QVERIFY(Open());
+    fx_->desktop.events.clear();
+    // A logout: the person is still away, and the program ends.
+    QVERIFY(::raise(signal) == 0);
+    QTRY_COMPARE(fx_->desktop.events, QStringList{QStringLiteral("end")});
+    QCOMPARE(ReadBytes(StatusFile()), away);
+    QVERIFY(!away_->Lock());
+
+    // At the display's end the signals have their earlier handling again.
+    away_->endofblackveiw();
+    struct sigaction now {};
+    QVERIFY(::sigaction(signal, nullptr, &now) == 0);
+    QVERIFY(now.sa_handler == before.sa_handler);
 }
 
 int main(int argc, char **argv)
