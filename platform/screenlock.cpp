@@ -57,6 +57,8 @@ bool Contains(const std::vector<uint32_t> &values, uint32_t value)
 
 } // namespace
 
+constexpr uint32_t Pager = 2;
+
 struct ScreenLock::X11 {
     xcb_connection_t *connection = nullptr;
     xcb_window_t root = XCB_WINDOW_NONE;
@@ -66,14 +68,18 @@ struct ScreenLock::X11 {
     xcb_atom_t sticky = XCB_ATOM_NONE;
     xcb_atom_t desktop = XCB_ATOM_NONE;
     xcb_atom_t wmCheck = XCB_ATOM_NONE;
+    xcb_atom_t active = XCB_ATOM_NONE;
+    xcb_atom_t showingDesktop = XCB_ATOM_NONE;
 
     bool WindowManagerRuns() const
     {
         return !Property(connection, root, wmCheck, XCB_ATOM_WINDOW).empty();
     }
 
-    // A message to the window manager about window, as EWMH asks.
-    void Tell(xcb_window_t window, xcb_atom_t type, uint32_t d0, uint32_t d1 = 0, uint32_t d2 = 0) const
+    // A message to the window manager about window, as EWMH asks; each
+    // tells it that it comes from a pager, which it obeys.
+    void Tell(xcb_window_t window, xcb_atom_t type, uint32_t d0, uint32_t d1 = 0, uint32_t d2 = 0,
+              uint32_t d3 = 0) const
     {
         xcb_client_message_event_t event{};
         event.response_type = XCB_CLIENT_MESSAGE;
@@ -83,7 +89,7 @@ struct ScreenLock::X11 {
         event.data.data32[0] = d0;
         event.data.data32[1] = d1;
         event.data.data32[2] = d2;
-        event.data.data32[3] = 2;  // from a pager: the window manager obeys
+        event.data.data32[3] = d3;
         xcb_send_event(connection, 0, root,
                        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                        reinterpret_cast<const char *>(&event));
@@ -100,9 +106,9 @@ struct ScreenLock::X11 {
             return;
         if (mapped && WindowManagerRuns()) {
             constexpr uint32_t Add = 1;
-            Tell(window, state, Add, fullscreen, above);
-            Tell(window, state, Add, sticky);
-            Tell(window, desktop, 0xFFFFFFFFu);
+            Tell(window, state, Add, fullscreen, above, Pager);
+            Tell(window, state, Add, sticky, 0, Pager);
+            Tell(window, desktop, 0xFFFFFFFFu, Pager);
             return;
         }
         std::vector<uint32_t> wanted = now;
@@ -181,6 +187,8 @@ ScreenLock::ScreenLock(QWidget *window) : QObject(window), window_(window), time
         x.sticky = Atom(x.connection, "_NET_WM_STATE_STICKY");
         x.desktop = Atom(x.connection, "_NET_WM_DESKTOP");
         x.wmCheck = Atom(x.connection, "_NET_SUPPORTING_WM_CHECK");
+        x.active = Atom(x.connection, "_NET_ACTIVE_WINDOW");
+        x.showingDesktop = Atom(x.connection, "_NET_SHOWING_DESKTOP");
     }
     connect(timer_, &QTimer::timeout, this, &ScreenLock::Check);
     timer_->start(CheckMs);
@@ -216,6 +224,13 @@ void ScreenLock::Check()
             ++remaps_;
             x.DeclareState(window, false);
             xcb_map_window(x.connection, window);
+            if (x.WindowManagerRuns()) {
+                // Out of show-desktop, and shown: the window manager may
+                // keep a window it manages hidden despite the map.
+                if (Contains(Property(x.connection, x.root, x.showingDesktop, XCB_ATOM_CARDINAL), 1))
+                    x.Tell(x.root, x.showingDesktop, 0);
+                x.Tell(window, x.active, Pager);
+            }
             window_->activateWindow();
         } else {
             x.DeclareState(window, true);
