@@ -5,6 +5,7 @@
 #include "common/screenpassword.h"
 #include "common/settings.h"
 #include "common/statusfile.h"
+#include "main/away/captionframe.h"
 #include "main/away/messagepicture.h"
 #include "platform/fonts.h"
 #include "platform/endsignals.h"
@@ -77,7 +78,7 @@ pelmoriablack::pelmoriablack(QWidget *mainWindow)
     Mes_pic->setGeometry(TwipsRect(480, 240, 2895, 1335));
     connect(Mes_pic, &MessagePictureBox::clicked, this, &pelmoriablack::ClickHandling);
 
-    Passwd_Frame = new QGroupBox(QStringLiteral("SCREEN PASSWORD"), this);
+    Passwd_Frame = new CaptionFrame(QStringLiteral("SCREEN PASSWORD"), this);
     Passwd_Frame->setObjectName(QStringLiteral("Passwd_Frame"));
     Passwd_Frame->setGeometry(TwipsRect(2640, 1800, FrameWidth, FrameHeight));
     // A frame in the desktop's button face, not in the display's black and yellow.

@@ -6,7 +6,7 @@
 #include <QPixmap>
 #include <QWidget>
 
-class QGroupBox;
+class CaptionFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -55,7 +55,7 @@ public:
     // With a password: the hold on the desktop while the display runs.
     ScreenLock *Lock() const { return lock_; }
 
-    QGroupBox *Passwd_Frame;
+    CaptionFrame *Passwd_Frame;
     QLabel *passwd_label;
     QLineEdit *input_PASSWD;
     QPushButton *Command1;

@@ -1,5 +1,6 @@
 #include "common/screenpassword.h"
 #include "common/settings.h"
+#include "main/away/captionframe.h"
 #include "main/away/messagepicture.h"
 #include "main/away/pelmoriablack.h"
 #include "platform/fonts.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -41,6 +43,7 @@ private slots:
     void rightPasswordEnds_data();
     void rightPasswordEnds();
     void enterDoesNotPressOk();
+    void frameCaptionClearsTheBorder();
     void frameHidesAfterThirtySeconds();
     void frameShownBeforeMidnightStays();
     void closeRequestIsAClick();
@@ -363,6 +366,39 @@ void AwayDisplayTest::enterDoesNotPressOk()
     QTest::keyClick(away->input_PASSWD, Qt::Key_Enter);
     QVERIFY(away_);
     QCOMPARE(away->input_PASSWD->text(), QStringLiteral("abc"));
+}
+
+void AwayDisplayTest::frameCaptionClearsTheBorder()
+{
+    WriteSettings(QStringLiteral("abc"));
+    pelmoriablack *away = Open();
+    away->paswordshow();
+    CaptionFrame *frame = away->Passwd_Frame;
+    const QImage image = frame->grab().toImage();
+    const QRect caption = frame->CaptionRect();
+    const int top = frame->BorderTop();
+    const QColor border = frame->palette().color(QPalette::Dark);
+    QVERIFY(frame->rect().contains(caption));
+    QVERIFY(caption.top() < top && caption.bottom() > top);
+    // The border's top line is broken behind the caption (its margins hold
+    // no letter), whole beside it.
+    for (int x : {caption.left(), caption.left() + 1, caption.right() - 1, caption.right()})
+        QVERIFY2(image.pixel(x, top) != border.rgb(), qPrintable(QString::number(x)));
+    for (int x = caption.right() + 1; x < image.width() - 2; ++x)
+        QCOMPARE(image.pixel(x, top), border.rgb());
+    // The caption's letters are inside their own place.
+    int inked = 0;
+    for (int y = caption.top(); y <= caption.bottom(); ++y)
+        for (int x = caption.left(); x <= caption.right(); ++x)
+            inked += image.pixelColor(x, y).lightness() < 96;
+    QVERIFY(inked > 20);
+    // The controls stand inside the border, clear of its two lines.
+    for (QWidget *control : {static_cast<QWidget *>(away->passwd_label), static_cast<QWidget *>(away->input_PASSWD),
+                             static_cast<QWidget *>(away->Command1)}) {
+        QVERIFY2(control->geometry().top() > top + 1, qPrintable(control->objectName()));
+        QVERIFY(control->geometry().left() > 1 && control->geometry().right() < frame->width() - 2);
+        QVERIFY(control->geometry().bottom() < frame->height() - 2);
+    }
 }
 
 void AwayDisplayTest::frameHidesAfterThirtySeconds()
