@@ -28,6 +28,8 @@ xvfb_start
 xvfb_runtime "$work/runtime"
 
 status=$shared/山田.txt
+probe=$build/tests/away/grabprobe
+[ -x "$probe" ] || { echo "missing $probe" >&2; exit 1; }
 # 山田  は自席にいます, CR LF
 at_seat=8e529363202082cd8ea990c882c982a282dc82b70d0a
 main_title='^行き先表示板  Ver2.1$'
@@ -71,9 +73,12 @@ focus() {  # window: gives it the focus, as a window list or Alt+Tab would
 }
 
 faults=0 hangs=0
+# Another program asking for the keyboard and the pointer is refused.
+input_held() { [ "$("$probe" try)" = "keyboard AlreadyGrabbed pointer AlreadyGrabbed" ]; }
+
 # held WHAT: after a fault the display is mapped, full screen, on top
-# (at the middle and at each corner), holds the keyboard, and the settings
-# window and main window stay hidden.
+# (at the middle and at each corner), holds the keyboard and the pointer,
+# and the settings window and main window stay hidden.
 held() {
   local _ ok=
   faults=$((faults + 1))
@@ -90,12 +95,14 @@ held() {
       state=$(wm_state "$away")
       [[ $state == *_NET_WM_STATE_FULLSCREEN* && $state == *_NET_WM_STATE_ABOVE* ]] || continue
     fi
+    input_held || continue
     ok=yes
     break
   done
   if [ -z "$ok" ]; then
     hangs=$((hangs + 1))
-    fail "after $1 the display is not mapped, full screen and on top ($(client "$away"); $(wm_state "$away"))"
+    fail "after $1 the display is not mapped, full screen, on top and holding input ($(client "$away");" \
+      "$(wm_state "$away"); $("$probe" try))"
   fi
   [ -z "$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^その他の設定$' 2>/dev/null)" ] ||
     fail "after $1 the settings window shows: $(xwininfo -root -tree | grep -F その他)"
@@ -203,8 +210,21 @@ echo "the right password ended the display; main and settings windows back"
 
 # --- Ending while away --------------------------------------------------------
 for signal in TERM HUP; do
-  settings=$(wait_window '^その他の設定$' 5 "$app_pid") || true
+  if [ "$signal" = TERM ]; then
+    # Another program holds the keyboard as the display comes up: the
+    # display takes it once it is let go.
+    "$probe" hold 3 >"$work/hold.log" &
+    holder=$!
+    track "$holder"
+    for _ in $(seq 20); do [ -s "$work/hold.log" ] && break; sleep 0.1; done
+    [ "$(cat "$work/hold.log")" = "keyboard Success" ] || fail "the probe could not hold the keyboard"
+  fi
   execute
+  if [ "$signal" = TERM ]; then
+    input_held || true  # the holder's, still
+    while kill -0 "$holder" 2>/dev/null; do sleep 0.1; done
+    held "the keyboard held by another program at the start, then let go"
+  fi
   for _ in $(seq 50); do [ "$(hex "$status")" != "$at_seat" ] && break; sleep 0.1; done
   away_status=$(hex "$status")
   [ "$away_status" != "$at_seat" ] || fail "実行 did not write the away status"
