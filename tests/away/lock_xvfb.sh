@@ -77,7 +77,7 @@ faults=0 hangs=0
 input_held() { [ "$("$probe" try)" = "keyboard AlreadyGrabbed pointer AlreadyGrabbed" ]; }
 
 # held WHAT: after a fault the display is mapped, full screen, on top
-# (at the middle and at each corner), holds the keyboard and the pointer,
+# (at the middle, at two corners and over the key recorder), holds the keyboard and the pointer,
 # and the settings window and main window stay hidden.
 held() {
   local _ ok=
@@ -88,8 +88,9 @@ held() {
     [ "$(client "$away")" = "0 0 1280 1024" ] || continue
     local top
     top=$(top_of "$away")
+    # The middle, two corners, and where the key recorder stands.
     [ "$(window_at 640 512)" = "$top" ] && [ "$(window_at 2 2)" = "$top" ] &&
-      [ "$(window_at 1277 1021)" = "$top" ] || continue
+      [ "$(window_at 1277 1021)" = "$top" ] && [ "$(window_at 250 200)" = "$top" ] || continue
     if [ -n "$xvfb_wm" ]; then
       local state
       state=$(wm_state "$away")
