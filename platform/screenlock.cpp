@@ -221,7 +221,6 @@ void ScreenLock::Check()
         if (!x.Viewable(window)) {
             // Hidden by the desktop (minimised, another workspace) or
             // withdrawn by another program: back, in its full-screen state.
-            ++remaps_;
             x.DeclareState(window, false);
             xcb_map_window(x.connection, window);
             if (x.WindowManagerRuns()) {
@@ -239,7 +238,6 @@ void ScreenLock::Check()
                 if (w->handle())
                     own.insert(static_cast<xcb_window_t>(w->winId()));
             if (x.Covered(x.TopOf(window), own)) {
-                ++raises_;
                 window_->raise();
                 window_->activateWindow();
             }
@@ -247,10 +245,13 @@ void ScreenLock::Check()
         xcb_flush(x.connection);
     }
     if (handle) {
-        // Repeated while held: the X server keeps a grab the client holds,
-        // and ends it when the window is unmapped.
-        keyboard_ = handle->setKeyboardGrabEnabled(true);
-        pointer_ = handle->setMouseGrabEnabled(true);
+        // Asked again at every check: another program may hold the keyboard
+        // for a while, and a grab ends when its window is unmapped. Qt's
+        // grabs are active X grabs of the window, and route no event
+        // themselves (QWidget::grabKeyboard would take the keys from the
+        // password box).
+        handle->setKeyboardGrabEnabled(true);
+        handle->setMouseGrabEnabled(true);
     }
     if (QGuiApplication::focusWindow() != handle)
         window_->activateWindow();

@@ -30,21 +30,10 @@ public:
     // Runs at the end of every check.
     std::function<void()> afterCheck;
 
-    // Whether the last check held both grabs.
-    bool HoldsInput() const { return keyboard_ && pointer_; }
-
-    // How often a check found the window unmapped or covered.
-    int Remaps() const { return remaps_; }
-    int Raises() const { return raises_; }
-
 private:
     struct X11;
 
     QWidget *window_;
     QTimer *timer_;
     std::unique_ptr<X11> x11_;
-    bool keyboard_ = false;
-    bool pointer_ = false;
-    int remaps_ = 0;
-    int raises_ = 0;
 };
