@@ -125,15 +125,18 @@ pelmoriablack::pelmoriablack(QWidget *mainWindow)
 bool pelmoriablack::Load()
 {
     mainWindow_->hide();
-    if (HasScreenPassword()) {
+    const bool password = HasScreenPassword();
+    if (password)
         KeepAboveOthers(this);
-        HoldTheDesktop();
-    }
     picture_.left = 10;
     picture_.top = 0;
     PlacePicture();
     if (!LoadSettings())
         return false;
+    // Only now: a message of LoadSettings must stay on screen and take its
+    // click.
+    if (password)
+        HoldTheDesktop();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     setGeometry(QRect(0, 0, screen.width(), screen.height()));
     setWindowState(Qt::WindowFullScreen);

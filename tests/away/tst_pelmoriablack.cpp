@@ -50,6 +50,7 @@ private slots:
     void otherWindowActiveShowsFrame();
     void lockHidesTheOtherWindows_data();
     void lockHidesTheOtherWindows();
+    void messageAtLoadIsNotHidden();
     void endSignalLeavesTheStatus_data();
     void endSignalLeavesTheStatus();
 
@@ -505,6 +506,42 @@ void AwayDisplayTest::lockHidesTheOtherWindows()
     QVERIFY(settings.isVisible());
     QVERIFY(later.isVisible());
     QVERIFY(!closed.isVisible());
+}
+
+// A desktop whose message box is a real window, left up for a while as a
+// person would read it.
+class ShowingDesktop final : public Desktop {
+public:
+    void ShowMessage(const QString &prompt, const QString &) override
+    {
+        QWidget box;
+        box.setWindowTitle(prompt);
+        box.show();
+        QTest::qWait(3 * ScreenLock::CheckMs);
+        stayedUp = box.isVisible();
+        ++messages;
+    }
+    void EndProgram() override {}
+    void AfterLoad() override {}
+    void MissingDirectory() override {}
+    bool stayedUp = false;
+    int messages = 0;
+};
+
+void AwayDisplayTest::messageAtLoadIsNotHidden()
+{
+    WriteSettings(QStringLiteral("abc"));
+    QVERIFY(LoadSettings());
+    // The settings file goes between Execute's read and the display's.
+    QVERIFY(QFile::remove(SettingsFilePath()));
+    ShowingDesktop desktop;
+    BindDesktop(&desktop);
+    away_ = new pelmoriablack(main_.get());
+    const bool loaded = away_->Load();
+    BindDesktop(&fx_->desktop);
+    QVERIFY(!loaded);
+    QCOMPARE(desktop.messages, 1);
+    QVERIFY(desktop.stayedUp);
 }
 
 void AwayDisplayTest::endSignalLeavesTheStatus_data()
