@@ -32,8 +32,18 @@ QColor MessageColour(int red, int green, int blue)
     return QColor(component(red), component(green), component(blue));
 }
 
+QSize PictureLimit(QSize screenPixels)
+{
+    return screenPixels * 2;
+}
+
+double DrawnPointSize(int points, QSize limit, double dpiY)
+{
+    return std::min<double>(points, limit.height() * 72.0 / dpiY);
+}
+
 PrintedMessage PrintMessage(const QString &text, const QColor &colour, const QFont &font, double dpiX,
-                            double dpiY)
+                            double dpiY, QSize limit)
 {
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
     const QStringList lines = text.split(lineEnd);
@@ -50,8 +60,12 @@ PrintedMessage PrintMessage(const QString &text, const QColor &colour, const QFo
     PrintedMessage printed;
     printed.widthTwips = static_cast<float>(PixelsToTwips(widest, dpiX) * 1.01);
     printed.heightTwips = static_cast<float>(PixelsToTwips(textHeight, dpiY) * 1.05);
-    const int width = std::max(1, TwipsToPixels(printed.widthTwips, dpiX));
-    const int height = std::max(1, TwipsToPixels(printed.heightTwips, dpiY));
+    int width = std::max(1, TwipsToPixels(printed.widthTwips, dpiX));
+    int height = std::max(1, TwipsToPixels(printed.heightTwips, dpiY));
+    if (!limit.isEmpty()) {
+        width = std::min(width, limit.width());
+        height = std::min(height, limit.height());
+    }
 
     printed.image = QImage(width, height, QImage::Format_RGB32);
     printed.image.setDotsPerMeterX(probe.dotsPerMeterX());

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 // The away text's colour; a component above 255 counts as 255, one below 0
@@ -17,5 +18,16 @@ struct PrintedMessage {
     float widthTwips;
     float heightTwips;
 };
+// limit bounds the image, never the size in twips: what lies beyond it stays
+// black. An empty limit bounds nothing.
 PrintedMessage PrintMessage(const QString &text, const QColor &colour, const QFont &font, double dpiX,
-                            double dpiY);
+                            double dpiY, QSize limit = QSize());
+
+// The most a picture holds, in pixels: twice the screen each way. A bigger
+// one shows no more of the text on the screen, and a hand-edited F_size of
+// a thousand points would fill memory.
+QSize PictureLimit(QSize screenPixels);
+
+// The point size drawn for F_size: at most the one whose em is as tall as the
+// limit.
+double DrawnPointSize(int points, QSize limit, double dpiY);

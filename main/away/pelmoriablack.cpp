@@ -1,12 +1,16 @@
 #include "main/away/pelmoriablack.h"
 
 #include "common/clock.h"
+#include "common/desktop.h"
 #include "common/screenpassword.h"
 #include "common/settings.h"
 #include "common/statusfile.h"
+#include "main/away/captionframe.h"
 #include "main/away/messagepicture.h"
 #include "platform/fonts.h"
+#include "platform/endsignals.h"
 #include "platform/maskedbox.h"
+#include "platform/screenlock.h"
 #include "platform/topmost.h"
 #include "platform/twips.h"
 #include "platform/vbcolor.h"
@@ -74,7 +78,7 @@ pelmoriablack::pelmoriablack(QWidget *mainWindow)
     Mes_pic->setGeometry(TwipsRect(480, 240, 2895, 1335));
     connect(Mes_pic, &MessagePictureBox::clicked, this, &pelmoriablack::ClickHandling);
 
-    Passwd_Frame = new QGroupBox(QStringLiteral("SCREEN PASSWORD"), this);
+    Passwd_Frame = new CaptionFrame(QStringLiteral("SCREEN PASSWORD"), this);
     Passwd_Frame->setObjectName(QStringLiteral("Passwd_Frame"));
     Passwd_Frame->setGeometry(TwipsRect(2640, 1800, FrameWidth, FrameHeight));
     // A frame in the desktop's button face, not in the display's black and yellow.
@@ -121,18 +125,21 @@ pelmoriablack::pelmoriablack(QWidget *mainWindow)
 bool pelmoriablack::Load()
 {
     mainWindow_->hide();
-    if (HasScreenPassword())
+    const bool password = HasScreenPassword();
+    if (password)
         KeepAboveOthers(this);
     picture_.left = 10;
     picture_.top = 0;
     PlacePicture();
     if (!LoadSettings())
         return false;
+    // Only now: a message of LoadSettings must stay on screen and take its
+    // click.
+    if (password)
+        HoldTheDesktop();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     setGeometry(QRect(0, 0, screen.width(), screen.height()));
     setWindowState(Qt::WindowFullScreen);
-    innerWidth_ = static_cast<float>(PixelsToTwips(screen.width(), Axis::X));
-    innerHeight_ = static_cast<float>(PixelsToTwips(screen.height(), Axis::Y));
     move.move_x = Settings.speed;
     move.move_y = Settings.speed;
     Timer1->start(20);
@@ -142,9 +149,11 @@ bool pelmoriablack::Load()
 void pelmoriablack::PrepareMessagePicture(const QString &text)
 {
     const QColor colour = MessageColour(Settings.red_txt, Settings.green_txt, Settings.bule_txt);
-    const QFont font = MakeFont(Settings.F_name, Settings.F_size, Settings.F_bold, Settings.F_italic,
-                                Settings.F_underline);
-    PrintedMessage printed = PrintMessage(text, colour, font, LogicalDpi(Axis::X), LogicalDpi(Axis::Y));
+    // Settings.F_size stays as the file has it; only what is drawn is bounded.
+    const QSize limit = PictureLimit(QGuiApplication::primaryScreen()->size());
+    const QFont font = MakeFont(Settings.F_name, DrawnPointSize(Settings.F_size, limit, LogicalDpi(Axis::Y)),
+                                Settings.F_bold, Settings.F_italic, Settings.F_underline);
+    PrintedMessage printed = PrintMessage(text, colour, font, LogicalDpi(Axis::X), LogicalDpi(Axis::Y), limit);
     picture_.width = printed.widthTwips;
     picture_.height = printed.heightTwips;
     Mes_pic->SetPicture(QPixmap::fromImage(std::move(printed.image)));
@@ -160,7 +169,10 @@ void pelmoriablack::PlacePicture()
 
 void pelmoriablack::Tick()
 {
-    BounceStep(picture_, innerWidth_, innerHeight_, move);
+    // The client size as it is now: a window manager may give the display
+    // less than the screen, or change it while it runs.
+    BounceStep(picture_, static_cast<float>(PixelsToTwips(width(), Axis::X)),
+               static_cast<float>(PixelsToTwips(height(), Axis::Y)), move);
     Mes_pic->move(TwipsToPixels(picture_.left, Axis::X), TwipsToPixels(picture_.top, Axis::Y));
     if (Passwd_Frame->isEnabled() && SecondsSinceMidnight() > frame_shown_at + FrameSeconds)
         paswordhide();
@@ -193,6 +205,33 @@ void pelmoriablack::OtherWindowActivated(QWindow *now)
     if (ending_ || !now || now == windowHandle() || !isVisible() || !HasScreenPassword())
         return;
     paswordshow();
+}
+
+void pelmoriablack::HoldTheDesktop()
+{
+    // Nothing of the program may take input behind the display: no other
+    // window, no menu of the password box.
+    input_PASSWD->setContextMenuPolicy(Qt::NoContextMenu);
+    others_.HideShown();
+    lock_ = new ScreenLock(this);
+    lock_->afterCheck = [this] { others_.HideShown(); };
+    endSignals_ = new EndSignals([this] { EndWhileAway(); }, this);
+}
+
+void pelmoriablack::LetGoOfTheDesktop()
+{
+    delete lock_;
+    lock_ = nullptr;
+    delete endSignals_;
+    endSignals_ = nullptr;
+}
+
+void pelmoriablack::EndWhileAway()
+{
+    // A logout or shutdown: the person is still away, so the status file
+    // stays as it is.
+    LetGoOfTheDesktop();
+    TheDesktop().EndProgram();
 }
 
 void pelmoriablack::paswordshow()
@@ -228,10 +267,12 @@ void pelmoriablack::endofblackveiw()
     if (ending_)
         return;
     ending_ = true;
+    LetGoOfTheDesktop();
     PostAtSeat();
     Timer1->stop();
     // Not close(): this may run inside a close request, which must not nest.
     hide();
     deleteLater();
     mainWindow_->show();
+    others_.ShowAgain();
 }

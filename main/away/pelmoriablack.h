@@ -1,16 +1,19 @@
 #pragma once
 
 #include "main/away/bouncestep.h"
+#include "main/away/otherwindows.h"
 
 #include <QPixmap>
 #include <QWidget>
 
-class QGroupBox;
+class CaptionFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class EndSignals;
 class QTimer;
 class QWindow;
+class ScreenLock;
 
 // The message picture: shows what was printed into it once, from memory.
 class MessagePictureBox : public QWidget {
@@ -49,7 +52,10 @@ public:
     // The picture's place and size in twips, as the ticks see it.
     const BounceBox &PictureTwips() const { return picture_; }
 
-    QGroupBox *Passwd_Frame;
+    // With a password: the hold on the desktop while the display runs.
+    ScreenLock *Lock() const { return lock_; }
+
+    CaptionFrame *Passwd_Frame;
     QLabel *passwd_label;
     QLineEdit *input_PASSWD;
     QPushButton *Command1;
@@ -69,10 +75,14 @@ private:
     void PasswordCheck();
     void OtherWindowActivated(QWindow *now);
     void PlacePicture();
+    void HoldTheDesktop();
+    void LetGoOfTheDesktop();
+    void EndWhileAway();
 
     QWidget *mainWindow_;
     BounceBox picture_{10, 0, 0, 0};
-    float innerWidth_ = 0;
-    float innerHeight_ = 0;
     bool ending_ = false;
+    ScreenLock *lock_ = nullptr;
+    EndSignals *endSignals_ = nullptr;
+    OtherWindows others_{this};
 };

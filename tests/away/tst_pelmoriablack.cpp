@@ -1,17 +1,23 @@
 #include "common/screenpassword.h"
 #include "common/settings.h"
+#include "main/away/captionframe.h"
 #include "main/away/messagepicture.h"
 #include "main/away/pelmoriablack.h"
 #include "platform/fonts.h"
+#include "platform/screenlock.h"
+#include "platform/twips.h"
 #include "tests/common/fixture.h"
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QtTest>
+
+#include <csignal>
 
 // The away display over a fresh program directory, its main window a plain
 // widget, the clock in the test's hand.
@@ -27,6 +33,9 @@ private slots:
     void boldAtEverySize_data();
     void boldAtEverySize();
     void ticksMoveThePicture();
+    void bounceReadsTheClientSize();
+    void hugeFontIsBounded_data();
+    void hugeFontIsBounded();
     void clickWithoutPasswordEnds_data();
     void clickWithoutPasswordEnds();
     void clickWithPasswordShowsFrame();
@@ -34,13 +43,19 @@ private slots:
     void rightPasswordEnds_data();
     void rightPasswordEnds();
     void enterDoesNotPressOk();
+    void frameCaptionClearsTheBorder();
     void frameHidesAfterThirtySeconds();
     void frameShownBeforeMidnightStays();
     void closeRequestIsAClick();
     void otherWindowActiveShowsFrame();
+    void lockHidesTheOtherWindows_data();
+    void lockHidesTheOtherWindows();
+    void messageAtLoadIsNotHidden();
+    void endSignalLeavesTheStatus_data();
+    void endSignalLeavesTheStatus();
 
 private:
-    void WriteSettings(const QString &password, bool sharing = true);
+    void WriteSettings(const QString &password, bool sharing = true, int fontSize = 48);
     pelmoriablack *Open(const QString &text = QStringLiteral("行先: 会議室"));
     void SetTime(const QTime &time);
     void Tick(pelmoriablack *away) { QMetaObject::invokeMethod(away->Timer1, "timeout", Qt::DirectConnection); }
@@ -76,10 +91,11 @@ void AwayDisplayTest::SetTime(const QTime &time)
     now_ = time;
 }
 
-void AwayDisplayTest::WriteSettings(const QString &password, bool sharing)
+void AwayDisplayTest::WriteSettings(const QString &password, bool sharing, int fontSize)
 {
     Settings = ExampleSettings(fx_->Path(QStringLiteral("share")));
     Settings.dir_ckeck = sharing;
+    Settings.F_size = fontSize;
     Settings.Screen_PASS = password;
     QVERIFY(SaveSettings());
     Settings = SettingsRecord{};
@@ -204,6 +220,52 @@ void AwayDisplayTest::ticksMoveThePicture()
     QCOMPARE(start, QPoint(1, 0));
 }
 
+void AwayDisplayTest::bounceReadsTheClientSize()
+{
+    pelmoriablack *away = Open(QStringLiteral("x"));
+    // A window manager gives the display less than the screen: a panel, a
+    // dock. The picture turns at the window's edge, not the screen's.
+    away->setWindowState(Qt::WindowNoState);
+    const int width = away->Mes_pic->width() - 1;
+    away->setGeometry(0, 0, width, 300);
+    QTRY_COMPARE(away->width(), width);
+    Tick(away);  // left 10 + picture > client width
+    QCOMPARE(away->move.move_x, -12);
+    QCOMPARE(away->move.move_y, 12);
+    QCOMPARE(away->PictureTwips().left, -2.f);
+}
+
+void AwayDisplayTest::hugeFontIsBounded_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::newRow("1000 pt") << 1000;
+    QTest::newRow("3000 pt") << 3000;
+    QTest::newRow("32767 pt") << 32767;
+}
+
+void AwayDisplayTest::hugeFontIsBounded()
+{
+    QFETCH(int, points);
+    const QSize limit = PictureLimit(QSize(1280, 1024));
+    QCOMPARE(limit, QSize(2560, 2048));
+    QCOMPARE(DrawnPointSize(48, limit, 96), 48.0);
+    QCOMPARE(DrawnPointSize(points, limit, 96), std::min(points, 1536) * 1.0);
+
+    WriteSettings(QString(), true, points);
+    const QByteArray ini = ReadBytes(SettingsFilePath());
+    pelmoriablack *away = Open(QStringLiteral("私  は下記にいます\r\n行先: 会議室\r\n着席予定: 3時\r\n　電話はＯＫです"));
+    QVERIFY(away);
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const QSize picture = away->Mes_pic->Picture().size();
+    QVERIFY2(picture.width() <= 2 * screen.width() && picture.height() <= 2 * screen.height(),
+             qPrintable(QStringLiteral("%1 x %2").arg(picture.width()).arg(picture.height())));
+    // The picture's size in twips is still the text's, drawn at the bound.
+    QVERIFY(away->PictureTwips().width > PixelsToTwips(screen.width(), Axis::X));
+    // The stored value is not touched.
+    QCOMPARE(Settings.F_size, points);
+    QCOMPARE(ReadBytes(SettingsFilePath()), ini);
+}
+
 void AwayDisplayTest::clickWithoutPasswordEnds_data()
 {
     QTest::addColumn<bool>("onPicture");
@@ -307,6 +369,39 @@ void AwayDisplayTest::enterDoesNotPressOk()
     QCOMPARE(away->input_PASSWD->text(), QStringLiteral("abc"));
 }
 
+void AwayDisplayTest::frameCaptionClearsTheBorder()
+{
+    WriteSettings(QStringLiteral("abc"));
+    pelmoriablack *away = Open();
+    away->paswordshow();
+    CaptionFrame *frame = away->Passwd_Frame;
+    const QImage image = frame->grab().toImage();
+    const QRect caption = frame->CaptionRect();
+    const int top = frame->BorderTop();
+    const QColor border = frame->palette().color(QPalette::Dark);
+    QVERIFY(frame->rect().contains(caption));
+    QVERIFY(caption.top() < top && caption.bottom() > top);
+    // The border's top line is broken behind the caption (its margins hold
+    // no letter), whole beside it.
+    for (int x : {caption.left(), caption.left() + 1, caption.right() - 1, caption.right()})
+        QVERIFY2(image.pixel(x, top) != border.rgb(), qPrintable(QString::number(x)));
+    for (int x = caption.right() + 1; x < image.width() - 2; ++x)
+        QCOMPARE(image.pixel(x, top), border.rgb());
+    // The caption's letters are inside their own place.
+    int inked = 0;
+    for (int y = caption.top(); y <= caption.bottom(); ++y)
+        for (int x = caption.left(); x <= caption.right(); ++x)
+            inked += image.pixelColor(x, y).lightness() < 96;
+    QVERIFY(inked > 20);
+    // The controls stand inside the border, clear of its two lines.
+    for (QWidget *control : {static_cast<QWidget *>(away->passwd_label), static_cast<QWidget *>(away->input_PASSWD),
+                             static_cast<QWidget *>(away->Command1)}) {
+        QVERIFY2(control->geometry().top() > top + 1, qPrintable(control->objectName()));
+        QVERIFY(control->geometry().left() > 1 && control->geometry().right() < frame->width() - 2);
+        QVERIFY(control->geometry().bottom() < frame->height() - 2);
+    }
+}
+
 void AwayDisplayTest::frameHidesAfterThirtySeconds()
 {
     WriteSettings(QStringLiteral("abc"));
@@ -369,6 +464,115 @@ void AwayDisplayTest::otherWindowActiveShowsFrame()
     other.activateWindow();
     QTRY_VERIFY(away->Passwd_Frame->isVisible());
     QTRY_COMPARE(QApplication::activeWindow(), away);
+}
+
+void AwayDisplayTest::lockHidesTheOtherWindows_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::newRow("with a password: hidden, then back") << "abc";
+    QTest::newRow("without: nothing changes") << "";
+}
+
+void AwayDisplayTest::lockHidesTheOtherWindows()
+{
+    QFETCH(QString, password);
+    WriteSettings(password);
+    // The settings window, left open before 実行, and one closed.
+    QWidget settings;
+    settings.setWindowTitle(QStringLiteral("その他の設定"));
+    settings.show();
+    QWidget closed;
+    closed.show();
+    closed.hide();
+    pelmoriablack *away = Open();
+    QCOMPARE(settings.isVisible(), password.isEmpty());
+    QCOMPARE(away->Lock() != nullptr, !password.isEmpty());
+    if (password.isEmpty())
+        return;
+    // One that comes up while the display runs is hidden at the next check.
+    QWidget later;
+    later.show();
+    away->Lock()->Check();
+    QVERIFY(!later.isVisible());
+    QVERIFY(away->isVisible());
+    QVERIFY(away->windowState() & Qt::WindowFullScreen);
+    QCOMPARE(away->input_PASSWD->contextMenuPolicy(), Qt::NoContextMenu);
+
+    away->paswordshow();
+    QTest::keyClicks(away->input_PASSWD, password);
+    QTest::mouseClick(away->Command1, Qt::LeftButton);
+    QTRY_VERIFY(!away_);
+    QVERIFY(main_->isVisible());
+    QVERIFY(settings.isVisible());
+    QVERIFY(later.isVisible());
+    QVERIFY(!closed.isVisible());
+}
+
+// A desktop whose message box is a real window, left up for a while as a
+// person would read it.
+class ShowingDesktop final : public Desktop {
+public:
+    void ShowMessage(const QString &prompt, const QString &) override
+    {
+        QWidget box;
+        box.setWindowTitle(prompt);
+        box.show();
+        QTest::qWait(3 * ScreenLock::CheckMs);
+        stayedUp = box.isVisible();
+        ++messages;
+    }
+    void EndProgram() override {}
+    void AfterLoad() override {}
+    void MissingDirectory() override {}
+    bool stayedUp = false;
+    int messages = 0;
+};
+
+void AwayDisplayTest::messageAtLoadIsNotHidden()
+{
+    WriteSettings(QStringLiteral("abc"));
+    QVERIFY(LoadSettings());
+    // The settings file goes between Execute's read and the display's.
+    QVERIFY(QFile::remove(SettingsFilePath()));
+    ShowingDesktop desktop;
+    BindDesktop(&desktop);
+    away_ = new pelmoriablack(main_.get());
+    const bool loaded = away_->Load();
+    BindDesktop(&fx_->desktop);
+    QVERIFY(!loaded);
+    QCOMPARE(desktop.messages, 1);
+    QVERIFY(desktop.stayedUp);
+}
+
+void AwayDisplayTest::endSignalLeavesTheStatus_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+    QTest::newRow("SIGINT") << SIGINT;
+}
+
+void AwayDisplayTest::endSignalLeavesTheStatus()
+{
+    QFETCH(int, signal);
+    WriteSettings(QStringLiteral("abc"));
+    const QByteArray away = "away\r\n";
+    QVERIFY(WriteBytes(StatusFile(), away));
+    struct sigaction before {};
+    QVERIFY(::sigaction(signal, nullptr, &before) == 0);
+    QVERIFY(Open());
+    fx_->desktop.events.clear();
+    // A logout: the person is still away, and the program ends.
+    QVERIFY(::raise(signal) == 0);
+    QTRY_COMPARE(fx_->desktop.events, QStringList{QStringLiteral("end")});
+    QCOMPARE(ReadBytes(StatusFile()), away);
+    QVERIFY(!away_->Lock());
+
+    // At the display's end the signals have their earlier handling again.
+    away_->endofblackveiw();
+    struct sigaction now {};
+    QVERIFY(::sigaction(signal, nullptr, &now) == 0);
+    QVERIFY(now.sa_handler == before.sa_handler);
 }
 
 int main(int argc, char **argv)

@@ -2,7 +2,10 @@
 #include "common/settings.h"
 #include "fixture.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+
+#include <sodium.h>
 
 namespace {
 
@@ -35,6 +38,9 @@ private slots:
     void saveHashesClearPassword();
     void emptyClears();
     void brokenHashUnlocksNothing();
+    void costlyHashIsDamaged_data();
+    void costlyHashIsDamaged();
+    void cheaperHashStaysAHash();
 
 private:
     std::unique_ptr<BoardFixture> fx_;
@@ -173,6 +179,45 @@ void TstPassword::brokenHashUnlocksNothing()
     QVERIFY(!VerifyScreenPassword(QStringLiteral("x")));
     QVERIFY(!VerifyScreenPassword(QString()));
     QVERIFY(!VerifyScreenPassword(QStringLiteral("broken")));
+}
+
+void TstPassword::costlyHashIsDamaged_data()
+{
+    const QString tail = QStringLiteral("$c2FsdHNhbHRzYWx0c2FsdA$aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaGhhc2g");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("4 GB and no end") << "$argon2id$v=19$m=4194304,t=4294967295,p=1" + tail;
+    QTest::newRow("memory one KiB above ours") << "$argon2id$v=19$m=65537,t=2,p=1" + tail;
+    QTest::newRow("one pass more") << "$argon2id$v=19$m=65536,t=3,p=1" + tail;
+    QTest::newRow("two lanes") << "$argon2id$v=19$m=65536,t=2,p=2" + tail;
+    QTest::newRow("digits beyond 64 bits") << "$argon2id$v=19$m=99999999999999999999999,t=1,p=1" + tail;
+    QTest::newRow("a key twice") << "$argon2id$v=19$m=8,m=4194304,t=1,p=1" + tail;
+    QTest::newRow("a salt of 4 KB") << "$argon2id$v=19$m=65536,t=2,p=1$" + QString(4096, u'A') + "$aGFzaA";
+}
+
+void TstPassword::costlyHashIsDamaged()
+{
+    QFETCH(QString, stored);
+    Settings.Screen_PASS = stored;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!IsPasswordHash(stored));
+    QVERIFY(!VerifyScreenPassword(QStringLiteral("abc")));
+    // Damaged, so it is what any damaged hash is: a clear text, typed whole.
+    QVERIFY(VerifyScreenPassword(stored));
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    std::printf("costly hash refused in %lld ms: %s\n", static_cast<long long>(clock.elapsed()),
+                qPrintable(QString(QTest::currentDataTag())));
+}
+
+void TstPassword::cheaperHashStaysAHash()
+{
+    QVERIFY(sodium_init() >= 0);
+    char hash[crypto_pwhash_STRBYTES];
+    QVERIFY(crypto_pwhash_str(hash, "abc", 3, crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN) == 0);
+    Settings.Screen_PASS = QString::fromLatin1(hash);
+    QVERIFY(IsPasswordHash(Settings.Screen_PASS));
+    QVERIFY(VerifyScreenPassword(QStringLiteral("abc")));
+    QVERIFY(!VerifyScreenPassword(Settings.Screen_PASS));
 }
 
 QTEST_GUILESS_MAIN(TstPassword)

@@ -47,6 +47,8 @@ class TstAwaySoak : public QObject {
     Q_OBJECT
 private slots:
     void residentMemoryStaysFlat();
+    void hugeFontSizeStaysBounded_data();
+    void hugeFontSizeStaysBounded();
 };
 
 void TstAwaySoak::residentMemoryStaysFlat()
@@ -115,6 +117,54 @@ void TstAwaySoak::residentMemoryStaysFlat()
     // Ending it still works after the long run.
     away->endofblackveiw();
     QVERIFY(main.isVisible());
+}
+
+void TstAwaySoak::hugeFontSizeStaysBounded_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::newRow("48 pt") << 48;
+    QTest::newRow("1000 pt") << 1000;
+    QTest::newRow("3000 pt") << 3000;
+    QTest::newRow("32767 pt") << 32767;
+}
+
+// A hand-edited F_size: the display holds no more than a picture of twice the
+// screen, whatever the size asks for (1000 pt held 329 MB, 3000 pt 2.6 GB).
+void TstAwaySoak::hugeFontSizeStaysBounded()
+{
+    QFETCH(int, points);
+    BoardFixture fx;
+    QVERIFY(QDir().mkpath(fx.Path(QStringLiteral("share"))));
+    Settings = ExampleSettings(fx.Path(QStringLiteral("share")));
+    Settings.F_size = points;
+    QVERIFY(SaveSettings());
+
+    QWidget main;
+    main.show();
+    const qint64 before = ResidentBytes();
+    QPointer<pelmoriablack> away = new pelmoriablack(&main);
+    QVERIFY(away->Load());
+    away->PrepareMessagePicture(
+        ComposeStatusText(QStringLiteral("その辺り"), QStringLiteral("そのうち"), true, false));
+    away->show();
+    QVERIFY(QTest::qWaitForWindowExposed(away));
+    QMetaObject::invokeMethod(away->Timer1, "timeout", Qt::DirectConnection);
+    QCoreApplication::processEvents();
+    const qint64 grown = ResidentBytes() - before;
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    // The picture twice, as image and pixmap, and the window's backing store,
+    // with room to spare.
+    const qint64 bound = qint64(2 * screen.width()) * (2 * screen.height()) * 4 * 3 + 32 * 1024 * 1024;
+    std::printf("F_size %d: resident grew by %lld KiB (bound %lld KiB); picture %d x %d pixels\n", points,
+                static_cast<long long>(grown / 1024), static_cast<long long>(bound / 1024),
+                away->Mes_pic->Picture().width(), away->Mes_pic->Picture().height());
+    std::fflush(stdout);
+    QCOMPARE(Settings.F_size, points);
+#ifndef PELMORIA_ASAN
+    QVERIFY2(grown <= bound, qPrintable(QStringLiteral("grew by %1 KiB").arg(grown / 1024)));
+#endif
+    away->endofblackveiw();
+    delete away;
 }
 
 int main(int argc, char **argv)
