@@ -197,6 +197,9 @@ Where_coler::Where_coler()
     p_ini_fname = Place(new QComboBox(page), "p_ini_fname", 480, 720, 3615, 315);
     p_ini_fname->setEditable(true);
     p_ini_fname->setInsertPolicy(QComboBox::NoInsert);
+    // What is typed stays as typed: no completion to a listed name, nor
+    // its letter case, and Enter picks an entry only when spelled alike.
+    p_ini_fname->setCompleter(nullptr);
     p_ini_fname->setFont(MakeFont(Gothic, 9.75));
     P_ini_italic = Place(new QCheckBox(QStringLiteral("斜体(イタリック)"), page), "P_ini_italic", 720, 1170, 1575, 255);
     P_ini_underline = Place(new QCheckBox(QStringLiteral("アンダーライン"), page), "P_ini_underline", 2400, 1170, 1575, 255);

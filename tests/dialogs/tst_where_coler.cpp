@@ -35,6 +35,8 @@ private slots:
     void sizeBarWritesTheBox();
     void speedBarWritesTheBox();
     void livePreview();
+    void fontBoxKeepsWhatIsTyped_data();
+    void fontBoxKeepsWhatIsTyped();
 
     void passwordTyping_data();
     void passwordTyping();
@@ -437,6 +439,52 @@ void TestWhereColer::livePreview()
     QVERIFY(w->PreviewFont().italic());
     QCOMPARE(w->PreviewFont().pointSizeF(), 48.0);
     QCOMPARE(fx_->desktop.messages.size(), 0);
+}
+
+void TestWhereColer::fontBoxKeepsWhatIsTyped_data()
+{
+    // What is typed, made from a listed name N with Latin letters.
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<bool>("enter");
+    QTest::newRow("the start of N in small letters") << "start-lower" << false;
+    QTest::newRow("N in small letters, Enter") << "lower" << true;
+    QTest::newRow("the start of N, Enter") << "start" << true;
+    QTest::newRow("a name not installed") << "none" << true;
+}
+
+void TestWhereColer::fontBoxKeepsWhatIsTyped()
+{
+    QFETCH(QString, form);
+    QFETCH(bool, enter);
+    Where_coler *w = OpenWith(DialogFixture::Example(fx_->Share()));
+    QVERIFY(w);
+    QString listed;
+    for (int i = 0; i < w->p_ini_fname->count() && listed.isEmpty(); ++i) {
+        const QString name = w->p_ini_fname->itemText(i);
+        if (name.size() > 5 && name.at(0).isUpper() && name.at(0).unicode() < 128)
+            listed = name;
+    }
+    if (listed.isEmpty())
+        QSKIP("no font with a Latin name is installed");
+    const QString typed = form == QLatin1String("start-lower") ? listed.left(4).toLower()
+                          : form == QLatin1String("lower")     ? listed.toLower()
+                          : form == QLatin1String("start")     ? listed.left(4)
+                                                               : QStringLiteral("Helvetica Neue");
+    w->Setting_w->setCurrentIndex(Where_coler::TabFont);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->p_ini_fname->setFocus();
+    QVERIFY(w->p_ini_fname->lineEdit()->hasFocus());
+    w->p_ini_fname->lineEdit()->selectAll();
+    QTest::keyClicks(w->p_ini_fname->lineEdit(), typed);
+    if (enter)
+        QTest::keyClick(w->p_ini_fname->lineEdit(), Qt::Key_Return);
+    QCOMPARE(w->p_ini_fname->currentText(), typed);
+    QCOMPARE(w->p_ini_fname->lineEdit()->selectedText(), QString());
+    QCOMPARE(w->PreviewFont().families().value(0), typed);
+    w->Command1->click();
+    QVERIFY(!Where_coler::Open());
+    QCOMPARE(Settings.F_name, typed);
 }
 
 void TestWhereColer::passwordTyping_data()
