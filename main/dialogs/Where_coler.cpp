@@ -466,6 +466,9 @@ void Where_coler::Save()
     if (!speed && Refuse(WholeNumberPrompt(QStringLiteral("移動量")), TabSpeed, P_text_speed))
         return;
 
+    // A save that fails leaves the record as it was, so that nothing goes
+    // by a name or directory the settings file does not hold.
+    const SettingsRecord before = Settings;
     Settings.Endsave = P_endsave->isChecked();
     Settings.dir_ckeck = P_kyoyu_check->isChecked();
     Settings.ikisaki_dir = P_ikisakitxt->text();
@@ -481,14 +484,17 @@ void Where_coler::Save()
     Settings.F_underline = P_ini_underline->isChecked();
     if (!(placeholderIntact_ && screenpassa->text() == Placeholder)) {
         if (!SetScreenPassword(screenpassa->text())) {
-            TheDesktop().ShowMessage(QStringLiteral("スクリーンパスワードを設定できません。"), InputErrorTitle);
+            Settings = before;
+            TheDesktop().ShowMessage(PasswordNotSetPrompt, FileErrorTitle);
             return;
         }
     }
     // A settings file that could not be written has been reported; the
     // status file then stays where the file on disk says it is.
-    if (!SaveSettings())
+    if (!SaveSettings()) {
+        Settings = before;
         return;
+    }
     if (Settings.dir_ckeck)
         MoveStatusFile(SharedDirAtOpen, NameAtOpen);
     else
