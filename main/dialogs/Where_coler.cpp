@@ -7,6 +7,7 @@
 #include "main/dialogs/list_F.h"
 #include "main/dialogs/settingsrules.h"
 #include "main/dialogs/statusmove.h"
+#include "main/dialogs/wrappingbutton.h"
 #include "platform/onewindow.h"
 #include "platform/controls.h"
 #include "platform/center.h"
@@ -30,8 +31,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 
 #include <algorithm>
 #include <functional>
@@ -43,26 +42,6 @@ constexpr std::uint32_t WindowText = 0x80000008;
 const QString PGothic = QStringLiteral("ＭＳ Ｐゴシック");
 const QString Gothic = QStringLiteral("ＭＳ ゴシック");
 
-
-// A button whose caption breaks at its blanks into lines, as a Windows
-// button's does when it is too long for one.
-class WrappingButton final : public QPushButton {
-public:
-    using QPushButton::QPushButton;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QStylePainter painter(this);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        option.text.clear();
-        painter.drawControl(QStyle::CE_PushButton, option);
-        const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-        style()->drawItemText(&painter, area, Qt::AlignCenter | Qt::TextWordWrap, palette(), isEnabled(), text(),
-                              QPalette::ButtonText);
-    }
-};
 
 QLabel *MakeLabel(QWidget *parent, const QString &caption, std::uint32_t colour, const QFont &font)
 {
