@@ -158,7 +158,8 @@ Where_coler::Where_coler()
     palette.setColor(QPalette::Window, VbColor(PaleGreen));
     setPalette(palette);
     setAutoFillBackground(true);
-    resize(TwipsToPixels(6870, Axis::X), TwipsToPixels(3840, Axis::Y));
+    // Of one size, as the window manager then offers no maximising either.
+    setFixedSize(TwipsToPixels(6870, Axis::X), TwipsToPixels(3840, Axis::Y));
 
     Setting_w = Place(new MultiRowTabs(5, this), "Setting_w", 120, 120, 5295, 3615);
     Setting_w->setFont(controlFont);

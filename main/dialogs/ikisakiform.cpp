@@ -66,7 +66,8 @@ ikisakiform::ikisakiform()
     palette.setColor(QPalette::WindowText, VbColor(SystemWindowText));
     setPalette(palette);
     setAutoFillBackground(true);
-    resize(TwipsToPixels(6450, Axis::X), TwipsToPixels(4425, Axis::Y));
+    // Of one size, as the window manager then offers no maximising either.
+    setFixedSize(TwipsToPixels(6450, Axis::X), TwipsToPixels(4425, Axis::Y));
 
     const QFont boxFont = MakeFont(QStringLiteral("ＭＳ 明朝"), 9.75);
     for (int i = 0; i < DestinationCount; ++i) {
