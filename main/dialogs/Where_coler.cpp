@@ -5,6 +5,7 @@
 #include "common/screenpassword.h"
 #include "common/settings.h"
 #include "main/dialogs/list_F.h"
+#include "main/dialogs/previewbox.h"
 #include "main/dialogs/settingsrules.h"
 #include "main/dialogs/statusmove.h"
 #include "main/dialogs/wrappingbutton.h"
@@ -227,14 +228,14 @@ Where_coler::Where_coler()
     screenpassa->setAcceptDrops(false);
 
     // Above the tab control, whichever tab is up.
-    txtColor = Place(new QLineEdit(QStringLiteral("あア亜 Aa"), this), "txtColor", 360, 1920, 4695, 1575);
+    txtColor = Place(new PreviewBox(QStringLiteral("あア亜 Aa"), this), "txtColor", 360, 1920, 4695, 1575);
     txtColor->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     txtColor->setCursorPosition(0);  // its beginning in sight at any size
     QPalette previewPalette = txtColor->palette();
     previewPalette.setColor(QPalette::Base, VbColor(0x00000000));
     previewPalette.setColor(QPalette::Text, VbColor(0x0000FFFF));
     txtColor->setPalette(previewPalette);
-    txtColor->setFont(controlFont);
+    txtColor->setPreviewFont(controlFont);
 
     Command2 = Place(MakeButton(new WrappingButton(QStringLiteral("       終了         (保管無し)"), this), controlFont),
                      "Command2", 5520, 1440, 1215, 975);
@@ -303,7 +304,7 @@ bool Where_coler::Load()
     screenpassa->setText(placeholderIntact_ ? Placeholder : QString());
 
     // The preview as stored, whatever the bars could show of it.
-    txtColor->setFont(MakeFont(Settings.F_name, 0, Settings.F_bold, Settings.F_italic, Settings.F_underline));
+    txtColor->setPreviewFont(MakeFont(Settings.F_name, 0, Settings.F_bold, Settings.F_italic, Settings.F_underline));
     QPalette palette = txtColor->palette();
     palette.setColor(QPalette::Text, Component(Settings.red_txt, Settings.green_txt, Settings.bule_txt));
     txtColor->setPalette(palette);
@@ -318,7 +319,7 @@ bool Where_coler::Load()
 
 QFont Where_coler::PreviewFont() const
 {
-    return txtColor->font();
+    return txtColor->previewFont();
 }
 
 QColor Where_coler::PreviewColour() const
@@ -337,17 +338,17 @@ void Where_coler::UpdatePreviewFont()
 {
     QFont font = MakeFont(p_ini_fname->currentText(), 0, P_ini_bold->isChecked(), P_ini_italic->isChecked(),
                           P_ini_underline->isChecked());
-    font.setPointSizeF(txtColor->font().pointSizeF());
-    txtColor->setFont(font);
+    font.setPointSizeF(txtColor->previewFont().pointSizeF());
+    txtColor->setPreviewFont(font);
 }
 
 void Where_coler::SetPreviewSize(double points)
 {
     previewSize_ = points;
-    QFont font = txtColor->font();
+    QFont font = txtColor->previewFont();
     // A font has no size of 0 or below: the smallest shows for it.
     font.setPointSizeF(std::max(points, 1.0));
-    txtColor->setFont(font);
+    txtColor->setPreviewFont(font);
 }
 
 void Where_coler::SizeRule(const QString &text)
