@@ -1,7 +1,9 @@
 #!/bin/bash
 # The dialogs of the real Pelmoria on a real X server, opened from the main
-# window's menu: each where it belongs, the password message from the real
-# desktop, the picker from "...", and a save that moves the status file.
+# window's menu: each where it belongs (centred by its outer size, frame
+# included, under a window manager), the password message from the real
+# desktop, the picker from "...", a save that moves the status file, and the
+# warning with no caption buttons and no task-bar entry.
 #   dialogs_xvfb.sh BUILD_DIR MAKEFILES SHOTS_DIR
 set -euo pipefail
 build=$1
