@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMargins>
+
 class QWidget;
 
 // The top-left corner, in twips, that centres a window of the given outer
@@ -10,5 +12,13 @@ struct TwipsPoint {
 };
 TwipsPoint CenteredOrigin(double screenWidth, double screenHeight, double width, double height);
 
-// Moves window, by its outer size, to the middle of the primary screen.
+// The frame the window manager puts around window, in pixels: once shown,
+// the one it has; before, the one the window manager says it will get
+// (asked on X11 by _NET_REQUEST_FRAME_EXTENTS). None without a window
+// manager, for a window without a frame, or when none answers.
+QMargins WindowManagerFrame(QWidget *window);
+
+// Moves window, by its outer size with the window manager's frame, to the
+// middle of the primary screen. Call it before the window is first shown
+// too: the frame is asked for then.
 void CenterOnScreen(QWidget *window);

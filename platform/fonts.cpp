@@ -1,6 +1,8 @@
 #include "platform/fonts.h"
 
 #include <QFontDatabase>
+#include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -56,9 +58,28 @@ QFont MakeFont(const QString &name, double points, bool bold, bool italic, bool 
     return font;
 }
 
+QStringList UniqueFamilies(const QStringList &families)
+{
+    // Qt names a family that several foundries make "Family [Foundry]",
+    // once for each; a name with the foundry would be stored as typed and
+    // match no font elsewhere.
+    static const QRegularExpression foundry(QStringLiteral(" \\[[^\\]]*\\]$"));
+    QStringList names;
+    QSet<QString> seen;
+    for (const QString &family : families) {
+        QString name = family;
+        name.remove(foundry);
+        if (!seen.contains(name)) {
+            seen.insert(name);
+            names << name;
+        }
+    }
+    return names;
+}
+
 QStringList ScreenFontNames()
 {
-    QStringList names = QFontDatabase::families();
+    QStringList names = UniqueFamilies(QFontDatabase::families());
     for (const Substitution &s : Substitutions()) {
         const QString windowsName = QString::fromUtf16(s.windowsName);
         if (names.contains(windowsName, Qt::CaseInsensitive))

@@ -18,6 +18,9 @@ QStringList WindowsFontNames();
 QFont MakeFont(const QString &name, double points, bool bold = false, bool italic = false,
                bool underline = false);
 
-// The installed font families, then the Windows names that stand for one of
+// Each family once, in the order given, without Qt's " [Foundry]" suffix.
+QStringList UniqueFamilies(const QStringList &families);
+
+// The installed font families, each once, then the Windows names that stand for one of
 // them, so that a stored Windows name can be picked too.
 QStringList ScreenFontNames();

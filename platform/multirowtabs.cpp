@@ -1,8 +1,11 @@
 #include "platform/multirowtabs.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
@@ -66,14 +69,147 @@ private:
     MultiRowTabs *tabs_;
 };
 
+namespace {
+
+// One tab to a screen reader: a page tab named by its caption, selected
+// while its page is up, and selected by its press action.
+class TabAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    TabAccessible(MultiRowTabHeader *header, int index) : header_(header), index_(index) {}
+
+    bool isValid() const override { return header_ && index_ < Tabs()->count(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return header_ ? header_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(header_); }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessible::Role role() const override { return QAccessible::PageTab; }
+    QString text(QAccessible::Text t) const override
+    {
+        return isValid() && t == QAccessible::Name ? Tabs()->tabText(index_) : QString();
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect r = Tabs()->tabRect(index_);
+        return QRect(Tabs()->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        if (!isValid())
+            return s;
+        const bool current = Tabs()->currentIndex() == index_;
+        s.selectable = true;
+        s.selected = current;
+        s.focusable = true;
+        s.focused = current && header_->hasFocus();
+        s.disabled = !header_->isEnabled();
+        s.invisible = !header_->isVisible();
+        return s;
+    }
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &name) override
+    {
+        if (isValid() && name == pressAction() && header_->isEnabled())
+            Tabs()->setCurrentIndex(index_);
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    MultiRowTabs *Tabs() const { return static_cast<MultiRowTabs *>(header_->parentWidget()); }
+
+    QPointer<MultiRowTabHeader> header_;
+    int index_;
+};
+
+// The row of tabs: a page tab list whose children are the tabs, the
+// current one its focus while the row has the keyboard.
+class TabListAccessible final : public QAccessibleWidget {
+public:
+    explicit TabListAccessible(MultiRowTabHeader *header) : QAccessibleWidget(header, QAccessible::PageTabList) {}
+    ~TabListAccessible() override
+    {
+        for (QAccessible::Id id : std::as_const(children_))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override { return Tabs()->count(); }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        if (const QAccessible::Id id = children_.value(index))
+            return QAccessible::accessibleInterface(id);
+        auto *tab = new TabAccessible(static_cast<MultiRowTabHeader *>(widget()), index);
+        children_.insert(index, QAccessible::registerAccessibleInterface(tab));
+        return tab;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        for (int i = 0; i < childCount(); ++i) {
+            if (this->child(i) == child)
+                return i;
+        }
+        return -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        for (int i = 0; i < childCount(); ++i) {
+            if (child(i)->rect().contains(x, y))
+                return child(i);
+        }
+        return nullptr;
+    }
+    QAccessibleInterface *focusChild() const override
+    {
+        return widget()->hasFocus() ? child(Tabs()->currentIndex()) : nullptr;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? widget()->accessibleName() : QAccessibleWidget::text(t);
+    }
+
+private:
+    MultiRowTabs *Tabs() const { return static_cast<MultiRowTabs *>(widget()->parentWidget()); }
+
+    mutable QHash<int, QAccessible::Id> children_;
+};
+
+QAccessibleInterface *TabsAccessibleFactory(const QString &key, QObject *object)
+{
+    auto *header = dynamic_cast<MultiRowTabHeader *>(object);
+    if (header && key == QLatin1String("QWidget"))
+        return new TabListAccessible(header);
+    return nullptr;
+}
+
+} // namespace
+
 MultiRowTabs::MultiRowTabs(int tabsPerRow, QWidget *parent)
     : QWidget(parent), tabsPerRow_(tabsPerRow > 0 ? tabsPerRow : 1), tabFont_(font()),
       header_(new MultiRowTabHeader(this))
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(TabsAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
     auto *next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
-    auto *previous = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), this);
+    auto *previous = new QShortcut(this);
+    // X gives Shift+Tab as Backtab; a key sent as Shift and Tab counts too.
+    previous->setKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)});
     connect(next, &QShortcut::activated, this, [this] { Step(1); });
     connect(previous, &QShortcut::activated, this, [this] { Step(-1); });
     Relayout();
@@ -106,8 +242,28 @@ void MultiRowTabs::setCurrentIndex(int index)
     pages_.at(index)->show();
     if (old >= 0)
         pages_.at(old)->hide();
-    header_->setAccessibleName(captions_.at(index));
     update();
+    if (QAccessible::isActive()) {
+        // As a tab bar tells: the new tab has the focus when the row has,
+        // and the selection moved from the old one to it.
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(header_);
+        for (int tab : {old, index}) {
+            if (QAccessibleInterface *child = tab >= 0 && list ? list->child(tab) : nullptr) {
+                QAccessible::State changed;
+                changed.selected = true;
+                QAccessibleStateChangeEvent event(child, changed);
+                QAccessible::updateAccessibility(&event);
+            }
+        }
+        if (header_->hasFocus()) {
+            QAccessibleEvent focus(header_, QAccessible::Focus);
+            focus.setChild(index);
+            QAccessible::updateAccessibility(&focus);
+        }
+        QAccessibleEvent selection(header_, QAccessible::Selection);
+        selection.setChild(index);
+        QAccessible::updateAccessibility(&selection);
+    }
     emit currentChanged(index);
 }
 

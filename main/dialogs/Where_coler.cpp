@@ -5,8 +5,10 @@
 #include "common/screenpassword.h"
 #include "common/settings.h"
 #include "main/dialogs/list_F.h"
+#include "main/dialogs/previewbox.h"
 #include "main/dialogs/settingsrules.h"
 #include "main/dialogs/statusmove.h"
+#include "main/dialogs/wrappingbutton.h"
 #include "platform/onewindow.h"
 #include "platform/controls.h"
 #include "platform/center.h"
@@ -30,8 +32,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 
 #include <algorithm>
 #include <functional>
@@ -43,26 +43,6 @@ constexpr std::uint32_t WindowText = 0x80000008;
 const QString PGothic = QStringLiteral("ＭＳ Ｐゴシック");
 const QString Gothic = QStringLiteral("ＭＳ ゴシック");
 
-
-// A button whose caption breaks at its blanks into lines, as a Windows
-// button's does when it is too long for one.
-class WrappingButton final : public QPushButton {
-public:
-    using QPushButton::QPushButton;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QStylePainter painter(this);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        option.text.clear();
-        painter.drawControl(QStyle::CE_PushButton, option);
-        const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-        style()->drawItemText(&painter, area, Qt::AlignCenter | Qt::TextWordWrap, palette(), isEnabled(), text(),
-                              QPalette::ButtonText);
-    }
-};
 
 QLabel *MakeLabel(QWidget *parent, const QString &caption, std::uint32_t colour, const QFont &font)
 {
@@ -179,7 +159,8 @@ Where_coler::Where_coler()
     palette.setColor(QPalette::Window, VbColor(PaleGreen));
     setPalette(palette);
     setAutoFillBackground(true);
-    resize(TwipsToPixels(6870, Axis::X), TwipsToPixels(3840, Axis::Y));
+    // Of one size, as the window manager then offers no maximising either.
+    setFixedSize(TwipsToPixels(6870, Axis::X), TwipsToPixels(3840, Axis::Y));
 
     Setting_w = Place(new MultiRowTabs(5, this), "Setting_w", 120, 120, 5295, 3615);
     Setting_w->setFont(controlFont);
@@ -197,6 +178,9 @@ Where_coler::Where_coler()
     p_ini_fname = Place(new QComboBox(page), "p_ini_fname", 480, 720, 3615, 315);
     p_ini_fname->setEditable(true);
     p_ini_fname->setInsertPolicy(QComboBox::NoInsert);
+    // What is typed stays as typed: no completion to a listed name, nor
+    // its letter case, and Enter picks an entry only when spelled alike.
+    p_ini_fname->setCompleter(nullptr);
     p_ini_fname->setFont(MakeFont(Gothic, 9.75));
     P_ini_italic = Place(new QCheckBox(QStringLiteral("斜体(イタリック)"), page), "P_ini_italic", 720, 1170, 1575, 255);
     P_ini_underline = Place(new QCheckBox(QStringLiteral("アンダーライン"), page), "P_ini_underline", 2400, 1170, 1575, 255);
@@ -244,14 +228,14 @@ Where_coler::Where_coler()
     screenpassa->setAcceptDrops(false);
 
     // Above the tab control, whichever tab is up.
-    txtColor = Place(new QLineEdit(QStringLiteral("あア亜 Aa"), this), "txtColor", 360, 1920, 4695, 1575);
+    txtColor = Place(new PreviewBox(QStringLiteral("あア亜 Aa"), this), "txtColor", 360, 1920, 4695, 1575);
     txtColor->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     txtColor->setCursorPosition(0);  // its beginning in sight at any size
     QPalette previewPalette = txtColor->palette();
     previewPalette.setColor(QPalette::Base, VbColor(0x00000000));
     previewPalette.setColor(QPalette::Text, VbColor(0x0000FFFF));
     txtColor->setPalette(previewPalette);
-    txtColor->setFont(controlFont);
+    txtColor->setPreviewFont(controlFont);
 
     Command2 = Place(MakeButton(new WrappingButton(QStringLiteral("       終了         (保管無し)"), this), controlFont),
                      "Command2", 5520, 1440, 1215, 975);
@@ -320,7 +304,7 @@ bool Where_coler::Load()
     screenpassa->setText(placeholderIntact_ ? Placeholder : QString());
 
     // The preview as stored, whatever the bars could show of it.
-    txtColor->setFont(MakeFont(Settings.F_name, 0, Settings.F_bold, Settings.F_italic, Settings.F_underline));
+    txtColor->setPreviewFont(MakeFont(Settings.F_name, 0, Settings.F_bold, Settings.F_italic, Settings.F_underline));
     QPalette palette = txtColor->palette();
     palette.setColor(QPalette::Text, Component(Settings.red_txt, Settings.green_txt, Settings.bule_txt));
     txtColor->setPalette(palette);
@@ -335,7 +319,7 @@ bool Where_coler::Load()
 
 QFont Where_coler::PreviewFont() const
 {
-    return txtColor->font();
+    return txtColor->previewFont();
 }
 
 QColor Where_coler::PreviewColour() const
@@ -354,17 +338,17 @@ void Where_coler::UpdatePreviewFont()
 {
     QFont font = MakeFont(p_ini_fname->currentText(), 0, P_ini_bold->isChecked(), P_ini_italic->isChecked(),
                           P_ini_underline->isChecked());
-    font.setPointSizeF(txtColor->font().pointSizeF());
-    txtColor->setFont(font);
+    font.setPointSizeF(txtColor->previewFont().pointSizeF());
+    txtColor->setPreviewFont(font);
 }
 
 void Where_coler::SetPreviewSize(double points)
 {
     previewSize_ = points;
-    QFont font = txtColor->font();
+    QFont font = txtColor->previewFont();
     // A font has no size of 0 or below: the smallest shows for it.
     font.setPointSizeF(std::max(points, 1.0));
-    txtColor->setFont(font);
+    txtColor->setPreviewFont(font);
 }
 
 void Where_coler::SizeRule(const QString &text)
@@ -463,6 +447,9 @@ void Where_coler::Save()
     if (!speed && Refuse(WholeNumberPrompt(QStringLiteral("移動量")), TabSpeed, P_text_speed))
         return;
 
+    // A save that fails leaves the record as it was, so that nothing goes
+    // by a name or directory the settings file does not hold.
+    const SettingsRecord before = Settings;
     Settings.Endsave = P_endsave->isChecked();
     Settings.dir_ckeck = P_kyoyu_check->isChecked();
     Settings.ikisaki_dir = P_ikisakitxt->text();
@@ -478,14 +465,17 @@ void Where_coler::Save()
     Settings.F_underline = P_ini_underline->isChecked();
     if (!(placeholderIntact_ && screenpassa->text() == Placeholder)) {
         if (!SetScreenPassword(screenpassa->text())) {
-            TheDesktop().ShowMessage(QStringLiteral("スクリーンパスワードを設定できません。"), InputErrorTitle);
+            Settings = before;
+            TheDesktop().ShowMessage(PasswordNotSetPrompt, FileErrorTitle);
             return;
         }
     }
     // A settings file that could not be written has been reported; the
     // status file then stays where the file on disk says it is.
-    if (!SaveSettings())
+    if (!SaveSettings()) {
+        Settings = before;
         return;
+    }
     if (Settings.dir_ckeck)
         MoveStatusFile(SharedDirAtOpen, NameAtOpen);
     else

@@ -7,6 +7,7 @@
 #include <functional>
 
 class MultiRowTabs;
+class PreviewBox;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -52,7 +53,7 @@ public:
     QString SharedDirAtOpen;
 
     MultiRowTabs *Setting_w;
-    QLineEdit *txtColor;
+    PreviewBox *txtColor;
     QPushButton *Command2;
     QPushButton *Command1;
 

@@ -1,6 +1,8 @@
 #include "main/dialogs/ikisakiform.h"
 
+#include "common/desktop.h"
 #include "common/destinationlist.h"
+#include "main/dialogs/settingsrules.h"
 #include "platform/onewindow.h"
 #include "platform/center.h"
 #include "platform/fonts.h"
@@ -64,7 +66,8 @@ ikisakiform::ikisakiform()
     palette.setColor(QPalette::WindowText, VbColor(SystemWindowText));
     setPalette(palette);
     setAutoFillBackground(true);
-    resize(TwipsToPixels(6450, Axis::X), TwipsToPixels(4425, Axis::Y));
+    // Of one size, as the window manager then offers no maximising either.
+    setFixedSize(TwipsToPixels(6450, Axis::X), TwipsToPixels(4425, Axis::Y));
 
     const QFont boxFont = MakeFont(QStringLiteral("ＭＳ 明朝"), 9.75);
     for (int i = 0; i < DestinationCount; ++i) {
@@ -94,8 +97,18 @@ void ikisakiform::Load()
 void ikisakiform::Save()
 {
     QStringList entries;
-    for (const QLineEdit *box : Text1)
+    for (QLineEdit *box : Text1) {
+        // What the list file would give back otherwise (a double quote ends
+        // the entry, a missing character comes back as "?"): refused.
+        const QString refusal = TextFieldRefusal(QStringLiteral("行先%1").arg(entries.size() + 1), box->text());
+        if (!refusal.isEmpty()) {
+            TheDesktop().ShowMessage(refusal, InputErrorTitle);
+            box->setFocus();
+            box->selectAll();
+            return;
+        }
         entries << box->text();
+    }
     if (WriteDestinationList(entries))
         close();
 }

@@ -21,9 +21,9 @@ public:
     // Centres the editor and fills the boxes from the list file.
     void Load();
 
-    // "保存＆終了": the thirty boxes into the list file, then closes. A file
-    // that could not be written has been reported, and the editor stays
-    // open with the edits.
+    // "保存＆終了": the thirty boxes into the list file, then closes. An
+    // entry the file cannot hold as it is, or a file that could not be
+    // written, has been reported, and the editor stays open with the edits.
     void Save();
 
     std::array<QLineEdit *, 30> Text1;

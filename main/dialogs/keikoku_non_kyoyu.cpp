@@ -3,12 +3,16 @@
 #include "platform/onewindow.h"
 #include "platform/center.h"
 #include "platform/fonts.h"
+#include "platform/taskbar.h"
 #include "platform/twips.h"
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 
 namespace {
 constexpr double ClientWidth = 3330;
@@ -16,6 +20,17 @@ constexpr double ClientHeight = 1125;
 constexpr double OuterWidth = 3450;
 constexpr double OuterHeight = 1530;
 const QColor Orange(255, 128, 0);
+
+// The frame around the client area: a border alike on three sides, and the
+// caption above.
+int Border()
+{
+    return (TwipsToPixels(OuterWidth, Axis::X) - TwipsToPixels(ClientWidth, Axis::X)) / 2;
+}
+int Top()
+{
+    return TwipsToPixels(OuterHeight, Axis::Y) - TwipsToPixels(ClientHeight, Axis::Y) - Border();
+}
 
 } // namespace
 
@@ -25,19 +40,29 @@ TwipsPoint WarningOrigin(double screenWidth, double screenHeight, double width, 
 }
 
 keikoku_non_kyoyu::keikoku_non_kyoyu()
-    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    // The splash type is the one a window manager gives no caption buttons
+    // and no frame of its own.
+    : QWidget(nullptr, Qt::SplashScreen)
 {
     setObjectName(QStringLiteral("keikoku_non_kyoyu"));
     setWindowTitle(QStringLiteral("！警告！Pelmoria"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
-    QPalette palette = this->palette();
+    // The frame in the desktop's colours.
+    setPalette(QPalette());
+    setFixedSize(TwipsToPixels(OuterWidth, Axis::X), TwipsToPixels(OuterHeight, Axis::Y));
+    KeepOffTaskbar(this);
+
+    ClientArea = new QWidget(this);
+    ClientArea->setObjectName(QStringLiteral("ClientArea"));
+    ClientArea->setGeometry(Border(), Top(), TwipsToPixels(ClientWidth, Axis::X), TwipsToPixels(ClientHeight, Axis::Y));
+    QPalette palette = ClientArea->palette();
     palette.setColor(QPalette::Window, Orange);
     palette.setColor(QPalette::Button, Orange);
-    setPalette(palette);
-    setAutoFillBackground(true);
+    ClientArea->setPalette(palette);
+    ClientArea->setAutoFillBackground(true);
 
-    Label1 = new QLabel(QStringLiteral("共有ディレクトリが有りません"), this);
+    Label1 = new QLabel(QStringLiteral("共有ディレクトリが有りません"), ClientArea);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(TwipsRect(120, 240, 3015, 255));
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -46,17 +71,62 @@ keikoku_non_kyoyu::keikoku_non_kyoyu()
     labelPalette.setColor(QPalette::WindowText, Qt::black);
     Label1->setPalette(labelPalette);
 
-    kakunin = new QPushButton(QStringLiteral("OK"), this);
+    kakunin = new QPushButton(QStringLiteral("OK"), ClientArea);
     kakunin->setObjectName(QStringLiteral("kakunin"));
     kakunin->setGeometry(TwipsRect(120, 600, 3135, 375));
     kakunin->setAutoDefault(false);
     connect(kakunin, &QPushButton::clicked, this, &QWidget::close);
 
-    // The outer size is that of this client area in a Windows frame; the
-    // place is worked out from the outer size.
-    resize(TwipsToPixels(ClientWidth, Axis::X), TwipsToPixels(ClientHeight, Axis::Y));
     const TwipsPoint origin = WarningOrigin(ScreenWidthTwips(), ScreenHeightTwips(), OuterWidth, OuterHeight);
     move(TwipsToPixels(origin.left, Axis::X), TwipsToPixels(origin.top, Axis::Y));
+}
+
+QRect keikoku_non_kyoyu::CaptionRect() const
+{
+    const int b = Border();
+    return QRect(b, b, width() - 2 * b, Top() - b - 1);
+}
+
+void keikoku_non_kyoyu::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const QPalette &pal = palette();
+    const QRect r = rect();
+    p.fillRect(r, pal.color(QPalette::Button));
+    // A raised edge, two lines deep.
+    p.setPen(pal.color(QPalette::Light));
+    p.drawLine(r.left() + 1, r.top() + 1, r.right() - 2, r.top() + 1);
+    p.drawLine(r.left() + 1, r.top() + 1, r.left() + 1, r.bottom() - 2);
+    p.setPen(pal.color(QPalette::Mid));
+    p.drawLine(r.left() + 1, r.bottom() - 1, r.right() - 1, r.bottom() - 1);
+    p.drawLine(r.right() - 1, r.top() + 1, r.right() - 1, r.bottom() - 1);
+    p.setPen(pal.color(QPalette::Shadow));
+    p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+    p.drawLine(r.right(), r.top(), r.right(), r.bottom());
+
+    const QRect caption = CaptionRect();
+    const QPalette::ColorGroup group = isActiveWindow() ? QPalette::Active : QPalette::Inactive;
+    p.fillRect(caption, pal.color(group, QPalette::Highlight));
+    QFont bold = font();
+    bold.setBold(true);
+    p.setFont(bold);
+    p.setPen(pal.color(group, QPalette::HighlightedText));
+    p.drawText(caption.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, windowTitle());
+}
+
+void keikoku_non_kyoyu::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        update();  // the caption's colours
+}
+
+void keikoku_non_kyoyu::mousePressEvent(QMouseEvent *event)
+{
+    // The caption moves the window, as a caption does.
+    if (event->button() == Qt::LeftButton && CaptionRect().contains(event->position().toPoint()) && windowHandle())
+        windowHandle()->startSystemMove();
+    QWidget::mousePressEvent(event);
 }
 
 keikoku_non_kyoyu *keikoku_non_kyoyu::Open()

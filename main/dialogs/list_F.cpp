@@ -49,7 +49,8 @@ list_F::list_F()
     setWindowTitle(QStringLiteral("行先表示共有ディレクトリー指定"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
-    resize(TwipsToPixels(3840, Axis::X), TwipsToPixels(2985, Axis::Y));
+    // Of one size, as the window manager then offers no maximising either.
+    setFixedSize(TwipsToPixels(3840, Axis::X), TwipsToPixels(2985, Axis::Y));
 
     Dir1 = Place(new DirectoryList(this), "Dir1", 120, 120, 2535, 2340);
     Drive1 = Place(new DriveList(this), "Drive1", 120, 2520, 2535, 300);

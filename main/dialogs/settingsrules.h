@@ -27,6 +27,9 @@ inline const QString ScreenPasswordPrompt = QStringLiteral("パスワードは�
 QString WithoutTrailingSeparator(const QString &text, QChar separator);
 
 inline const QString InputErrorTitle = QStringLiteral("入力 ERROR!");
+// The password's hash could not be made: nothing is saved.
+inline const QString PasswordNotSetPrompt =
+    QStringLiteral("スクリーンパスワードを設定できません。設定は保存されていません。");
 inline const QString DirWarningTitle = QStringLiteral("Dir WARNING!");
 
 // Why the save refuses a name, or empty when it takes it. The name names

@@ -45,6 +45,8 @@ private slots:
     void discard();
     void showingAgainKeepsTheEdits();
     void aFailedWriteKeepsTheEdits();
+    void refusesWhatTheFileCannotHold_data();
+    void refusesWhatTheFileCannotHold();
 
 private:
     ikisakiform *OpenEditor()
@@ -212,6 +214,52 @@ void TestIkisakiform::aFailedWriteKeepsTheEdits()
     QCOMPARE(fx_->desktop.messages.first().title, QStringLiteral("File ERROR!"));
     QCOMPARE(ikisakiform::Open(), f);
     QCOMPARE(f->Text1[3]->text(), QStringLiteral("edited"));
+    QCOMPARE(ReadBytes(DestinationListPath()), file);
+}
+
+void TestIkisakiform::refusesWhatTheFileCannotHold_data()
+{
+    QTest::addColumn<int>("box");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("prompt");  // empty: taken and read back alike
+    const QString quoteOrBreak = QStringLiteral("に「\"」や改行は使えません。");
+    QTest::newRow("a double quote") << 0 << "a\"b" << QStringLiteral("行先1") + quoteOrBreak;
+    QTest::newRow("a line break") << 12 << "a\nb" << QStringLiteral("行先13") + quoteOrBreak;
+    QTest::newRow("a carriage return") << 29 << "a\rb" << QStringLiteral("行先30") + quoteOrBreak;
+    QTest::newRow("an emoji") << 5 << "会議😀" << "行先6の「😀」は保存できない文字です。";
+    QTest::newRow("a wave dash that reads back as another") << 5 << "9時〜" << "行先6の「〜」は保存できない文字です。";
+    QTest::newRow("a comma") << 7 << "a,b" << "";
+    QTest::newRow("a full-width tilde") << 7 << "9時～" << "";
+    QTest::newRow("a yen sign that reads back as a backslash") << 7 << "¥100" << "行先8の「¥」は保存できない文字です。";
+    QTest::newRow("characters of code page 932 only") << 7 << "①髙 ＼" << "";
+}
+
+void TestIkisakiform::refusesWhatTheFileCannotHold()
+{
+    QFETCH(int, box);
+    QFETCH(QString, text);
+    QFETCH(QString, prompt);
+    QVERIFY(WriteDestinationList(Numbered(30)));
+    const QByteArray file = ReadBytes(DestinationListPath());
+    ikisakiform *f = OpenEditor();
+    f->Text1[2]->setText(QStringLiteral("edited"));
+    f->Text1[box]->setText(text);
+    f->Command1->click();
+    if (prompt.isEmpty()) {
+        QCOMPARE(fx_->desktop.messages.size(), 0);
+        QVERIFY(!ikisakiform::Open());
+        QStringList expected = Numbered(30);
+        expected[2] = QStringLiteral("edited");
+        expected[box] = text;
+        QCOMPARE(ReadDestinationList(), expected);
+        return;
+    }
+    QCOMPARE(fx_->desktop.messages.size(), 1);
+    QCOMPARE(fx_->desktop.messages.first().prompt, prompt);
+    QCOMPARE(fx_->desktop.messages.first().title, QStringLiteral("入力 ERROR!"));
+    QCOMPARE(ikisakiform::Open(), f);
+    QCOMPARE(f->Text1[box]->text(), text);
+    QCOMPARE(f->Text1[2]->text(), QStringLiteral("edited"));
     QCOMPARE(ReadBytes(DestinationListPath()), file);
 }
 

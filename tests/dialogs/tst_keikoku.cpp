@@ -4,6 +4,7 @@
 #include "platform/twips.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
@@ -54,16 +55,36 @@ void TestKeikoku::window()
     QVERIFY(w);
     QCOMPARE(w->objectName(), QStringLiteral("keikoku_non_kyoyu"));
     QCOMPARE(w->windowTitle(), QStringLiteral("！警告！Pelmoria"));
-    const Qt::WindowFlags flags = w->windowFlags();
-    QVERIFY(flags & Qt::CustomizeWindowHint);
-    QVERIFY(!(flags & (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint
-                       | Qt::WindowMaximizeButtonHint)));
-    QCOMPARE(w->windowType(), Qt::Tool);  // no task-bar entry
-    QCOMPARE(w->size(), QSize(222, 75));
+    // No frame of the window manager's: the window is its outer size, its
+    // own caption above a client area of 3330 x 1125 twips.
+    QCOMPARE(w->windowType(), Qt::SplashScreen);
+    QCOMPARE(w->size(), QSize(230, 102));
+    QCOMPARE(w->minimumSize(), w->maximumSize());
     const TwipsPoint origin = WarningOrigin(ScreenWidthTwips(), ScreenHeightTwips(), 3450, 1530);
     QCOMPARE(w->pos(), QPoint(TwipsToPixels(origin.left, Axis::X), TwipsToPixels(origin.top, Axis::Y)));
-    QCOMPARE(w->palette().color(QPalette::Window), QColor(255, 128, 0));
-    QVERIFY(w->autoFillBackground());
+    QCOMPARE(w->ClientArea->geometry(), QRect(4, 23, 222, 75));
+    QCOMPARE(w->CaptionRect(), QRect(4, 4, 222, 18));
+    QCOMPARE(w->ClientArea->palette().color(QPalette::Window), QColor(255, 128, 0));
+    QVERIFY(w->ClientArea->autoFillBackground());
+    QCOMPARE(w->Label1->parentWidget(), w->ClientArea);
+    QCOMPARE(w->kakunin->parentWidget(), w->ClientArea);
+
+    // The caption: the title on the desktop's caption colour, no buttons.
+    const QImage shot = w->grab().toImage();
+    const QColor caption = w->palette().color(QPalette::Inactive, QPalette::Highlight);
+    const QRect c = w->CaptionRect();
+    int captionPixels = 0, textPixels = 0;
+    for (int y = c.top(); y <= c.bottom(); ++y) {
+        for (int x = c.left(); x <= c.right(); ++x)
+            (QColor(shot.pixel(x, y)) == caption ? captionPixels : textPixels)++;
+    }
+    QVERIFY2(captionPixels > c.width() * c.height() * 3 / 4, qPrintable(QString::number(captionPixels)));
+    QVERIFY2(textPixels > 50, "no title in the caption");
+    // Right of the title, where a close button would stand, only the colour.
+    for (int y = c.top(); y <= c.bottom(); ++y) {
+        for (int x = c.right() - 30; x <= c.right(); ++x)
+            QCOMPARE(QColor(shot.pixel(x, y)), caption);
+    }
 
     QCOMPARE(w->Label1->geometry(), QRect(8, 16, 201, 17));
     QCOMPARE(w->Label1->text(), QStringLiteral("共有ディレクトリが有りません"));

@@ -1,6 +1,7 @@
 #include "tests/dialogs/dialogfixture.h"
 
 #include "common/screenpassword.h"
+#include "common/statusfile.h"
 #include "platform/fonts.h"
 #include "platform/multirowtabs.h"
 
@@ -43,6 +44,7 @@ private slots:
     void newStatusFileNotWritten();
     void oldStatusFileNotDeleted();
     void settingsFileNotWritten();
+    void passwordHashNotMade();
 
 private:
     Where_coler *Open(const SettingsRecord &record);
@@ -474,13 +476,68 @@ void TestSettingsSave::settingsFileNotWritten()
     Where_coler *w = Open(Stored(QStringLiteral("A")));
     QVERIFY(w);
     const QByteArray file = ReadBytes(SettingsFilePath());
+    // What the sharing box sets at once belongs to the record before the save.
+    w->P_kyoyu_check->click();
+    w->P_kyoyu_check->click();
+    const SettingsRecord before = Settings;
+    w->hsbred->setValue(7);
     w->P_name_txt->setText(QStringLiteral("B"));
+    w->P_ikisakitxt->setText(fx_->Path(QStringLiteral("other")));
+    w->screenpassa->setText(QStringLiteral("new9"));
     InjectWriteFailure();
     w->Command1->click();
     ClearWriteFailure();
     QCOMPARE(fx_->desktop.messages.size(), 1);
     QVERIFY(fx_->desktop.messages.first().prompt.startsWith(SettingsFilePath() + QStringLiteral("に書き込めません。")));
-    // The status file stays where the file on disk names it.
+    // The status file stays where the file on disk names it, and the
+    // record still names it so.
+    QCOMPARE(ReadBytes(SettingsFilePath()), file);
+    QCOMPARE(EntriesOf(fx_->Share()), QStringList{"A.txt"});
+    QCOMPARE(Settings, before);
+    QCOMPARE(StatusFilePath(), fx_->Share("A.txt"));
+    QCOMPARE(Where_coler::Open(), w);
+}
+
+void TestSettingsSave::passwordHashNotMade()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the sanitizer's allocator does not fail as malloc does");
+#endif
+    // The hash needs 64 MiB: an address space only a little larger than
+    // what is in use makes it fail, as it would on a machine out of memory.
+    const auto vmSize = [] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return qint64(0);
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmSize:"))
+                return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+        }
+        return qint64(0);
+    };
+    const auto limitAddressSpace = [](const QString &soft) {
+        return QProcess::execute(QStringLiteral("prlimit"),
+                                 {QStringLiteral("--pid"), QString::number(QCoreApplication::applicationPid()),
+                                  QStringLiteral("--as=") + soft + QStringLiteral(":unlimited")})
+               == 0;
+    };
+    QVERIFY(WriteBytes(fx_->Share("A.txt"), OldStatus));
+    Where_coler *w = Open(Stored(QStringLiteral("A")));
+    QVERIFY(w);
+    const QByteArray file = ReadBytes(SettingsFilePath());
+    const SettingsRecord before = Settings;
+    w->P_name_txt->setText(QStringLiteral("B"));
+    w->hsbred->setValue(7);
+    w->screenpassa->setText(QStringLiteral("new9"));
+    if (vmSize() == 0 || !limitAddressSpace(QString::number(vmSize() + 32 * 1024 * 1024)))
+        QSKIP("the address space cannot be limited here");
+    w->Command1->click();
+    QVERIFY(limitAddressSpace(QStringLiteral("unlimited")));
+    QCOMPARE(fx_->desktop.messages.size(), 1);
+    QCOMPARE(fx_->desktop.messages.first().prompt,
+             QStringLiteral("スクリーンパスワードを設定できません。設定は保存されていません。"));
+    QCOMPARE(fx_->desktop.messages.first().title, QStringLiteral("File ERROR!"));
+    QCOMPARE(Settings, before);
     QCOMPARE(ReadBytes(SettingsFilePath()), file);
     QCOMPARE(EntriesOf(fx_->Share()), QStringList{"A.txt"});
     QCOMPARE(Where_coler::Open(), w);

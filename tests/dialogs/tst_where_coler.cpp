@@ -2,6 +2,8 @@
 #include "tests/dialogs/dialogfixture.h"
 
 #include "common/screenpassword.h"
+#include "main/away/messagepicture.h"
+#include "main/dialogs/previewbox.h"
 #include "platform/fonts.h"
 #include "platform/multirowtabs.h"
 
@@ -9,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,6 +38,10 @@ private slots:
     void sizeBarWritesTheBox();
     void speedBarWritesTheBox();
     void livePreview();
+    void previewPrintsAsTheAwayDisplay_data();
+    void previewPrintsAsTheAwayDisplay();
+    void fontBoxKeepsWhatIsTyped_data();
+    void fontBoxKeepsWhatIsTyped();
 
     void passwordTyping_data();
     void passwordTyping();
@@ -437,6 +444,111 @@ void TestWhereColer::livePreview()
     QVERIFY(w->PreviewFont().italic());
     QCOMPARE(w->PreviewFont().pointSizeF(), 48.0);
     QCOMPARE(fx_->desktop.messages.size(), 0);
+}
+
+void TestWhereColer::previewPrintsAsTheAwayDisplay_data()
+{
+    QTest::addColumn<QString>("font");
+    QTest::addColumn<int>("points");
+    for (int points : {9, 20, 40, 48, 62})
+        QTest::addRow("ＭＳ ゴシック %d pt, no bold face", points) << "ＭＳ ゴシック" << points;
+    QTest::newRow("DejaVu Sans 48 pt, a bold face") << "DejaVu Sans" << 48;
+}
+
+// The preview shows the text as the away display prints it, pixel for
+// pixel, and bold as thicker than regular at every size.
+void TestWhereColer::previewPrintsAsTheAwayDisplay()
+{
+    QFETCH(QString, font);
+    QFETCH(int, points);
+    if (!QFontDatabase::hasFamily(QStringLiteral("IPAGothic")))
+        QSKIP("fonts-ipafont is not installed");
+    SettingsRecord s = DialogFixture::Example(fx_->Share());
+    s.F_name = font;
+    s.F_size = static_cast<std::int16_t>(points);
+    Where_coler *w = OpenWith(s);
+    QVERIFY(w);
+    w->Command1->setFocus();  // no cursor in the preview
+    const auto ink = [w] {
+        const QImage shot = w->txtColor->grab().toImage();
+        int count = 0;
+        for (int y = 3; y < shot.height() - 3; ++y) {
+            for (int x = 3; x < shot.width() - 3; ++x)
+                count += qRed(shot.pixel(x, y)) > 128;
+        }
+        return count;
+    };
+    QVERIFY(w->PreviewFont().bold());
+    const int bold = ink();
+
+    // Pixel for pixel the picture the away display prints, where it falls
+    // inside the box's text area.
+    QPoint origin;
+    const QImage print = w->txtColor->Print(&origin);
+    const QImage expected = PrintMessage(w->txtColor->text(), QColor(255, 255, 0), w->PreviewFont(), 96, 96).image;
+    QCOMPARE(print, expected);
+    const QImage shot = w->txtColor->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int compared = 0, differing = 0;
+    for (int y = std::max(3, origin.y()); y < std::min(shot.height() - 3, origin.y() + print.height()); ++y) {
+        for (int x = std::max(3, origin.x()); x < std::min(shot.width() - 3, origin.x() + print.width()); ++x) {
+            ++compared;
+            differing += shot.pixel(x, y) != print.pixel(x - origin.x(), y - origin.y());
+        }
+    }
+    QVERIFY(compared > 200);
+    QVERIFY2(differing * 200 < compared, qPrintable(QStringLiteral("%1 of %2 pixels differ").arg(differing).arg(compared)));
+
+    w->Setting_w->setCurrentIndex(Where_coler::TabFont);
+    QTest::mouseClick(w->P_ini_bold, Qt::LeftButton);
+    QVERIFY(!w->PreviewFont().bold());
+    const int regular = ink();
+    QVERIFY2(bold > regular * 11 / 10, qPrintable(QStringLiteral("bold %1, regular %2").arg(bold).arg(regular)));
+}
+
+void TestWhereColer::fontBoxKeepsWhatIsTyped_data()
+{
+    // What is typed, made from a listed name N with Latin letters.
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<bool>("enter");
+    QTest::newRow("the start of N in small letters") << "start-lower" << false;
+    QTest::newRow("N in small letters, Enter") << "lower" << true;
+    QTest::newRow("the start of N, Enter") << "start" << true;
+    QTest::newRow("a name not installed") << "none" << true;
+}
+
+void TestWhereColer::fontBoxKeepsWhatIsTyped()
+{
+    QFETCH(QString, form);
+    QFETCH(bool, enter);
+    Where_coler *w = OpenWith(DialogFixture::Example(fx_->Share()));
+    QVERIFY(w);
+    QString listed;
+    for (int i = 0; i < w->p_ini_fname->count() && listed.isEmpty(); ++i) {
+        const QString name = w->p_ini_fname->itemText(i);
+        if (name.size() > 5 && name.at(0).isUpper() && name.at(0).unicode() < 128)
+            listed = name;
+    }
+    if (listed.isEmpty())
+        QSKIP("no font with a Latin name is installed");
+    const QString typed = form == QLatin1String("start-lower") ? listed.left(4).toLower()
+                          : form == QLatin1String("lower")     ? listed.toLower()
+                          : form == QLatin1String("start")     ? listed.left(4)
+                                                               : QStringLiteral("Helvetica Neue");
+    w->Setting_w->setCurrentIndex(Where_coler::TabFont);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->p_ini_fname->setFocus();
+    QVERIFY(w->p_ini_fname->lineEdit()->hasFocus());
+    w->p_ini_fname->lineEdit()->selectAll();
+    QTest::keyClicks(w->p_ini_fname->lineEdit(), typed);
+    if (enter)
+        QTest::keyClick(w->p_ini_fname->lineEdit(), Qt::Key_Return);
+    QCOMPARE(w->p_ini_fname->currentText(), typed);
+    QCOMPARE(w->p_ini_fname->lineEdit()->selectedText(), QString());
+    QCOMPARE(w->PreviewFont().families().value(0), typed);
+    w->Command1->click();
+    QVERIFY(!Where_coler::Open());
+    QCOMPARE(Settings.F_name, typed);
 }
 
 void TestWhereColer::passwordTyping_data()

@@ -328,7 +328,7 @@ u=佐藤
 at "$u" "${execute[@]}"
 warning=$(need_window '^！警告！Pelmoria$' 10 "the warning of $u" "${pid[$u]}") || exit 1
 need_window '^pelmoriablack$' 10 "the away display after the warning" "${pid[$u]}" >/dev/null || exit 1
-place "$warning" "312 290 222 75"
+place "$warning" "312 290 230 102"
 [ ! -e "$moved" ] || fail "Execute made the missing shared directory"
 click_at 1270 1010
 wait_window "$main_title" 10 "${pid[$u]}" >/dev/null || fail "the main window of $u did not come back"
@@ -336,7 +336,7 @@ sleep 0.3
 shot office-warning.png
 shot_window office-warning-window.png "$warning"
 expect "$office/offline/${renamed[$u]}.txt" "$(seat_hex "${renamed[$u]}")" "the file left behind"
-click_in "$warning" 112 52  # OK
+click_in "$warning" 116 75  # OK
 gone '^！警告！Pelmoria$' || fail "OK did not close the warning"
 
 echo "PASS"

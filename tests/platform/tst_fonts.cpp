@@ -13,6 +13,8 @@ private slots:
     void makeFont_data();
     void makeFont();
     void screenFontNames();
+    void uniqueFamilies_data();
+    void uniqueFamilies();
 };
 
 void TestFonts::initTestCase()
@@ -83,6 +85,32 @@ void TestFonts::screenFontNames()
     QVERIFY(names.contains(QStringLiteral("IPAGothic")));
     QVERIFY(names.contains(QStringLiteral("ＭＳ ゴシック")));
     QCOMPARE(names.count(QStringLiteral("ＭＳ ゴシック")), 1);
+    // Each family once, without a foundry, whatever fonts this machine has.
+    QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
+    for (const QString &name : names)
+        QVERIFY2(!name.endsWith(u']'), qPrintable(name));
+}
+
+void TestFonts::uniqueFamilies_data()
+{
+    QTest::addColumn<QStringList>("families");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("two foundries of one family")
+        << QStringList{"Arial", "C059 [UKWN]", "C059 [URW]", "IPAGothic"} << QStringList{"Arial", "C059", "IPAGothic"};
+    QTest::newRow("the plain name and a foundry")
+        << QStringList{"Foo", "Foo [Bar]"} << QStringList{"Foo"};
+    QTest::newRow("order kept, first place wins")
+        << QStringList{"Z [a]", "A", "Z [b]"} << QStringList{"Z", "A"};
+    QTest::newRow("brackets inside a name stay")
+        << QStringList{"[x] Sans", "Mono [Pro] 2"} << QStringList{"[x] Sans", "Mono [Pro] 2"};
+    QTest::newRow("letter case is another family") << QStringList{"ipam", "IPAM"} << QStringList{"ipam", "IPAM"};
+}
+
+void TestFonts::uniqueFamilies()
+{
+    QFETCH(QStringList, families);
+    QFETCH(QStringList, names);
+    QCOMPARE(UniqueFamilies(families), names);
 }
 
 QTEST_MAIN(TestFonts)

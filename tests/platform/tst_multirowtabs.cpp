@@ -2,7 +2,9 @@
 #include "platform/multirowtabs.h"
 
 #include <QApplication>
+#include <QAccessible>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -35,6 +37,10 @@ private slots:
     void pagesArePlacedFromTheControlsCorner();
     void clickSelects();
     void keysStep();
+    void controlTabFromAPage_data();
+    void controlTabFromAPage();
+    void accessibleTabs();
+    void selectedThroughTheAction();
 };
 
 void TestMultiRowTabs::rowsOfFiveAndThree_data()
@@ -137,6 +143,103 @@ void TestMultiRowTabs::keysStep()
     QCOMPARE(t.tabs.currentIndex(), 7);
     QTest::keyClick(t.Header(), Qt::Key_Left);
     QCOMPARE(t.tabs.currentIndex(), 6);
+}
+
+void TestMultiRowTabs::controlTabFromAPage_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("next");  // from ScreenPASS
+    QTest::newRow("Ctrl+Tab: round to the first") << int(Qt::Key_Tab) << int(Qt::ControlModifier) << 0;
+    QTest::newRow("Ctrl+Shift+Tab, as X gives it") << int(Qt::Key_Backtab) << int(Qt::ControlModifier | Qt::ShiftModifier) << 6;
+    QTest::newRow("Ctrl+Shift+Tab, as typed") << int(Qt::Key_Tab) << int(Qt::ControlModifier | Qt::ShiftModifier) << 6;
+}
+
+// The keys of a tab control work wherever the focus is in its window.
+void TestMultiRowTabs::controlTabFromAPage()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, next);
+    QWidget window;
+    window.resize(400, 300);
+    auto *tabs = new MultiRowTabs(5, &window);
+    tabs->setGeometry(8, 8, 353, 241);
+    for (const QString &caption : Captions)
+        tabs->addTab(caption);
+    tabs->setCurrentIndex(7);
+    auto *box = new QLineEdit(tabs->page(7));
+    box->setGeometry(24, 72, 289, 25);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(tabs->currentIndex(), next);
+    QCOMPARE(box->text(), QString());  // no tab typed into the box
+}
+
+void TestMultiRowTabs::accessibleTabs()
+{
+    EightTabs t;
+    t.tabs.setCurrentIndex(7);
+    t.tabs.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&t.tabs));
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(t.Header());
+    QVERIFY(list);
+    QCOMPARE(list->role(), QAccessible::PageTabList);
+    // The list is one of the control's children, as the tree is walked.
+    QAccessibleInterface *control = QAccessible::queryAccessibleInterface(&t.tabs);
+    QVERIFY(control->indexOfChild(list) >= 0);
+    QCOMPARE(list->childCount(), 8);
+    for (int i = 0; i < 8; ++i) {
+        QAccessibleInterface *tab = list->child(i);
+        QVERIFY(tab && tab->isValid());
+        QCOMPARE(tab->role(), QAccessible::PageTab);
+        QCOMPARE(tab->text(QAccessible::Name), Captions.at(i));
+        QCOMPARE(tab->parent(), list);
+        QCOMPARE(list->indexOfChild(tab), i);
+        QCOMPARE(list->child(i), tab);  // one interface a tab, not one a question
+        QVERIFY(tab->state().selectable);
+        QCOMPARE(bool(tab->state().selected), i == 7);
+        QVERIFY(!tab->state().invisible);
+        const QRect r = t.tabs.tabRect(i);
+        QCOMPARE(tab->rect(), QRect(t.tabs.mapToGlobal(r.topLeft()), r.size()));
+        QCOMPARE(list->childAt(tab->rect().center().x(), tab->rect().center().y()), tab);
+        QVERIFY(tab->actionInterface());
+        QCOMPARE(tab->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    }
+    t.tabs.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&t.tabs));
+    t.Header()->clearFocus();
+    QCOMPARE(list->focusChild(), nullptr);
+    t.Header()->setFocus();
+    QCOMPARE(list->focusChild(), list->child(7));
+    QVERIFY(list->child(7)->state().focused);
+}
+
+void TestMultiRowTabs::selectedThroughTheAction()
+{
+    EightTabs t;
+    t.tabs.setCurrentIndex(7);
+    t.tabs.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&t.tabs));
+    QSignalSpy changed(&t.tabs, &MultiRowTabs::currentChanged);
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(t.Header());
+    list->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(t.tabs.currentIndex(), 1);
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(t.tabs.page(1)->isVisible());
+    QVERIFY(!t.tabs.page(7)->isVisible());
+    QVERIFY(list->child(1)->state().selected);
+    QVERIFY(!list->child(7)->state().selected);
+    // Its place follows the rows as they turn.
+    QCOMPARE(t.tabs.visualRow(1), 1);
+    const QRect r = t.tabs.tabRect(1);
+    QCOMPARE(list->child(1)->rect(), QRect(t.tabs.mapToGlobal(r.topLeft()), r.size()));
+    t.tabs.setEnabled(false);
+    list->child(3)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(t.tabs.currentIndex(), 1);  // not on a disabled control
 }
 
 int main(int argc, char **argv)
