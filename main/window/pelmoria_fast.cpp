@@ -32,6 +32,7 @@ namespace {
 constexpr std::uint32_t Yellow = 0x0000FFFF;
 constexpr std::uint32_t WindowText = 0x80000008;
 constexpr std::uint32_t Black = 0x00000000;
+constexpr std::uint32_t FocusBlue = 0x00800000;
 
 void SetColours(QWidget *widget, std::uint32_t back, std::uint32_t text)
 {
@@ -74,6 +75,11 @@ pelmoria_fast::pelmoria_fast(QWidget *parent) : QMainWindow(parent, Qt::Frameles
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     SetColours(client, Yellow, WindowText);
+    // Qt draws the focus in a light tint of the highlight that hardly shows
+    // on yellow; the desktop's classic dark blue does.
+    QPalette focus = client->palette();
+    focus.setColor(QPalette::Highlight, VbColor(FocusBlue));
+    client->setPalette(focus);
     setCentralWidget(client);
 
     const QFont labelFont = MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), 9.75);

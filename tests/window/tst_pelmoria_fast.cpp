@@ -44,6 +44,7 @@ private slots:
     void windowAndMenu();
     void everyControlInsideTheWindow();
     void tabOrderStartsOnExecute();
+    void focusShowsOnYellow();
     void enterPressesTheFocusedButton_data();
     void enterPressesTheFocusedButton();
 
@@ -220,6 +221,37 @@ void MainWindowTest::tabOrderStartsOnExecute()
     }
     QCOMPARE(order, QStringList({"Command1", "Command2", "to_icon", "message", "Command3", "to_time", "Check1",
                                  "syuttyo", "Command1"}));
+}
+
+namespace {
+// The darkest lightness in the leftmost columns of a control, where the
+// style draws a button's frame.
+int DarkestOnLeftEdge(QWidget *control, int width)
+{
+    const QImage image = control->grab().toImage();
+    int darkest = 255;
+    for (int x = 0; x < width; ++x)
+        for (int y = 2; y < image.height() - 2; ++y)
+            darkest = std::min(darkest, image.pixelColor(x, y).lightness());
+    return darkest;
+}
+} // namespace
+
+void MainWindowTest::focusShowsOnYellow()
+{
+    pelmoria_fast &w = Window();
+    QVERIFY(w.Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    // At start, before any Tab, 実行 has the focus and its frame shows it.
+    QCOMPARE(QApplication::focusWidget(), w.Command1);
+    const int focused = DarkestOnLeftEdge(w.Command1, 2);
+    const int unfocused = DarkestOnLeftEdge(w.Command2, 2);
+    QVERIFY2(focused + 25 < unfocused, qPrintable(QStringLiteral("%1 %2").arg(focused).arg(unfocused)));
+    QTest::keyClick(&w, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w.Command2);
+    QCOMPARE(DarkestOnLeftEdge(w.Command2, 2), focused);
+    QCOMPARE(DarkestOnLeftEdge(w.Command1, 2), unfocused);
 }
 
 void MainWindowTest::enterPressesTheFocusedButton_data()
