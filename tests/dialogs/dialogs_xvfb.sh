@@ -23,8 +23,8 @@ app_pid=$!
 track "$app_pid"
 main=$(need_window '^行き先表示板  Ver2.1$' 20 "the main window") || exit 1
 sleep 0.5
-MX=406 MY=408
-place "$main" "$MX $MY 469 208"
+MX=406 MY=399
+place "$main" "$MX $MY 469 226"
 
 # 行先メンテ, the second item of the menu bar: centred, then closed unsaved.
 click_at $((MX + 60)) $((MY + 9))
@@ -74,7 +74,7 @@ expect_bytes "$shared/Tanaka.txt" 54616e616b61202082cd8ea990c882c982a282dc82b70d
 
 # The warning: the shared directory gone, then 実行; it stands at the thirds.
 rm -rf "$shared"
-click_at $((MX + 236)) $((MY + 19 + 113))
+click_at $((MX + 236)) $((MY + 18 + 113))
 warning=$(need_window '^！警告！Pelmoria$' 10 "the warning") || exit 1
 place "$warning" "312 290 222 75"
 click_at 1270 1010  # back from the away display
