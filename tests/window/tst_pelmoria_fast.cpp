@@ -671,8 +671,8 @@ void MainWindowTest::helpThatCannotStartSaysSo()
     QFETCH(bool, winhelp);
     QFETCH(bool, document);
     QFETCH(QString, prompt);
-    // Nothing on the search path but what the row puts there: no xdg-open,
-    // no browser.
+    // Nothing on the search path but what the row puts there, and no
+    // browser named in the environment: no xdg-open, no browser.
     const QString bin = fx_->Path(QStringLiteral("bin"));
     QVERIFY(QDir().mkpath(bin));
     const QString ran = fx_->Path(QStringLiteral("winhelp-ran"));
@@ -684,8 +684,15 @@ void MainWindowTest::helpThatCannotStartSaysSo()
         QVERIFY(WriteBytes(HelpDocumentPath(), "<html></html>\r\n"));
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", bin.toUtf8());
+    const QByteArray browser = qgetenv("BROWSER"), defaultBrowser = qgetenv("DEFAULT_BROWSER");
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
     Window().Help_click->trigger();
     qputenv("PATH", path);
+    if (!browser.isNull())
+        qputenv("BROWSER", browser);
+    if (!defaultBrowser.isNull())
+        qputenv("DEFAULT_BROWSER", defaultBrowser);
 
     if (prompt.isEmpty()) {
         QCOMPARE(fx_->desktop.messages.size(), 0);
