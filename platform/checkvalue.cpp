@@ -1,7 +1,5 @@
 #include "platform/checkvalue.h"
 
-#include <QCheckBox>
-
 int CheckValue(const QCheckBox *box)
 {
     switch (box->checkState()) {
@@ -18,4 +16,10 @@ int CheckValue(const QCheckBox *box)
 void SetCheckValue(QCheckBox *box, int value)
 {
     box->setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+}
+
+void CheckBox::nextCheckState()
+{
+    // Shading makes Qt's box three-state for good; a click never shades.
+    setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 
 #include <cstdio>
 #include <unistd.h>
@@ -14,11 +15,30 @@ void WidgetsDesktop::ShowMessage(const QString &prompt, const QString &title)
     QWidget *owner = QApplication::activeModalWidget();
     if (!owner)
         owner = QApplication::activeWindow();
+    ShowBox(prompt, title, owner, false);
+}
+
+void WidgetsDesktop::ShowMessageOnTop(const QString &prompt, const QString &title)
+{
+    ShowBox(prompt, title, nullptr, true);
+}
+
+void WidgetsDesktop::ShowBox(const QString &prompt, const QString &title, QWidget *owner, bool onTop)
+{
     // On the heap: the owner may be destroyed while the box waits, and
     // takes its children with it.
     QPointer<QMessageBox> box = new QMessageBox(QMessageBox::NoIcon, title, prompt, QMessageBox::Ok, owner);
     box->setObjectName(MessageBoxName);
     box->setTextFormat(Qt::PlainText);
+    if (onTop) {
+        // A window kept above others (the away display with a password)
+        // would cover a box of the normal layer, focused or not.
+        box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        QTimer::singleShot(0, box, [box] {
+            box->raise();
+            box->activateWindow();
+        });
+    }
     box->exec();
     delete box;
 }

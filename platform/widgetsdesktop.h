@@ -6,12 +6,19 @@
 
 #include <functional>
 
+class QWidget;
+
 // The desktop of a widgets program: real message boxes, a real end.
 class WidgetsDesktop : public Desktop {
 public:
     // A box with the prompt as plain text, the title and an OK button only;
     // returns when it is closed. Its objectName is MessageBoxName.
     void ShowMessage(const QString &prompt, const QString &title) override;
+
+    // The same box for a program that has no window of its own yet and
+    // speaks over another's (a second start): it stands above every window,
+    // those kept above others included, and takes the focus.
+    void ShowMessageOnTop(const QString &prompt, const QString &title);
 
     // Flushes the standard streams and leaves the process: no further event,
     // no close handling, no destructors.
@@ -24,6 +31,8 @@ public:
     void SetMissingDirectory(std::function<void()> step) { missingDirectory_ = std::move(step); }
 
 private:
+    void ShowBox(const QString &prompt, const QString &title, QWidget *owner, bool onTop);
+
     std::function<void()> afterLoad_;
     std::function<void()> missingDirectory_;
 };

@@ -33,7 +33,7 @@ int RunPelmoriaView(QApplication &app)
     static WidgetsDesktop desktop;
     BindDesktop(&desktop);
     if (!AcquireSingleInstance(QStringLiteral("pelmoriav"))) {
-        desktop.ShowMessage(QStringLiteral("すでにpelmoriaviewは起動されています"), QStringLiteral("PELMOR~1"));
+        desktop.ShowMessageOnTop(QStringLiteral("すでにpelmoriaviewは起動されています"), QStringLiteral("PELMOR~1"));
         desktop.EndProgram();
     }
     SetProgramDir(QCoreApplication::applicationDirPath());

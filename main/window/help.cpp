@@ -1,5 +1,6 @@
 #include "main/window/help.h"
 
+#include "common/desktop.h"
 #include "common/paths.h"
 #include "platform/launcher.h"
 
@@ -12,9 +13,17 @@ QString HelpDocumentPath()
 
 void ShowHelp()
 {
-    if (!QStandardPaths::findExecutable(QStringLiteral("winhelp")).isEmpty()) {
-        RunDetached(QStringLiteral("winhelp pelmoria.hlp"));
+    if (!QStandardPaths::findExecutable(QStringLiteral("winhelp")).isEmpty()
+        && RunDetached(QStringLiteral("winhelp pelmoria.hlp")))
+        return;
+    const QString document = HelpDocumentPath();
+    if (FileExists(document) != 1) {
+        TheDesktop().ShowMessage(document + QStringLiteral("がありません。ヘルプを表示できません。"),
+                                 HelpErrorTitle);
         return;
     }
-    OpenDocument(HelpDocumentPath());
+    if (!OpenDocument(document))
+        TheDesktop().ShowMessage(QStringLiteral("ヘルプを表示できません。winhelp も、") + document
+                                     + QStringLiteral("を開くプログラム（ブラウザなど）も起動できません。"),
+                                 HelpErrorTitle);
 }

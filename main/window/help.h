@@ -6,5 +6,8 @@
 QString HelpDocumentPath();
 
 // Hands the help to "winhelp pelmoria.hlp" where that command exists, else
-// opens the help document with the desktop's viewer. Never waits.
+// opens the help document with the desktop's viewer. Never waits; when
+// neither can be started, a message box says so.
 void ShowHelp();
+
+inline const QString HelpErrorTitle = QStringLiteral("Help ERROR!");

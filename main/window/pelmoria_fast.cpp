@@ -15,6 +15,7 @@
 #include "platform/dropdowncombo.h"
 #include "platform/fonts.h"
 #include "platform/inputmethod.h"
+#include "platform/normalstate.h"
 #include "platform/twips.h"
 #include "platform/vbcolor.h"
 
@@ -24,13 +25,14 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 
 namespace {
 
 constexpr std::uint32_t Yellow = 0x0000FFFF;
 constexpr std::uint32_t WindowText = 0x80000008;
 constexpr std::uint32_t Black = 0x00000000;
+constexpr std::uint32_t FocusBlue = 0x00800000;
 
 void SetColours(QWidget *widget, std::uint32_t back, std::uint32_t text)
 {
@@ -57,7 +59,6 @@ pelmoria_fast::pelmoria_fast(QWidget *parent) : QMainWindow(parent, Qt::Frameles
     setObjectName(QStringLiteral("pelmoria_fast"));
     setWindowTitle(QStringLiteral("行き先表示板  Ver2.1"));
     setFont(MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
-    SetColours(this, Yellow, WindowText);
 
     QMenuBar *bar = menuBar();
     jikkou_Click = MakeMenuItem(bar, "jikkou_Click", QStringLiteral("実行"));
@@ -70,8 +71,15 @@ pelmoria_fast::pelmoria_fast(QWidget *parent) : QMainWindow(parent, Qt::Frameles
     non3 = MakeMenuItem(bar, "non3", QString());
     Help_click = MakeMenuItem(bar, "Help_click", QStringLiteral("Help"));
 
+    // Yellow below the menu bar only: the bar keeps the desktop's menu colours.
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
+    SetColours(client, Yellow, WindowText);
+    // Qt draws the focus in a light tint of the highlight that hardly shows
+    // on yellow; the desktop's classic dark blue does.
+    QPalette focus = client->palette();
+    focus.setColor(QPalette::Highlight, VbColor(FocusBlue));
+    client->setPalette(focus);
     setCentralWidget(client);
 
     const QFont labelFont = MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), 9.75);
@@ -82,8 +90,8 @@ pelmoria_fast::pelmoria_fast(QWidget *parent) : QMainWindow(parent, Qt::Frameles
     Command3 = Place(MakeButton(client, QStringLiteral("行先メンテ")), "Command3", 5040, 120, 1215, 375);
     Label2 = Place(new QLabel(QStringLiteral("着席予定時刻"), client), "Label2", 360, 600, 1575, 255);
     to_time = Place(new DropDownComboBox(client), "to_time", 2040, 600, 2655, 300);
-    Check1 = Place(new QCheckBox(QStringLiteral("電話OK"), client), "Check1", 2040, 960, 975, 375);
-    syuttyo = Place(new QCheckBox(QStringLiteral("出張モード"), client), "syuttyo", 3360, 960, 1455, 375);
+    Check1 = Place(new CheckBox(QStringLiteral("電話OK"), client), "Check1", 2040, 960, 975, 375);
+    syuttyo = Place(new CheckBox(QStringLiteral("出張モード"), client), "syuttyo", 3360, 960, 1455, 375);
     Command1 = Place(MakeButton(client, QStringLiteral("実行")), "Command1", 360, 1440, 6375, 525);
     Command2 = Place(MakeButton(client, LeaveCaption), "Command2", 360, 2040, 6375, 495);
     to_icon = Place(MakeButton(client, QStringLiteral("最小化")), "to_icon", 4320, 2640, 2415, 375);
@@ -97,6 +105,10 @@ pelmoria_fast::pelmoria_fast(QWidget *parent) : QMainWindow(parent, Qt::Frameles
     SetColours(syuttyo, Yellow, WindowText);
     Command1->setFont(buttonFont);
     Command2->setFont(buttonFont);
+    // Enter presses the button that has the focus, as on the desktop the
+    // board comes from; none is the default while the focus is elsewhere.
+    for (QPushButton *button : {Command1, Command2, Command3, to_icon})
+        button->setAutoDefault(true);
 
     message->setEditText(QStringLiteral("その辺り"));
     to_time->setEditText(QStringLiteral("そのうち"));
@@ -114,12 +126,12 @@ pelmoria_fast::pelmoria_fast(QWidget *parent) : QMainWindow(parent, Qt::Frameles
     setTabOrder(Check1, syuttyo);
     setTabOrder(syuttyo, Command1);
     Command1->setFocus();
+    // Keyboard users start here: the focus shows before the first Tab.
+    setAttribute(Qt::WA_KeyboardFocusChange);
 
-    resize(TwipsToPixels(7035, Axis::X), TwipsToPixels(3120, Axis::Y));
-
-    // The Esc key presses the cancel button.
-    auto *cancel = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(cancel, &QShortcut::activated, Command2, &QPushButton::click);
+    // 7035 x 3120 twips is the client area; the menu bar comes on top of it.
+    const int width = TwipsToPixels(7035, Axis::X);
+    resize(width, TwipsToPixels(3120, Axis::Y) + bar->heightForWidth(width));
 
     connect(message, &DropDownComboBox::aboutToDropDown, this, &pelmoria_fast::FillDestinationDropDown);
     connect(syuttyo, &QCheckBox::stateChanged, this, &pelmoria_fast::ApplyTripCaptions);
@@ -201,4 +213,24 @@ void pelmoria_fast::closeEvent(QCloseEvent *event)
 {
     event->ignore();
     TheDesktop().EndProgram();
+}
+
+void pelmoria_fast::setVisible(bool visible)
+{
+    // Back from the away display (or any later showing) in the normal state,
+    // even when it was minimised before.
+    if (visible && !isVisible())
+        ShowNextInNormalState(this);
+    QMainWindow::setVisible(visible);
+}
+
+void pelmoria_fast::keyPressEvent(QKeyEvent *event)
+{
+    // Esc presses the cancel button. It comes here only when no control took
+    // it: an open drop-down list takes it to close itself, and that is all.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        Command2->click();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }

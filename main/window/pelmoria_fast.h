@@ -10,6 +10,7 @@
 class DropDownComboBox;
 class QAction;
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 
@@ -61,8 +62,11 @@ public:
     QAction *non3;
     QAction *Help_click;
 
+    void setVisible(bool visible) override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void FillDestinationDropDown();

@@ -22,7 +22,7 @@ int RunPelmoria(QApplication &app)
     static WidgetsDesktop desktop;
     BindDesktop(&desktop);
     if (!AcquireSingleInstance(QStringLiteral("pelmoria"))) {
-        desktop.ShowMessage(QStringLiteral("すでにpelmoriaは起動されています"), QStringLiteral("PELMORIA"));
+        desktop.ShowMessageOnTop(QStringLiteral("すでにpelmoriaは起動されています"), QStringLiteral("PELMORIA"));
         desktop.EndProgram();
     }
     SetProgramDir(QCoreApplication::applicationDirPath());

@@ -25,8 +25,8 @@ app_pid=$!
 track "$app_pid"
 main=$(need_window '^行き先表示板  Ver2.1$' 20 "the main window") || exit 1
 sleep 0.5
-MX=406 MY=408
-place "$main" "$MX $MY 469 208"
+MX=406 MY=399
+place "$main" "$MX $MY 469 226"
 
 # client_at WINDOW: "X Y WIDTH HEIGHT" of the window's client area on the
 # screen. (xdotool counts a window manager's frame offset twice.)
@@ -119,7 +119,7 @@ expect_bytes "$shared/Tanaka.txt" 54616e616b61202082cd8ea990c882c982a282dc82b70d
 
 # The warning: the shared directory gone, then 実行; it stands at the thirds.
 rm -rf "$shared"
-click_at $((MX + 236)) $((MY + 19 + 113))
+click_at $((MX + 236)) $((MY + 18 + 113))
 warning=$(need_window '^！警告！Pelmoria$' 10 "the warning") || exit 1
 # Its own frame and caption, 3450 x 1530 twips outside, and none from the
 # window manager: no caption buttons, no task-bar entry.

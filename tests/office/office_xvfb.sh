@@ -42,6 +42,35 @@ a11y() { /usr/bin/python3 "$here/a11y.py" "$@"; }
 
 main_title='^行き先表示板  Ver2.1$'
 
+# origin WINDOW: "X Y", the top-left corner of the window's client area on
+# the screen. From xwininfo: under a window manager xdotool's place of a
+# framed window is off by the frame.
+origin() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF} END {print x, y}'
+}
+click_in() {  # window x y: a point relative to the client area's corner
+  local x y
+  read -r x y < <(origin "$1")
+  click_at $((x + $2)) $((y + $3))
+}
+# place WINDOW "X Y WIDTH HEIGHT": where the window's client area is on a
+# bare server. Under a window manager only its size is fixed; the frame
+# around it must lie on the screen.
+place() {
+  local x y width height want_x want_y want_width want_height left right top bottom
+  read -r want_x want_y want_width want_height <<<"$2"
+  read -r x y < <(origin "$1")
+  read -r width height < <(xwininfo -id "$1" | awk '/^  Width/ {w = $NF} /^  Height/ {h = $NF} END {print w, h}')
+  if [ -z "$xvfb_wm" ]; then
+    [ "$x $y $width $height" = "$2" ] || fail "window at $x $y $width $height, not $2"
+    return 0
+  fi
+  [ "$width $height" = "$want_width $want_height" ] || fail "window is ${width}x$height, not ${want_width}x$want_height"
+  read -r left right top bottom < <(wm_frame "$1")
+  [ $((x - left)) -ge 0 ] && [ $((y - top)) -ge 0 ] && [ $((x + width + right)) -le 1280 ] &&
+    [ $((y + height + bottom)) -le 1024 ] || fail "window at $x $y with frame $left $right $top $bottom is off the screen"
+}
+
 # run USER PROGRAM: as the person runs it on their own desktop, from the
 # folder. Sets $! to the program's pid.
 run() {
@@ -71,25 +100,42 @@ start() {
 }
 
 # at USER X Y: a click on the person's main window, brought to the front
-# first (there is no window manager to raise it).
+# first. The people share one screen here: a window manager keeps the
+# focused full-screen away display above every window that is only raised,
+# so the window is activated, as a person's own desktop would have it.
 at() {
-  xdotool windowraise "${win[$1]}"
+  if [ -n "$xvfb_wm" ]; then
+    # Only when it is not already: activating it anew moves the focus back
+    # to where it was, away from the control about to be clicked.
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "${win[$1]}" ] ||
+      xdotool windowactivate --sync "${win[$1]}" 2>/dev/null || true
+  else
+    xdotool windowraise "${win[$1]}"
+  fi
   click_at $((${MX[$1]} + $2)) $((${MY[$1]} + $3))
 }
-# Places in the main window: the menu bar is 19 high above the controls.
+# Places in the main window: the menu bar is 18 high above the controls.
 menu_settings=(150 9) menu_home=(212 9)
-destination=(200 37) destination_arrow=(303 37) return_time=(200 69)
-phone=(150 95) trip=(272 95) execute=(236 132) go_home=(368 201) editor_button=(376 39)
+destination=(200 36) destination_arrow=(303 36) return_time=(200 68)
+phone=(150 94) trip=(272 94) execute=(236 131) go_home=(368 200) editor_button=(376 38)
 
+# Milliseconds between typed keys. xdotool types a character missing from
+# the key map by borrowing a key for it; with a window manager, which follows
+# every such change of the map, a shorter pause drops characters.
+type_delay=30
+[ -z "$xvfb_wm" ] || type_delay=120
 type_into() {  # text [pid title]: replaces the text of the box that has the focus
   # With the window's pid and title it types again until that window shows
   # the text: xdotool can drop a character it types through a remapped key.
   local _
   for _ in 1 2 3; do
     xdotool key ctrl+a
-    xdotool type --delay 30 "$1"
+    xdotool type --delay "$type_delay" "$1"
     [ -z "${2:-}" ] && return 0
-    until_true yes has_text "$2" "$3" "$1" && return 0
+    # xdotool gives its borrowed keys back after typing, and a window
+    # manager takes the input while it follows the new key map: a click
+    # right then is lost.
+    until_true yes has_text "$2" "$3" "$1" && sleep 0.5 && return 0
   done
   fail "typing $1 did not reach $3"
 }
@@ -241,6 +287,32 @@ done <<<"$listed"
 sleep 0.2
 shot_window office-viewer.png "$viewer"
 
+# A second viewer on the same desktop says so above every window and ends.
+run 私 PELMORIV
+second=$!
+track "$second"
+box=$(need_window '^PELMOR~1$' 20 "the second viewer's message" "$second") || exit 1
+until_true すでにpelmoriaviewは起動されています a11y "$second" PELMOR~1 labels ||
+  fail "the second viewer's message reads: $(a11y "$second" PELMOR~1 labels </dev/null | tr '\n' ' ')"
+# What a person sees where the box is: its light face, not an away display.
+seen=0
+for _ in $(seq 30); do
+  read -r X Y < <(origin "$box")
+  HEIGHT=$(xwininfo -id "$box" | awk '/^  Height/ {print $NF}')
+  seen=$(import -window root -crop "20x20+$((X + 4))+$((Y + HEIGHT - 24))" +repage -colorspace gray -format '%[fx:mean>0.7]' info: 2>/dev/null || echo 0)
+  [ "$seen" = 1 ] && break
+  sleep 0.1
+done
+[ "$seen" = 1 ] || fail "the second viewer's message is hidden"
+if [ -n "$xvfb_wm" ]; then
+  top=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*, //; s/.*# //')
+  [ "$((top))" = "$box" ] || fail "the second viewer's message is not the top window"
+fi
+xdotool key --window "$box" Return 2>/dev/null || xdotool key Return
+for _ in $(seq 50); do kill -0 "$second" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$second" 2>/dev/null && fail "the second viewer did not end"
+kill -0 "$viewer_pid" 2>/dev/null || fail "the first viewer ended"
+
 # --- Back at the seat: a click ends the display on top, the last one first --
 for u in 佐藤 山田 私; do
   before=()
@@ -291,11 +363,11 @@ done
 
 # --- New name and shared directory, the directory from the picker ----------
 declare -A renamed=([私]=鈴木 [山田]=山田太郎 [佐藤]=佐藤花子)
-SX=411 SY=384
 for u in "${users[@]}"; do
   at "$u" "${menu_settings[@]}"
   settings=$(need_window '^その他の設定$' 10 "the settings window of $u" "${pid[$u]}") || exit 1
-  place "$settings" "$SX $SY 458 256"
+  place "$settings" "411 384 458 256"
+  read -r SX SY < <(origin "$settings")
   click_at $((SX + 170)) $((SY + 40))  # 共有, in the front row
   click_at $((SX + 304)) $((SY + 105)) # ...
   picker_window=$(need_window "^$picker\$" 10 "the picker of $u" "${pid[$u]}") || exit 1

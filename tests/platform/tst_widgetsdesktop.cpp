@@ -32,15 +32,20 @@ private slots:
 void TestWidgetsDesktop::messageBox_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::newRow("OK clicked") << "click";
-    QTest::newRow("Enter") << "enter";
-    QTest::newRow("Esc") << "escape";
+    QTest::addColumn<bool>("onTop");  // ShowMessageOnTop, a second start's box
+    QTest::newRow("OK clicked") << "click" << false;
+    QTest::newRow("Enter") << "enter" << false;
+    QTest::newRow("Esc") << "escape" << false;
+    QTest::newRow("on top, Enter") << "enter" << true;
+    QTest::newRow("on top, OK clicked") << "click" << true;
 }
 
 void TestWidgetsDesktop::messageBox()
 {
     QFETCH(QString, how);
+    QFETCH(bool, onTop);
     WidgetsDesktop desktop;
+    bool staysOnTop = !onTop;
     QString title, text;
     Qt::TextFormat format = Qt::AutoText;
     qsizetype buttons = -1;
@@ -56,6 +61,7 @@ void TestWidgetsDesktop::messageBox()
         format = box->textFormat();
         buttons = box->buttons().size();
         standard = box->standardButtons();
+        staysOnTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         if (how == QLatin1String("click"))
             box->button(QMessageBox::Ok)->click();
         else
@@ -69,7 +75,10 @@ void TestWidgetsDesktop::messageBox()
     });
     guard.start(5000);
 
-    desktop.ShowMessage(QStringLiteral("すでにpelmoriaは起動されています <b>"), QStringLiteral("PELMORIA"));
+    if (onTop)
+        desktop.ShowMessageOnTop(QStringLiteral("すでにpelmoriaは起動されています <b>"), QStringLiteral("PELMORIA"));
+    else
+        desktop.ShowMessage(QStringLiteral("すでにpelmoriaは起動されています <b>"), QStringLiteral("PELMORIA"));
 
     QVERIFY(seen);
     QCOMPARE(title, QStringLiteral("PELMORIA"));
@@ -77,6 +86,7 @@ void TestWidgetsDesktop::messageBox()
     QCOMPARE(format, Qt::PlainText);
     QCOMPARE(buttons, 1);
     QCOMPARE(standard, QMessageBox::Ok);
+    QCOMPARE(staysOnTop, onTop);
     QVERIFY(!OpenBox());
 }
 

@@ -33,8 +33,8 @@ track "$app_pid"
 main=$(need_window '^行き先表示板  Ver2.1$' 20 "the main window") || exit 1
 sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$main")"
-# 実行: client 24,96 + 19 of menu bar, 425 x 35.
-click_at $((X + 236)) $((Y + 19 + 113))
+# 実行: client 24,96 + 18 of menu bar, 425 x 35.
+click_at $((X + 236)) $((Y + 18 + 113))
 need_window '^pelmoriablack$' 10 "the away display" >/dev/null || exit 1
 
 for _ in $(seq 50); do [ -s "$status" ] && break; sleep 0.1; done

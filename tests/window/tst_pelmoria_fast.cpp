@@ -3,6 +3,7 @@
 #include "common/settings.h"
 #include "main/away/pelmoriablack.h"
 #include "main/dialogs/keikoku_non_kyoyu.h"
+#include "main/window/help.h"
 #include "main/window/pelmoria_fast.h"
 #include "platform/checkvalue.h"
 #include "platform/dropdowncombo.h"
@@ -10,6 +11,7 @@
 #include "tests/support/controltext.h"
 #include "tests/common/fixture.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -40,15 +42,22 @@ private slots:
     void layout_data();
     void layout();
     void windowAndMenu();
+    void everyControlInsideTheWindow();
     void tabOrderStartsOnExecute();
+    void focusShowsOnYellow();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
 
     void loadRestoresLastDestination_data();
     void loadRestoresLastDestination();
+    void shadedPhoneBoxClicksTwoWays();
     void loadFillsTimeList();
     void loadTurnsStatusBackToSeat();
     void sharingMode_data();
     void sharingMode();
     void dropDownOffersNonEmptyEntries();
+    void emptyListDropsDown_data();
+    void emptyListDropsDown();
     void tripCaptions();
 
     void executeWithSharing();
@@ -62,6 +71,10 @@ private slots:
     void goHomeButton();
     void goHomeMenu();
     void escapePressesCommand2();
+    void escapeOnOpenListOnlyClosesIt();
+    void backFromAwayInNormalState();
+    void helpThatCannotStartSaysSo_data();
+    void helpThatCannotStartSaysSo();
 
 private:
     void WriteSettings(bool sharing, bool endsave = true);
@@ -144,8 +157,15 @@ void MainWindowTest::windowAndMenu()
     QCOMPARE(w.objectName(), QStringLiteral("pelmoria_fast"));
     QCOMPARE(w.windowTitle(), QStringLiteral("行き先表示板  Ver2.1"));
     QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
-    QCOMPARE(w.size(), QSize(469, 208));
-    QCOMPARE(w.palette().color(QPalette::Window), QColor(255, 255, 0));
+    // 7035 x 3120 twips below the menu bar.
+    QCOMPARE(w.size(), QSize(469, 208 + w.menuBar()->heightForWidth(469)));
+    QCOMPARE(w.centralWidget()->palette().color(QPalette::Window), QColor(255, 255, 0));
+    QVERIFY(w.centralWidget()->autoFillBackground());
+    // The menu bar in the desktop's menu colours, not in the window's yellow.
+    const QPalette menuColours = QApplication::palette(w.menuBar());
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::WindowText, QPalette::ButtonText})
+        QCOMPARE(w.menuBar()->palette().color(role), menuColours.color(role));
+    QVERIFY(w.menuBar()->palette().color(QPalette::Window) != QColor(255, 255, 0));
     QCOMPARE(CheckValue(w.Check1), 1);
     QCOMPARE(CheckValue(w.syuttyo), 0);
     QCOMPARE(QFontInfo(w.Command1->font()).pointSizeF(), 14.25);
@@ -160,8 +180,23 @@ void MainWindowTest::windowAndMenu()
     QCOMPARE(names, QStringList({"jikkou_Click", "ikisaki_Click", "iro_click", "kitaku_Click", "syuryou_Click",
                                  "non", "non2", "non3", "Help_click"}));
     QCOMPARE(captions, QStringList({"実行", "行先メンテ", "その他の設定", "帰宅", "終了", "", "", "", "Help"}));
-    for (QPushButton *button : w.findChildren<QPushButton *>())
-        QVERIFY2(!button->isDefault() && !button->autoDefault(), qPrintable(button->objectName()));
+}
+
+void MainWindowTest::everyControlInsideTheWindow()
+{
+    pelmoria_fast &w = Window();
+    QVERIFY(w.Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QRect client(0, w.menuBar()->height(), 469, 208);
+    QCOMPARE(w.centralWidget()->geometry(), client);
+    QCOMPARE(w.menuBar()->geometry(), QRect(0, 0, 469, client.top()));
+    const QList<QWidget *> controls = w.centralWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(controls.size(), 10);
+    for (QWidget *control : controls) {
+        const QRect place(control->mapTo(&w, QPoint(0, 0)), control->size());
+        QVERIFY2(client.contains(place), qPrintable(control->objectName()));
+    }
 }
 
 void MainWindowTest::tabOrderStartsOnExecute()
@@ -186,6 +221,79 @@ void MainWindowTest::tabOrderStartsOnExecute()
     }
     QCOMPARE(order, QStringList({"Command1", "Command2", "to_icon", "message", "Command3", "to_time", "Check1",
                                  "syuttyo", "Command1"}));
+}
+
+namespace {
+// The darkest lightness in the leftmost columns of a control, where the
+// style draws a button's frame.
+int DarkestOnLeftEdge(QWidget *control, int width)
+{
+    const QImage image = control->grab().toImage();
+    int darkest = 255;
+    for (int x = 0; x < width; ++x)
+        for (int y = 2; y < image.height() - 2; ++y)
+            darkest = std::min(darkest, image.pixelColor(x, y).lightness());
+    return darkest;
+}
+} // namespace
+
+void MainWindowTest::focusShowsOnYellow()
+{
+    pelmoria_fast &w = Window();
+    QVERIFY(w.Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    // At start, before any Tab, 実行 has the focus and its frame shows it.
+    QCOMPARE(QApplication::focusWidget(), w.Command1);
+    const int focused = DarkestOnLeftEdge(w.Command1, 2);
+    const int unfocused = DarkestOnLeftEdge(w.Command2, 2);
+    QVERIFY2(focused + 25 < unfocused, qPrintable(QStringLiteral("%1 %2").arg(focused).arg(unfocused)));
+    QTest::keyClick(&w, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w.Command2);
+    QCOMPARE(DarkestOnLeftEdge(w.Command2, 2), focused);
+    QCOMPARE(DarkestOnLeftEdge(w.Command1, 2), unfocused);
+}
+
+void MainWindowTest::enterPressesTheFocusedButton_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("pressed");  // what Enter did, "" for nothing
+    QTest::newRow("実行") << "Command1" << "away";
+    QTest::newRow("最小化") << "Command2" << "minimised";
+    QTest::newRow("行先メンテ") << "Command3" << "editor";
+    QTest::newRow("帰宅終了") << "to_icon" << "end";
+    QTest::newRow("destination box: no default button") << "message" << "";
+    QTest::newRow("phone box") << "Check1" << "";
+}
+
+void MainWindowTest::enterPressesTheFocusedButton()
+{
+    QFETCH(QString, focus);
+    QFETCH(QString, pressed);
+    pelmoria_fast &w = Window();
+    int editor = 0;
+    w.showDestinationEditor = [&editor] { ++editor; };
+    QVERIFY(w.Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QWidget *control = w.findChild<QWidget *>(focus);
+    control->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), control->focusProxy() ? control->focusProxy() : control);
+    const auto buttons = w.findChildren<QPushButton *>();
+    for (QPushButton *button : buttons)
+        QVERIFY2(button->isDefault() == (button == control), qPrintable(button->objectName()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+
+    QStringList happened;
+    if (w.Away())
+        happened << "away";
+    if (w.isMinimized())
+        happened << "minimised";
+    if (editor)
+        happened << "editor";
+    if (fx_->desktop.events.contains("end"))
+        happened << "end";
+    QCOMPARE(happened.join(' '), pressed);
 }
 
 void MainWindowTest::loadRestoresLastDestination_data()
@@ -214,6 +322,25 @@ void MainWindowTest::loadRestoresLastDestination()
     QVERIFY(w.Load());
     QCOMPARE(w.message->currentText(), destination);
     QCOMPARE(CheckValue(w.Check1), phone);
+}
+
+void MainWindowTest::shadedPhoneBoxClicksTwoWays()
+{
+    QVERIFY(WriteBytes(LastDestinationPath(), "\x89\xef\x8b\x63\x8e\xba\r\n 2 \r\n"));
+    pelmoria_fast &w = Window();
+    QVERIFY(w.Load());
+    w.show();
+    QCOMPARE(CheckValue(w.Check1), 2);
+    QCOMPARE(w.Check1->checkState(), Qt::PartiallyChecked);
+    QList<int> values;
+    for (int i = 0; i < 4; ++i) {
+        QTest::mouseClick(w.Check1, Qt::LeftButton);
+        values << CheckValue(w.Check1);
+    }
+    w.Check1->setFocus();
+    QTest::keyClick(w.Check1, Qt::Key_Space);
+    values << CheckValue(w.Check1);
+    QCOMPARE(values, QList<int>({1, 0, 1, 0, 1}));
 }
 
 void MainWindowTest::loadFillsTimeList()
@@ -292,6 +419,46 @@ void MainWindowTest::dropDownOffersNonEmptyEntries()
     QCOMPARE(w.message->itemText(0), QStringLiteral("新しい行先"));
     QCOMPARE(w.message->count(), 13);
     w.message->hidePopup();
+}
+
+void MainWindowTest::emptyListDropsDown_data()
+{
+    QTest::addColumn<bool>("listFile");
+    QTest::newRow("30 empty entries") << true;
+    QTest::newRow("no destination list") << false;
+}
+
+void MainWindowTest::emptyListDropsDown()
+{
+    QFETCH(bool, listFile);
+    if (listFile)
+        QVERIFY(WriteDestinationList(QStringList(30)));
+    else
+        QFile::remove(DestinationListPath());
+    pelmoria_fast &w = Window();
+    QVERIFY(w.Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.message->setEditText(QStringLiteral("typed"));
+    w.message->showPopup();
+    QWidget *list = w.message->view()->window();
+    QTRY_VERIFY(list->isVisible());
+    QCOMPARE(w.message->currentText(), QString());
+    for (int i = 0; i < w.message->count(); ++i)
+        QVERIFY(!(w.message->model()->flags(w.message->model()->index(i, 0)) & Qt::ItemIsEnabled));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!list->isVisible());
+    QCOMPARE(w.message->count(), 0);
+    QCOMPARE(w.message->currentText(), QString());
+
+    // The return-time box, with no time list, drops down empty and keeps its text.
+    w.to_time->showPopup();
+    QTRY_VERIFY(w.to_time->view()->window()->isVisible());
+    QCOMPARE(w.to_time->currentText(), QStringLiteral("そのうち"));
+    w.to_time->hidePopup();
+    QTRY_VERIFY(!w.to_time->view()->window()->isVisible());
+    QCOMPARE(w.to_time->count(), 0);
+    QCOMPARE(w.to_time->currentText(), QStringLiteral("そのうち"));
 }
 
 void MainWindowTest::tripCaptions()
@@ -447,6 +614,94 @@ void MainWindowTest::escapePressesCommand2()
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QTest::keyClick(w.message, Qt::Key_Escape);
     QCOMPARE(fx_->desktop.events.last(), QStringLiteral("end"));
+}
+
+void MainWindowTest::escapeOnOpenListOnlyClosesIt()
+{
+    WriteSettings(false);  // Esc on the window itself would end the program
+    QVERIFY(WriteDestinationList({QStringLiteral("会議室"), QStringLiteral("食堂")}));
+    pelmoria_fast &w = Window();
+    QVERIFY(w.Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    for (DropDownComboBox *box : {w.message, w.to_time}) {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QVERIFY2(!fx_->desktop.events.contains("end"), qPrintable(box->objectName()));
+    }
+    QTest::keyClick(w.to_time, Qt::Key_Escape);
+    QCOMPARE(fx_->desktop.events.last(), QStringLiteral("end"));
+}
+
+void MainWindowTest::backFromAwayInNormalState()
+{
+    pelmoria_fast &w = Window();  // sharing on: Command2 minimises
+    QVERIFY(w.Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    for (int round = 0; round < 2; ++round) {
+        QTest::mouseClick(w.Command2, Qt::LeftButton);
+        QVERIFY(w.isMinimized());
+        w.Execute();
+        QVERIFY(w.Away());
+        QVERIFY(!w.isVisible());
+        w.Away()->endofblackveiw();
+        QVERIFY(w.isVisible());
+        QVERIFY2(!w.isMinimized(), qPrintable(QString::number(round)));
+        QTRY_VERIFY(!w.Away());
+    }
+}
+
+void MainWindowTest::helpThatCannotStartSaysSo_data()
+{
+    QTest::addColumn<bool>("winhelp");
+    QTest::addColumn<bool>("document");
+    QTest::addColumn<QString>("prompt");  // %1 the help document; "" for no message
+    QTest::newRow("no viewer") << false << true
+                               << "ヘルプを表示できません。winhelp も、%1を開くプログラム（ブラウザなど）も起動できません。";
+    QTest::newRow("no document") << false << false << "%1がありません。ヘルプを表示できません。";
+    QTest::newRow("winhelp") << true << false << "";
+}
+
+void MainWindowTest::helpThatCannotStartSaysSo()
+{
+    QFETCH(bool, winhelp);
+    QFETCH(bool, document);
+    QFETCH(QString, prompt);
+    // Nothing on the search path but what the row puts there, and no
+    // browser named in the environment: no xdg-open, no browser.
+    const QString bin = fx_->Path(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(bin));
+    const QString ran = fx_->Path(QStringLiteral("winhelp-ran"));
+    if (winhelp) {
+        QVERIFY(WriteBytes(bin + "/winhelp", "#!/bin/sh\necho \"$@\" > '" + ran.toUtf8() + "'\n"));
+        QVERIFY(QFile::setPermissions(bin + "/winhelp", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    if (document)
+        QVERIFY(WriteBytes(HelpDocumentPath(), "<html></html>\r\n"));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8());
+    const QByteArray browser = qgetenv("BROWSER"), defaultBrowser = qgetenv("DEFAULT_BROWSER");
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+    Window().Help_click->trigger();
+    qputenv("PATH", path);
+    if (!browser.isNull())
+        qputenv("BROWSER", browser);
+    if (!defaultBrowser.isNull())
+        qputenv("DEFAULT_BROWSER", defaultBrowser);
+
+    if (prompt.isEmpty()) {
+        QCOMPARE(fx_->desktop.messages.size(), 0);
+        QTRY_COMPARE(ReadBytes(ran), QByteArray("pelmoria.hlp\n"));
+        return;
+    }
+    QCOMPARE(fx_->desktop.messages.size(), 1);
+    QCOMPARE(fx_->desktop.messages.last().title, HelpErrorTitle);
+    QCOMPARE(fx_->desktop.messages.last().prompt, prompt.arg(HelpDocumentPath()));
 }
 
 int main(int argc, char **argv)

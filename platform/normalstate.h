@@ -1,0 +1,8 @@
+#pragma once
+
+class QWidget;
+
+// Makes the window's next showing a normal one, not minimised, whatever
+// state it had: after a minimise that the desktop undid, X11 windows keep
+// asking the window manager to map them minimised.
+void ShowNextInNormalState(QWidget *window);
