@@ -121,12 +121,12 @@ for _ in $(seq 50); do kill -0 "$second" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$second" 2>/dev/null && fail "the second copy did not end"
 kill -0 "$app_pid" 2>/dev/null || fail "the first copy ended"
 
-# With a screen password the away display is kept above all windows; a
-# second start's box still shows above it.
-sed -i 's/^"Screen_PASS",""/"Screen_PASS","abc"/' "$program/pelmoria.ini"
-grep -aq '^"Screen_PASS","abc"' "$program/pelmoria.ini" || fail "no screen password set"
+# A second start while the away display covers the screen: its box shows
+# above the display. (With a screen password the display is a lock and
+# holds every window under it until the password is typed: the lock's own
+# test checks that.)
 click_at $((main_x + execute[0])) $((main_y + execute[1]))
-need_window '^pelmoriablack$' 10 "the away display with a password" >/dev/null || exit 1
+need_window '^pelmoriablack$' 10 "the away display" >/dev/null || exit 1
 sleep 0.5
 (cd "$program" && exec ./Pelmoria) &
 second=$!
