@@ -3,8 +3,8 @@
 # Enter on the focused 実行 publishes the status and covers the screen, a
 # click brings the main window back with the at-seat line, in its normal
 # state even after a minimise; Esc on an open list only closes it; a second
-# start is refused with a box above every window, the away display kept
-# above others included.
+# start is refused with a box above every window, the away display
+# included.
 #   pelmoria_xvfb.sh BUILD_DIR MAKEFILES SHOTS_DIR
 set -euo pipefail
 build=$1
