@@ -3,9 +3,12 @@
 #include "platform/dirscan.h"
 #include "platform/saferead.h"
 
+#include <cerrno>
+
 BoardPoller::BoardPoller(const QByteArray &nativeDir) : dir_(nativeDir)
 {
-    if (!dir_.endsWith('/'))
+    // An empty path names no directory (not the root).
+    if (!dir_.isEmpty() && !dir_.endsWith('/'))
         dir_ += '/';
 }
 
@@ -13,6 +16,10 @@ PollResult BoardPoller::Poll()
 {
     PollResult result;
     std::vector<DirEntryStat> entries;
+    if (dir_.isEmpty()) {
+        result.error = ENOENT;
+        return result;
+    }
     if (!ScanDirectory(dir_, &entries, &result.error)) {
         // A directory that went (a share unmounted) keeps the rows as they
         // were rather than emptying the board.
