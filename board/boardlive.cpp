@@ -31,9 +31,15 @@ void BoardLive::PollNow()
     emit Polled();
 }
 
+void BoardLive::SetChangeHints(bool on)
+{
+    hints_ = on;
+    WatchHint();
+}
+
 void BoardLive::WatchHint()
 {
-    if (!readable_) {
+    if (!readable_ || !hints_) {
         watcher_.reset();
         return;
     }

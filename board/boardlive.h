@@ -22,6 +22,10 @@ public:
     BoardModel *Model() { return &model_; }
     const QString &Directory() const { return dir_; }
 
+    // Whether a local disk's change notices may hasten a poll (on by
+    // default); off, only the poll sees changes, as on a network share.
+    void SetChangeHints(bool on);
+
     // Polls now; also what the timer does.
     void PollNow();
 
@@ -43,6 +47,7 @@ private:
     QTimer timer_;
     QTimer hintDelay_;
     std::unique_ptr<QFileSystemWatcher> watcher_;
+    bool hints_ = true;
     bool readable_ = false;
     int error_ = 0;
     QDateTime lastPoll_;

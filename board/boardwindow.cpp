@@ -152,7 +152,7 @@ void BoardWindow::SortBy(int column)
 bool BoardWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // Esc in the filter box empties it and goes back to the table; Down
-    // goes to the table's rows.
+    // goes to the first row the filter left.
     if (watched == filter_ && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Escape) {
@@ -162,7 +162,7 @@ bool BoardWindow::eventFilter(QObject *watched, QEvent *event)
         }
         if (key->key() == Qt::Key_Down) {
             table_->setFocus(Qt::TabFocusReason);
-            if (!table_->currentIndex().isValid() && table_->model()->rowCount() > 0)
+            if (table_->model()->rowCount() > 0)
                 table_->setCurrentIndex(table_->model()->index(0, 0));
             return true;
         }
