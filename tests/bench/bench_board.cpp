@@ -132,6 +132,14 @@ int Poll(QCoreApplication &app, const QString &dir)
     std::printf("idle poll: %.2f ms (files read: %d)\n", poll, reads);
     std::printf("find -printf: %.2f ms\n", find);
 
+    // The program's whole idle poll: the listing, the compare, and the
+    // overdue and stale marks of every row worked out again.
+    BoardLive idleLive(dir, 3600 * 1000);
+    idleLive.SetChangeHints(false);
+    idleLive.PollNow();
+    const double livePoll = MedianMilliseconds(31, [&] { idleLive.PollNow(); });
+    std::printf("idle poll with the marks: %.2f ms\n", livePoll);
+
     // One file changed at a random moment between polls, at the default
     // interval, with no change notices: the time until its row shows it.
     const int interval = 2000;

@@ -159,7 +159,7 @@ for _ in $(seq $(( (starts + 1) / 2 ))); do start_once "${board[@]}" >> "$work/s
 start_board=$(median < "$work/start-board")
 cat_board=$(awk '/^cat of/ {print $(NF - 1)}' < <("$bench/bench_board" cat "$boarddir"))
 "$bench/bench_board" poll "$boarddir" > "$work/boardpoll"
-poll_idle=$(awk '/^idle poll/ {print $3}' "$work/boardpoll")
+poll_idle=$(awk '/^idle poll with the marks/ {print $6}' "$work/boardpoll")
 poll_find=$(awk '/^find -printf/ {print $3}' "$work/boardpoll")
 change_longest=$(awk '/^one change, longest/ {print $4}' "$work/boardpoll")
 : > "$work/mem-board"
