@@ -4,6 +4,7 @@
 #include "common/desktop.h"
 #include "common/paths.h"
 #include "common/settings.h"
+#include "common/statusforms.h"
 #include "common/textfile.h"
 #include "platform/safewrite.h"
 
@@ -62,28 +63,27 @@ QString StatusFilePathFor(const QString &dir, const QString &name)
 QString ComposeStatusText(const QString &destination, const QString &return_time, bool phone_ok,
                           bool business_trip)
 {
+    using namespace StatusForms;
     const QString &name = Settings.name;
-    if (business_trip) {
-        return name + QStringLiteral("　は出張中です") + CrLf + QStringLiteral("行先: ") + destination + CrLf
-               + return_time + QStringLiteral("　には出社します");
-    }
+    if (business_trip)
+        return name + TripNameTail + LineEnd + DestinationLead + destination + LineEnd + return_time + TripDayTail;
     QString text;
     if (!name.isEmpty())
-        text = name + QStringLiteral("  は下記にいます") + CrLf;
-    text += QStringLiteral("行先: ") + destination + CrLf;
-    text += QStringLiteral("着席予定: ") + return_time + CrLf;
-    text += QStringLiteral("　") + (phone_ok ? QStringLiteral("電話はＯＫです") : QStringLiteral("緊急時以外のTELはＮＧ"));
+        text = name + AwayNameTail + LineEnd;
+    text += DestinationLead + destination + LineEnd;
+    text += ReturnLead + return_time + LineEnd;
+    text += PhoneLead + (phone_ok ? PhoneOk : PhoneNg);
     return text;
 }
 
 QString WentHomeText()
 {
-    return Settings.name + QStringLiteral("　は") + CrLf + QStringLiteral("帰宅しました");
+    return Settings.name + StatusForms::HomeNameTail + StatusForms::LineEnd + StatusForms::HomeLine;
 }
 
 QString AtSeatLine()
 {
-    return Settings.name + QStringLiteral("  は自席にいます");
+    return Settings.name + StatusForms::AtSeatTail;
 }
 
 bool WriteStatusFile(const QString &text)

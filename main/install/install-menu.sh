@@ -1,9 +1,9 @@
 #!/bin/sh
-# Puts the two programs of this program folder into the desktop's menu of
-# the user who runs it, as 行き先表示板 Pelmoria and 行き先表示板ビューア
-# PELMORIV, started in this folder. A menu entry needs the folder's absolute
-# path, which only this folder knows once it is unpacked or copied: run the
-# script again after moving the folder.
+# Puts the programs of this program folder into the desktop's menu of the
+# user who runs it, as 行き先表示板 Pelmoria, 行き先表示板ビューア PELMORIV
+# and 行き先一覧 (PelmoriaBoard), started in this folder. A menu entry needs
+# the folder's absolute path, which only this folder knows once it is
+# unpacked or copied: run the script again after moving the folder.
 #   ./install-menu.sh            add the entries (or point them here)
 #   ./install-menu.sh --remove   take them out again
 set -eu
@@ -13,7 +13,7 @@ menu=${XDG_DATA_HOME:-$HOME/.local/share}/applications
 
 case "${1:-}" in
   --remove)
-    rm -f "$menu/pelmoria.desktop" "$menu/pelmoriv.desktop"
+    rm -f "$menu/pelmoria.desktop" "$menu/pelmoriv.desktop" "$menu/pelmoriaboard.desktop"
     command -v update-desktop-database >/dev/null && update-desktop-database "$menu" 2>/dev/null || true
     exit 0 ;;
   "") ;;
@@ -73,5 +73,14 @@ entry "$menu/pelmoriv.desktop" PELMORIV \
   "See where everyone in the office is" \
   "共有ディレクトリの行き先表示を見ます" \
   pelmoriv.svg
+# An older folder has no board.
+if [ -x "$folder/PelmoriaBoard" ]; then
+  entry "$menu/pelmoriaboard.desktop" PelmoriaBoard \
+    "PelmoriaBoard In/Out Board Overview" "行き先一覧" \
+    "In/out board overview" "行き先一覧" \
+    "See everyone in the office at a glance, always current" \
+    "共有ディレクトリの全員の行き先を一覧し、変わるとすぐに表示します" \
+    pelmoriaboard.svg
+fi
 command -v update-desktop-database >/dev/null && update-desktop-database "$menu" 2>/dev/null || true
 echo "Menu entries for $folder written to $menu"

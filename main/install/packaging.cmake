@@ -6,19 +6,20 @@
 # The folder's own menu entries name its absolute path, known only once it
 # is unpacked: install-menu.sh in the folder writes them then.
 install(PROGRAMS install-menu.sh DESTINATION . COMPONENT programs)
-install(FILES pelmoria.svg pelmoriv.svg DESTINATION . COMPONENT programs)
+install(FILES pelmoria.svg pelmoriv.svg pelmoriaboard.svg DESTINATION . COMPONENT programs)
 
 # Only the .deb takes these: paths from the root of the system.
 install(PROGRAMS deb/home-folder.sh DESTINATION opt/pelmoria COMPONENT deb EXCLUDE_FROM_ALL)
-install(FILES deb/pelmoria.desktop deb/pelmoriv.desktop
+install(FILES deb/pelmoria.desktop deb/pelmoriv.desktop deb/pelmoriaboard.desktop
   DESTINATION usr/share/applications COMPONENT deb EXCLUDE_FROM_ALL)
 
 set(CPACK_PACKAGE_NAME pelmoria)
 set(CPACK_PACKAGE_VENDOR "Pelmoria")
 set(CPACK_PACKAGE_CONTACT "Pelmoria <pelmoria@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Office in/out board (行き先表示板) and its viewer")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Office in/out board (行き先表示板), its viewer and the board of everyone (行き先一覧)")
 set(CPACK_PACKAGE_DESCRIPTION "Each person publishes where they are going and when they will be back\
- into a status file in a shared directory; the viewer lists them.")
+ into a status file in a shared directory; the viewer lists them, and the\
+ board shows everyone at once and follows every change.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME})
 

@@ -105,6 +105,8 @@ QStringList Programs()
         programs << ProgramFile(QStringLiteral("Pelmoria"));
     if (PELMORIA_HAS_VIEWER)
         programs << ProgramFile(QStringLiteral("PELMORIV"));
+    if (PELMORIA_HAS_BOARD)
+        programs << ProgramFile(QStringLiteral("PelmoriaBoard"));
     return programs;
 }
 
@@ -207,7 +209,8 @@ void TstInstall::folderHoldsOnlyItsFiles()
 {
     QStringList expected = QStringList{QStringLiteral("pelmoria.dat"), QStringLiteral("pelmoria.html"),
                                        QStringLiteral("pelmoria.ini"), QStringLiteral("install-menu.sh"),
-                                       QStringLiteral("pelmoria.svg"), QStringLiteral("pelmoriv.svg")} +
+                                       QStringLiteral("pelmoria.svg"), QStringLiteral("pelmoriv.svg"),
+                                       QStringLiteral("pelmoriaboard.svg")} +
                            Programs();
     expected.sort();
     const QStringList entries =

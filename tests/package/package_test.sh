@@ -1,6 +1,6 @@
 #!/bin/bash
 # The packages as an office gets them. The tar.gz unpacks into a program
-# folder with both programs and their files; its install-menu.sh puts them
+# folder with the three programs and their files; its install-menu.sh puts them
 # into the user's menu, and the entries start each program in that folder.
 # The .deb lays the folder as /opt/pelmoria with menu entries that start the
 # programs from the user's own copy of it.
@@ -60,6 +60,7 @@ expect_running() {  # title, program file, directory
 }
 main_title='^行き先表示板  Ver2.1$'
 viewer_title='^Pelmoria View$'
+board_title='^行き先一覧 - '
 
 echo "--- tar.gz"
 cpack --config "$build/CPackConfig.cmake" -G TGZ -B "$work/tgz" >/dev/null
@@ -72,10 +73,10 @@ tar -xzf "${archives[0]}" -C "$office"
 folders=("$office"/*)
 [ ${#folders[@]} = 1 ] && [ -d "${folders[0]}" ] || fail "the archive holds more than one folder"
 folder=${folders[0]}
-expected="PELMORIV Pelmoria install-menu.sh pelmoria.dat pelmoria.html pelmoria.ini pelmoria.svg pelmoriv.svg"
+expected="PELMORIV Pelmoria PelmoriaBoard install-menu.sh pelmoria.dat pelmoria.html pelmoria.ini pelmoria.svg pelmoriaboard.svg pelmoriv.svg"
 [ "$(cd "$folder" && LC_ALL=C ls -A | tr '\n' ' ')" = "$expected " ] ||
   fail "the folder holds $(cd "$folder" && LC_ALL=C ls -A | tr '\n' ' '), not $expected"
-for file in Pelmoria PELMORIV install-menu.sh; do
+for file in Pelmoria PELMORIV PelmoriaBoard install-menu.sh; do
   [ -x "$folder/$file" ] || fail "$file is not executable"
 done
 for file in pelmoria.ini pelmoria.dat pelmoria.html; do
@@ -84,15 +85,17 @@ done
 
 "$folder/install-menu.sh" >/dev/null
 menu=$XDG_DATA_HOME/applications
-validate "$menu/pelmoria.desktop" "$menu/pelmoriv.desktop"
+validate "$menu/pelmoria.desktop" "$menu/pelmoriv.desktop" "$menu/pelmoriaboard.desktop"
 grep -qx "Exec=\"$folder/Pelmoria\"" "$menu/pelmoria.desktop" || fail "the entry does not start $folder/Pelmoria"
 grep -qx "Path=$folder" "$menu/pelmoriv.desktop" || fail "the viewer's entry does not start in $folder"
 grep -qx "Icon=$folder/pelmoriv.svg" "$menu/pelmoriv.desktop" || fail "the viewer's entry has not its icon"
 grep -qx "Name\[ja\]=行き先表示板 Pelmoria" "$menu/pelmoria.desktop" || fail "no Japanese name"
 grep -qx "Name\[ja\]=行き先表示板ビューア PELMORIV" "$menu/pelmoriv.desktop" || fail "no Japanese name for the viewer"
+grep -qx "Name\[ja\]=行き先一覧" "$menu/pelmoriaboard.desktop" || fail "no Japanese name for the board"
+grep -qx "Icon=$folder/pelmoriaboard.svg" "$menu/pelmoriaboard.desktop" || fail "the board's entry has not its icon"
 
-for program in Pelmoria PELMORIV; do
-  title=$main_title; [ $program = PELMORIV ] && title=$viewer_title
+for program in Pelmoria PELMORIV PelmoriaBoard; do
+  title=$main_title; [ $program = PELMORIV ] && title=$viewer_title; [ $program = PelmoriaBoard ] && title=$board_title
   entry=$menu/$(echo $program | tr '[:upper:]' '[:lower:]').desktop
   # From elsewhere: the entry itself must bring the program to its folder.
   (cd / && XDG_RUNTIME_DIR=$(mktemp -d -p "$work") gio launch "$entry") 2>/dev/null
@@ -100,7 +103,8 @@ for program in Pelmoria PELMORIV; do
 done
 
 "$folder/install-menu.sh" --remove
-[ ! -e "$menu/pelmoria.desktop" ] && [ ! -e "$menu/pelmoriv.desktop" ] || fail "--remove left entries"
+[ ! -e "$menu/pelmoria.desktop" ] && [ ! -e "$menu/pelmoriv.desktop" ] && [ ! -e "$menu/pelmoriaboard.desktop" ] ||
+  fail "--remove left entries"
 echo "tar.gz: PASS"
 
 if ! command -v dpkg-deb >/dev/null; then
@@ -113,10 +117,11 @@ debs=("$work"/deb/*.deb)
 [ ${#debs[@]} = 1 ] || fail "cpack made ${#debs[@]} .deb files"
 deb=${debs[0]}
 listing=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for path in Pelmoria PELMORIV pelmoria.ini pelmoria.dat pelmoria.html pelmoria.svg pelmoriv.svg home-folder.sh; do
+for path in Pelmoria PELMORIV PelmoriaBoard pelmoria.ini pelmoria.dat pelmoria.html pelmoria.svg pelmoriv.svg \
+  pelmoriaboard.svg home-folder.sh; do
   grep -qx "./opt/pelmoria/$path" <<<"$listing" || fail "the .deb has no /opt/pelmoria/$path"
 done
-for entry in pelmoria.desktop pelmoriv.desktop; do
+for entry in pelmoria.desktop pelmoriv.desktop pelmoriaboard.desktop; do
   grep -qx "./usr/share/applications/$entry" <<<"$listing" || fail "the .deb has no /usr/share/applications/$entry"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -128,7 +133,7 @@ root=$work/root
 dpkg-deb -x "$deb" "$root"
 validate "$root"/usr/share/applications/*.desktop
 "$folder/install-menu.sh" >/dev/null
-for entry in pelmoria.desktop pelmoriv.desktop; do
+for entry in pelmoria.desktop pelmoriv.desktop pelmoriaboard.desktop; do
   diff <(own_lines "$root/usr/share/applications/$entry") <(own_lines "$menu/$entry") ||
     fail "$entry of the .deb and of install-menu.sh disagree"
 done
@@ -136,13 +141,15 @@ grep -qx 'Exec=/opt/pelmoria/home-folder.sh Pelmoria' "$root/usr/share/applicati
   fail "the .deb's entry does not start Pelmoria through home-folder.sh"
 grep -qx 'Exec=/opt/pelmoria/home-folder.sh PELMORIV' "$root/usr/share/applications/pelmoriv.desktop" ||
   fail "the .deb's viewer entry does not start PELMORIV through home-folder.sh"
+grep -qx 'Exec=/opt/pelmoria/home-folder.sh PelmoriaBoard' "$root/usr/share/applications/pelmoriaboard.desktop" ||
+  fail "the .deb's board entry does not start PelmoriaBoard through home-folder.sh"
 
 # What the entries run, from the unpacked package: the first start makes the
 # user's folder; a later one renews a program and keeps the user's files.
 own=$XDG_DATA_HOME/pelmoria
 (cd / && XDG_RUNTIME_DIR=$(mktemp -d -p "$work") exec "$root/opt/pelmoria/home-folder.sh" Pelmoria) &
 expect_running "$main_title" "$own/Pelmoria" "$own"
-for file in Pelmoria PELMORIV pelmoria.ini pelmoria.dat pelmoria.html; do
+for file in Pelmoria PELMORIV PelmoriaBoard pelmoria.ini pelmoria.dat pelmoria.html; do
   cmp "$own/$file" "$root/opt/pelmoria/$file" || fail "the user's $file is not the package's"
 done
 printf '"mine"\r\n' > "$own/pelmoria.dat"
@@ -151,4 +158,6 @@ echo old > "$own/PELMORIV"
 expect_running "$viewer_title" "$own/PELMORIV" "$own"
 cmp "$own/PELMORIV" "$root/opt/pelmoria/PELMORIV" || fail "an old program was not renewed"
 [ "$(cat "$own/pelmoria.dat")" = "$(printf '"mine"\r')" ] || fail "the user's destinations were replaced"
+(cd / && XDG_RUNTIME_DIR=$(mktemp -d -p "$work") exec "$root/opt/pelmoria/home-folder.sh" PelmoriaBoard) &
+expect_running "$board_title" "$own/PelmoriaBoard" "$own"
 echo ".deb: PASS"

@@ -1,16 +1,17 @@
 #!/bin/sh
-# Starts Pelmoria or PELMORIV from the user's own program folder. The folder
-# the package installs belongs to root, and a program folder must be
+# Starts Pelmoria, PELMORIV or PelmoriaBoard from the user's own program
+# folder. The folder the package installs belongs to root, and a program
+# folder must be
 # writable: its settings, destinations and last destination are the user's.
 # So each user gets a copy of it, made at the first start. Later starts
 # bring the programs and the help up to date with the package and keep the
 # user's files.
-#   home-folder.sh Pelmoria|PELMORIV
+#   home-folder.sh Pelmoria|PELMORIV|PelmoriaBoard
 set -eu
 
 case "${1:-}" in
-  Pelmoria|PELMORIV) program=$1 ;;
-  *) echo "usage: $0 Pelmoria|PELMORIV" >&2; exit 2 ;;
+  Pelmoria|PELMORIV|PelmoriaBoard) program=$1 ;;
+  *) echo "usage: $0 Pelmoria|PELMORIV|PelmoriaBoard" >&2; exit 2 ;;
 esac
 source=$(cd "$(dirname "$0")" && pwd -P)
 folder=${XDG_DATA_HOME:-$HOME/.local/share}/pelmoria
@@ -19,7 +20,7 @@ mkdir -p "$folder"
 # Through a new name, so that a program running from the folder keeps its
 # file while the next start gets the new one.
 copy() { cp "$source/$1" "$folder/.$1.new" && mv -f "$folder/.$1.new" "$folder/$1"; }
-for file in Pelmoria PELMORIV pelmoria.html; do
+for file in Pelmoria PELMORIV PelmoriaBoard pelmoria.html; do
   cmp -s "$source/$file" "$folder/$file" || copy "$file"
 done
 for file in pelmoria.ini pelmoria.dat; do

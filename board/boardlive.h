@@ -1,0 +1,55 @@
+#pragma once
+
+#include "board/boardmodel.h"
+#include "board/boardpoller.h"
+
+#include <QDateTime>
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QTimer>
+
+#include <memory>
+
+// Keeps a BoardModel current with its directory: a poll every interval,
+// and on a local disk a change notice as a hint to poll sooner (a network
+// share sends none for other clients, so the poll is what counts).
+class BoardLive : public QObject {
+    Q_OBJECT
+
+public:
+    BoardLive(const QString &dir, int intervalMs, QObject *parent = nullptr);
+
+    BoardModel *Model() { return &model_; }
+    const QString &Directory() const { return dir_; }
+
+    // Whether a local disk's change notices may hasten a poll (on by
+    // default); off, only the poll sees changes, as on a network share.
+    void SetChangeHints(bool on);
+
+    // Polls now; also what the timer does.
+    void PollNow();
+
+    // The state of the last poll.
+    bool DirectoryReadable() const { return readable_; }
+    int LastError() const { return error_; }
+    QDateTime LastPoll() const { return lastPoll_; }
+    int PollCount() const { return polls_; }
+
+signals:
+    void Polled();
+
+private:
+    void WatchHint();
+
+    QString dir_;
+    BoardModel model_;
+    BoardPoller poller_;
+    QTimer timer_;
+    QTimer hintDelay_;
+    std::unique_ptr<QFileSystemWatcher> watcher_;
+    bool hints_ = true;
+    bool readable_ = false;
+    int error_ = 0;
+    QDateTime lastPoll_;
+    int polls_ = 0;
+};

@@ -1,0 +1,185 @@
+#include "board/boardmodel.h"
+
+#include "common/timestamp.h"
+
+#include <algorithm>
+
+BoardModel::BoardModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+int BoardModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int BoardModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QString BoardModel::ColumnTitle(int column)
+{
+    switch (column) {
+    case NameColumn:
+        return QStringLiteral("名前");
+    case StateColumn:
+        return QStringLiteral("状態");
+    case DestinationColumn:
+        return QStringLiteral("行先");
+    case ReturnColumn:
+        return QStringLiteral("着席予定");
+    case PhoneColumn:
+        return QStringLiteral("電話");
+    case UpdatedColumn:
+        return QStringLiteral("更新");
+    default:
+        return QString();
+    }
+}
+
+QVariant BoardModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && (role == Qt::DisplayRole || role == Qt::AccessibleTextRole))
+        return ColumnTitle(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+QString BoardModel::CellText(int r, int column) const
+{
+    const BoardRow &row = rows_[size_t(r)];
+    const ParsedStatus &s = row.status;
+    switch (column) {
+    case NameColumn:
+        return row.name;
+    case StateColumn:
+        return StateName(s.state);
+    case DestinationColumn:
+        if (!row.readable)
+            return QStringLiteral("（読めません）");
+        return s.destination;
+    case ReturnColumn:
+        return Overdue(r) ? s.returnTime + OverdueMarkText : s.returnTime;
+    case PhoneColumn:
+        return s.phone == PhoneNote::Ok ? QStringLiteral("ＯＫ") : s.phone == PhoneNote::Ng ? QStringLiteral("ＮＧ") : QString();
+    case UpdatedColumn:
+        // As the file says it; the file's time in the same form otherwise.
+        if (!s.stampText.isEmpty())
+            return s.stampText;
+        return row.updated.isValid() ? TimestampText(row.updated) : QString();
+    default:
+        return QString();
+    }
+}
+
+QVariant BoardModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(rows_.size()))
+        return {};
+    const int r = index.row();
+    const BoardRow &row = rows_[size_t(r)];
+    switch (role) {
+    case Qt::DisplayRole:
+        return CellText(r, index.column());
+    case Qt::AccessibleTextRole: {
+        QString text = CellText(r, index.column());
+        if (index.column() == NameColumn && Stale(r))
+            text += QStringLiteral("（前日以前）");
+        return text;
+    }
+    case Qt::ToolTipRole:
+        if (index.column() == ReturnColumn && Overdue(r))
+            return QStringLiteral("着席予定の時刻を過ぎています");
+        if (Stale(r))
+            return QStringLiteral("今日より前の状態です");
+        return {};
+    case StateRole:
+        return int(row.status.state);
+    case OverdueRole:
+        return Overdue(r);
+    case StaleRole:
+        return Stale(r);
+    case SortRole:
+        switch (index.column()) {
+        case StateColumn:
+            return int(row.status.state);
+        case UpdatedColumn:
+            return row.updated;
+        case ReturnColumn:
+            return row.status.returnTime;
+        default:
+            return CellText(r, index.column());
+        }
+    default:
+        return {};
+    }
+}
+
+quint8 BoardModel::MarksFor(const BoardRow &row, const QDateTime &now) const
+{
+    quint8 marks = 0;
+    if (IsOverdue(row, now))
+        marks |= OverdueMark;
+    if (IsStale(row, now.date()))
+        marks |= StaleMark;
+    return marks;
+}
+
+void BoardModel::Reindex(int from)
+{
+    for (int i = from; i < int(rows_.size()); ++i)
+        index_[rows_[size_t(i)].fileName] = i;
+}
+
+void BoardModel::Apply(PollResult result, const QDateTime &now)
+{
+    // Removals one by one, from the back, so each index stays right.
+    std::vector<int> gone;
+    for (const QByteArray &name : result.removed) {
+        const int r = RowOf(name);
+        if (r >= 0)
+            gone.push_back(r);
+    }
+    std::sort(gone.begin(), gone.end(), std::greater<int>());
+    for (const int r : gone) {
+        beginRemoveRows({}, r, r);
+        index_.remove(rows_[size_t(r)].fileName);
+        rows_.erase(rows_.begin() + r);
+        marks_.erase(marks_.begin() + r);
+        endRemoveRows();
+    }
+    if (!gone.empty())
+        Reindex(gone.back());
+
+    std::vector<BoardRow> added;
+    for (BoardRow &row : result.upserts) {
+        const int r = RowOf(row.fileName);
+        if (r < 0) {
+            added.push_back(std::move(row));
+            continue;
+        }
+        rows_[size_t(r)] = std::move(row);
+        marks_[size_t(r)] = MarksFor(rows_[size_t(r)], now);
+        emit dataChanged(index(r, 0), index(r, ColumnCount - 1));
+    }
+    if (!added.empty()) {
+        const int first = int(rows_.size());
+        beginInsertRows({}, first, first + int(added.size()) - 1);
+        rows_.reserve(rows_.size() + added.size());
+        for (BoardRow &row : added) {
+            index_.insert(row.fileName, int(rows_.size()));
+            marks_.push_back(MarksFor(row, now));
+            rows_.push_back(std::move(row));
+        }
+        endInsertRows();
+    }
+}
+
+void BoardModel::Refresh(const QDateTime &now)
+{
+    for (int r = 0; r < int(rows_.size()); ++r) {
+        const quint8 marks = MarksFor(rows_[size_t(r)], now);
+        if (marks == marks_[size_t(r)])
+            continue;
+        marks_[size_t(r)] = marks;
+        emit dataChanged(index(r, 0), index(r, ColumnCount - 1));
+    }
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The board's command line: --share DIR, --interval SECONDS, --reception.
+struct BoardOptions {
+    QString share;          // empty: ikisaki_dir of pelmoria.ini
+    int intervalMs = 2000;
+    bool reception = false;
+    QString error;          // a usage message when the line did not read
+};
+
+// Seconds may have a fraction ("0.5"); from 0.1 s up to an hour.
+BoardOptions ParseBoardOptions(const QStringList &arguments);

@@ -1,0 +1,66 @@
+#include "board/boardpoller.h"
+
+#include "platform/dirscan.h"
+
+#include <cerrno>
+
+BoardPoller::BoardPoller(const QByteArray &nativeDir, Reader reader) : dir_(nativeDir), reader_(std::move(reader))
+{
+    if (!reader_)
+        reader_ = [](const QByteArray &path, qint64 maxBytes) { return ReadRegularFile(path, maxBytes); };
+    // An empty path names no directory (not the root).
+    if (!dir_.isEmpty() && !dir_.endsWith('/'))
+        dir_ += '/';
+}
+
+PollResult BoardPoller::Poll()
+{
+    PollResult result;
+    std::vector<DirEntryStat> entries;
+    if (dir_.isEmpty()) {
+        result.error = ENOENT;
+        return result;
+    }
+    if (!ScanDirectory(dir_, &entries, &result.error)) {
+        // A directory that went (a share unmounted) keeps the rows as they
+        // were rather than emptying the board.
+        return result;
+    }
+    result.ok = true;
+    for (auto it = known_.begin(); it != known_.end(); ++it)
+        it->seen = false;
+
+    for (const DirEntryStat &e : entries) {
+        if (!e.regular || e.link || !IsStatusFileName(e.name))
+            continue;
+        auto it = known_.find(e.name);
+        const bool isNew = it == known_.end();
+        if (isNew)
+            it = known_.insert(e.name, Known{});
+        Known &k = *it;
+        k.seen = true;
+        if (!isNew && k.good && k.mtimeNs == e.mtimeNs && k.size == e.size && k.inode == e.inode)
+            continue;
+        ++result.reads;
+        const ReadResult read = reader_(dir_ + e.name, StatusReadLimit);
+        if (read.outcome == ReadOutcome::Ok) {
+            result.upserts.push_back(MakeBoardRow(e.name, read.bytes, read.truncated, e.mtimeNs));
+            k = Known{e.mtimeNs, e.size, e.inode, true, true};
+        } else if (isNew) {
+            // Shown at once, so nobody is hidden; its content comes with
+            // the first read that works.
+            BoardRow row = MakeBoardRow(e.name, QByteArray(), false, e.mtimeNs);
+            row.readable = false;
+            result.upserts.push_back(std::move(row));
+        }
+    }
+    for (auto it = known_.begin(); it != known_.end();) {
+        if (it->seen) {
+            ++it;
+            continue;
+        }
+        result.removed.push_back(it.key());
+        it = known_.erase(it);
+    }
+    return result;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "board/boardrow.h"
+
+#include "platform/saferead.h"
+
+#include <QByteArray>
+#include <QHash>
+
+#include <functional>
+#include <vector>
+
+// What one look at the directory found.
+struct PollResult {
+    bool ok = false;                 // the directory could be read
+    int error = 0;                   // the system's error number when not
+    std::vector<BoardRow> upserts;   // new rows and rows whose file changed
+    std::vector<QByteArray> removed; // file names that are gone
+    int reads = 0;                   // files read in this poll
+};
+
+// Polls one directory: every entry's modification time, size and inode are
+// compared with the last poll's and only files that changed are read. A
+// network share reports no other client's change, so nothing else is
+// trusted. A read that fails keeps the row's last good content and is tried
+// again at the next poll. Links, FIFOs and anything but regular files are
+// never opened and are no rows.
+class BoardPoller {
+public:
+    // How a file is read: ReadRegularFile, or a test's stand-in.
+    using Reader = std::function<ReadResult(const QByteArray &nativePath, qint64 maxBytes)>;
+
+    explicit BoardPoller(const QByteArray &nativeDir, Reader reader = {});
+
+    PollResult Poll();
+
+    const QByteArray &Directory() const { return dir_; }
+
+private:
+    struct Known {
+        qint64 mtimeNs = 0;
+        qint64 size = 0;
+        quint64 inode = 0;
+        bool good = false;  // its last read succeeded
+        bool seen = false;  // in this poll's listing
+    };
+
+    QByteArray dir_;
+    Reader reader_;
+    QHash<QByteArray, Known> known_;
+};

@@ -1,0 +1,118 @@
+#include "board/boardprogram.h"
+
+#include "board/boardfilter.h"
+#include "board/boardlive.h"
+#include "board/boardwindow.h"
+#include "board/receptionview.h"
+#include "common/desktop.h"
+#include "common/paths.h"
+#include "common/settings.h"
+#include "platform/fonts.h"
+#include "platform/singleinstance.h"
+#include "platform/widgetsdesktop.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QScreen>
+#include <QTableView>
+#include <QTimer>
+
+#include <cstdio>
+
+QString MissingShareText(const QString &dir)
+{
+    if (dir.isEmpty())
+        return QStringLiteral("共有ディレクトリがありません。");
+    return dir + QStringLiteral("がありません。現れるのを待ちます。");
+}
+
+QString EmptyShareText(const QString &dir)
+{
+    return dir + QStringLiteral("に行き先のファイルがありません。現れるのを待ちます。");
+}
+
+BoardProgram::BoardProgram(const QString &dir, const BoardOptions &options)
+    : live_(std::make_unique<BoardLive>(dir.isEmpty() ? QString() : QDir::cleanPath(QDir(dir).absolutePath()),
+                                        options.intervalMs)),
+      window_(std::make_unique<BoardWindow>(live_.get())), startInReception_(options.reception)
+{
+    connect(window_.get(), &BoardWindow::ReceptionRequested, this, &BoardProgram::EnterReception);
+}
+
+BoardProgram::~BoardProgram() = default;
+
+void BoardProgram::Start()
+{
+    live_->PollNow();
+    if (startInReception_)
+        EnterReception();
+    else
+        window_->show();
+    // After the window is up, so the rows behind the box keep coming.
+    QTimer::singleShot(0, this, &BoardProgram::SayDirectoryState);
+}
+
+void BoardProgram::SayDirectoryState()
+{
+    if (!live_->DirectoryReadable())
+        TheDesktop().ShowMessage(MissingShareText(live_->Directory()), BoardDirWarningTitle);
+    else if (live_->Model()->rowCount() == 0)
+        TheDesktop().ShowMessage(EmptyShareText(live_->Directory()), BoardDirWarningTitle);
+}
+
+void BoardProgram::EnterReception()
+{
+    if (!reception_) {
+        receptionRows_ = std::make_unique<BoardFilter>();
+        receptionRows_->setSourceModel(live_->Model());
+        receptionRows_->sort(BoardModel::NameColumn);
+        reception_ = std::make_unique<ReceptionView>(live_.get(), receptionRows_.get());
+        connect(reception_.get(), &ReceptionView::Left, this, &BoardProgram::LeaveReception);
+    }
+    window_->hide();
+    // Without a window manager nobody else sizes it to the screen.
+    if (QScreen *screen = window_->screen())
+        reception_->setGeometry(screen->geometry());
+    reception_->showFullScreen();
+    reception_->activateWindow();
+    reception_->setFocus();
+}
+
+void BoardProgram::LeaveReception()
+{
+    if (reception_)
+        reception_->hide();
+    window_->show();
+    window_->activateWindow();
+    window_->Table()->setFocus();
+}
+
+int RunPelmoriaBoard(QApplication &app)
+{
+    InstallFontSubstitutions();
+    static WidgetsDesktop desktop;
+    BindDesktop(&desktop);
+
+    const BoardOptions options = ParseBoardOptions(app.arguments());
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "%s\nPelmoriaBoard [--share DIR] [--interval SECONDS] [--reception]\n",
+                     options.error.toLocal8Bit().constData());
+        return 2;
+    }
+    if (!AcquireSingleInstance(QStringLiteral("pelmoriaboard"))) {
+        desktop.ShowMessage(BoardRunningText, BoardTitle);
+        desktop.EndProgram();
+    }
+    SetProgramDir(QCoreApplication::applicationDirPath());
+    QString dir = options.share;
+    if (dir.isEmpty()) {
+        // The main program's settings beside us name the shared directory,
+        // whether or not sharing is on there.
+        if (!LoadSettings())
+            return 0;
+        dir = Settings.ikisaki_dir;
+    }
+    BoardProgram board(dir, options);
+    board.Start();
+    return app.exec();
+}

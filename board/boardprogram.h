@@ -1,0 +1,53 @@
+#pragma once
+
+#include "board/boardoptions.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class BoardFilter;
+class BoardLive;
+class BoardWindow;
+class ReceptionView;
+class QApplication;
+
+// The board from its start to its end: one copy per user and desktop, the
+// shared directory from --share or pelmoria.ini, then the window (or the
+// reception screen) kept current.
+int RunPelmoriaBoard(QApplication &app);
+
+// The board on dir, shown; the missing or empty directory said once, in a
+// box that does not stop the polling behind it.
+class BoardProgram : public QObject {
+    Q_OBJECT
+
+public:
+    BoardProgram(const QString &dir, const BoardOptions &options);
+    ~BoardProgram() override;
+
+    void Start();
+
+    BoardLive *Live() const { return live_.get(); }
+    BoardWindow *Window() const { return window_.get(); }
+    ReceptionView *Reception() const { return reception_.get(); }
+
+    void EnterReception();
+    void LeaveReception();
+
+private:
+    void SayDirectoryState();
+
+    std::unique_ptr<BoardLive> live_;
+    std::unique_ptr<BoardWindow> window_;
+    std::unique_ptr<BoardFilter> receptionRows_;
+    std::unique_ptr<ReceptionView> reception_;
+    bool startInReception_ = false;
+};
+
+// The texts of the board's own boxes.
+QString MissingShareText(const QString &dir);
+QString EmptyShareText(const QString &dir);
+inline const QString BoardDirWarningTitle = QStringLiteral("Dir WARNING!");
+inline const QString BoardRunningText = QStringLiteral("すでに行き先一覧は起動されています");

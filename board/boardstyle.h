@@ -1,0 +1,34 @@
+#pragma once
+
+#include "common/statusparse.h"
+
+#include <QColor>
+#include <QIdentityProxyModel>
+#include <QPalette>
+
+// The colours of a state: a light background with its own dark text, so
+// the cell reads the same in a light and in a dark desktop palette.
+struct StateColors {
+    QColor background;
+    QColor text;
+};
+StateColors ColorsOf(StatusState state);
+
+// Every state in the order the legend shows it.
+inline constexpr StatusState LegendStates[] = {StatusState::AtSeat, StatusState::Away, StatusState::Trip,
+                                               StatusState::WentHome, StatusState::Unknown};
+
+// The text of a row from before today: between the palette's text and base.
+QColor StaleTextColor(const QPalette &palette);
+// The overdue 着席予定, red that stands out on the palette's base.
+QColor OverdueTextColor(const QPalette &palette);
+
+// Adds the board's colours and fonts to the rows of a BoardModel (through
+// any proxies), from the application's palette at the time of painting.
+class BoardStyle : public QIdentityProxyModel {
+    Q_OBJECT
+
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex &index, int role) const override;
+};

@@ -1,0 +1,171 @@
+#include "board/boardwindow.h"
+
+#include "board/boardfilter.h"
+#include "board/boardlive.h"
+#include "board/boardstyle.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+
+BoardWindow::BoardWindow(BoardLive *live, QWidget *parent)
+    : QMainWindow(parent), live_(live), sorter_(new BoardFilter(this)), style_(new BoardStyle(this)),
+      table_(new QTableView), filter_(new QLineEdit), pollLabel_(new QLabel)
+{
+    setObjectName(QStringLiteral("PelmoriaBoard"));
+    setWindowTitle(BoardTitle + QStringLiteral(" - ") + live->Directory());
+    sorter_->setSourceModel(live->Model());
+    style_->setSourceModel(sorter_);
+
+    auto *central = new QWidget;
+    auto *layout = new QVBoxLayout(central);
+    auto *filterRow = new QHBoxLayout;
+    auto *filterLabel = new QLabel(QStringLiteral("絞り込み(&F):"));
+    filterLabel->setBuddy(filter_);
+    filter_->setObjectName(QStringLiteral("filter"));
+    filter_->setAccessibleName(QStringLiteral("絞り込み"));
+    filter_->setPlaceholderText(QStringLiteral("名前または行先"));
+    filter_->setClearButtonEnabled(true);
+    filter_->installEventFilter(this);
+    connect(filter_, &QLineEdit::textChanged, sorter_, &BoardFilter::SetFilterText);
+    filterRow->addWidget(filterLabel);
+    filterRow->addWidget(filter_, 1);
+    layout->addLayout(filterRow);
+
+    table_->setObjectName(QStringLiteral("board"));
+    table_->setAccessibleName(BoardTitle);
+    table_->setModel(style_);
+    table_->setSortingEnabled(true);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setTabKeyNavigation(false);
+    table_->setWordWrap(false);
+    table_->setAlternatingRowColors(false);
+    table_->verticalHeader()->hide();
+    // Fixed sizes: measuring ten thousand rows for their width would cost
+    // more than the whole poll.
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    QHeaderView *header = table_->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(true);
+    const int em = fontMetrics().horizontalAdvance(QStringLiteral("あ"));
+    const int widths[] = {8, 4, 12, 8, 3, 11};
+    for (int c = 0; c < BoardModel::ColumnCount; ++c)
+        header->resizeSection(c, widths[c] * em + 12);
+    table_->sortByColumn(BoardModel::NameColumn, Qt::AscendingOrder);
+    layout->addWidget(table_, 1);
+    layout->addWidget(BuildLegend());
+    setCentralWidget(central);
+
+    pollLabel_->setObjectName(QStringLiteral("pollState"));
+    statusBar()->addWidget(pollLabel_, 1);
+    BuildMenus();
+    connect(live_, &BoardLive::Polled, this, &BoardWindow::ShowPollState);
+    ShowPollState();
+    setTabOrder(filter_, table_);
+    table_->setFocus();
+    resize(60 * em, 36 * em);
+}
+
+void BoardWindow::BuildMenus()
+{
+    QMenu *file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+    QAction *poll = file->addAction(QStringLiteral("今すぐ読み直す(&R)"), live_, &BoardLive::PollNow);
+    poll->setShortcut(QKeySequence::Refresh);
+    file->addSeparator();
+    QAction *quit = file->addAction(QStringLiteral("終了(&X)"), this, &QWidget::close);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    QMenu *view = menuBar()->addMenu(QStringLiteral("表示(&V)"));
+    QAction *find = view->addAction(QStringLiteral("絞り込み(&F)"), this, [this] {
+        filter_->setFocus(Qt::ShortcutFocusReason);
+        filter_->selectAll();
+    });
+    find->setShortcut(QKeySequence::Find);
+    QMenu *sort = view->addMenu(QStringLiteral("並べ替え(&S)"));
+    for (int c = 0; c < BoardModel::ColumnCount; ++c) {
+        QAction *a = sort->addAction(BoardModel::ColumnTitle(c) + QStringLiteral("(&%1)").arg(c + 1),
+                                     this, [this, c] { SortBy(c); });
+        a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + c)));
+    }
+    view->addSeparator();
+    QAction *reception = view->addAction(QStringLiteral("受付表示(&P)"), this, &BoardWindow::ReceptionRequested);
+    reception->setShortcut(QKeySequence(Qt::Key_F11));
+}
+
+QWidget *BoardWindow::BuildLegend()
+{
+    auto *legend = new QWidget;
+    legend->setObjectName(QStringLiteral("legend"));
+    legend->setAccessibleName(QStringLiteral("凡例"));
+    auto *row = new QHBoxLayout(legend);
+    row->setContentsMargins(0, 0, 0, 0);
+    for (const StatusState state : LegendStates) {
+        const StateColors c = ColorsOf(state);
+        auto *label = new QLabel(QStringLiteral(" ") + StateName(state) + QStringLiteral(" "));
+        label->setAutoFillBackground(true);
+        QPalette p = label->palette();
+        p.setColor(QPalette::Window, c.background);
+        p.setColor(QPalette::WindowText, c.text);
+        label->setPalette(p);
+        row->addWidget(label);
+    }
+    auto *marks = new QLabel(OverdueMarkText + QStringLiteral(" 着席予定を過ぎています　") + QStringLiteral("灰色の斜体: 今日より前の状態"));
+    row->addWidget(marks);
+    row->addStretch(1);
+    return legend;
+}
+
+void BoardWindow::ShowPollState()
+{
+    const QString time = live_->LastPoll().isValid() ? live_->LastPoll().toString(QStringLiteral("H:mm:ss")) : QString();
+    QString text;
+    if (live_->PollCount() == 0)
+        text = QStringLiteral("読み込み中…");
+    else if (!live_->DirectoryReadable())
+        text = live_->Directory() + QStringLiteral(" を読めません（") + qt_error_string(live_->LastError())
+               + QStringLiteral("）。現れるのを待っています。最終確認 ") + time;
+    else
+        text = QStringLiteral("%1 人　最終確認 %2").arg(live_->Model()->rowCount()).arg(time);
+    pollLabel_->setText(text);
+}
+
+void BoardWindow::SortBy(int column)
+{
+    QHeaderView *header = table_->horizontalHeader();
+    const Qt::SortOrder order = header->sortIndicatorSection() == column && header->sortIndicatorOrder() == Qt::AscendingOrder
+                                    ? Qt::DescendingOrder
+                                    : Qt::AscendingOrder;
+    table_->sortByColumn(column, order);
+}
+
+bool BoardWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // Esc in the filter box empties it and goes back to the table; Down
+    // goes to the first row the filter left.
+    if (watched == filter_ && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape) {
+            filter_->clear();
+            table_->setFocus(Qt::ShortcutFocusReason);
+            return true;
+        }
+        if (key->key() == Qt::Key_Down) {
+            table_->setFocus(Qt::TabFocusReason);
+            if (table_->model()->rowCount() > 0)
+                table_->setCurrentIndex(table_->model()->index(0, 0));
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

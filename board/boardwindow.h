@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QMainWindow>
+
+class BoardFilter;
+class BoardLive;
+class BoardStyle;
+class QLabel;
+class QLineEdit;
+class QTableView;
+
+// The board's window: the filter box, the table of everyone, the legend of
+// the colours and the time of the last look at the directory.
+class BoardWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit BoardWindow(BoardLive *live, QWidget *parent = nullptr);
+
+    QTableView *Table() const { return table_; }
+    QLineEdit *FilterBox() const { return filter_; }
+    BoardFilter *Filter() const { return sorter_; }
+    QLabel *PollLabel() const { return pollLabel_; }
+
+    // Sorts by column; the same column again turns the order round.
+    void SortBy(int column);
+
+signals:
+    void ReceptionRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void BuildMenus();
+    QWidget *BuildLegend();
+    void ShowPollState();
+
+    BoardLive *live_;
+    BoardFilter *sorter_;
+    BoardStyle *style_;
+    QTableView *table_;
+    QLineEdit *filter_;
+    QLabel *pollLabel_;
+};
+
+inline const QString BoardTitle = QStringLiteral("行き先一覧");

@@ -1,0 +1,9 @@
+#include "board/boardprogram.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    return RunPelmoriaBoard(app);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDateTime>
+#include <QTimer>
+#include <QWidget>
+
+class BoardLive;
+class QAbstractItemModel;
+
+// The reception desk's screen: full screen, no cursor, the rows in large
+// text filling the height, paging every few seconds when they do not all
+// fit, with a clock and the time of the last poll in a corner.
+class ReceptionView : public QWidget {
+    Q_OBJECT
+
+public:
+    // rows: the board's rows in their order, with the board's colours.
+    ReceptionView(BoardLive *live, QAbstractItemModel *rows, QWidget *parent = nullptr);
+
+    int Page() const { return page_; }
+    int PageCount() const;
+    int RowsPerPage() const;
+    int RowHeight() const;
+
+    static constexpr int PageMs = 8000;
+
+signals:
+    void Left();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void NextPage();
+    int TopBarHeight() const;
+
+    BoardLive *live_;
+    QAbstractItemModel *rows_;
+    QTimer pager_;
+    QTimer clock_;
+    int page_ = 0;
+};
+
+// How the rows share a height: rows of at most a fifth of it, at least
+// minRow tall; the number that fit a page.
+struct ReceptionLayout {
+    int rowHeight;
+    int rowsPerPage;
+    int pages;
+};
+ReceptionLayout LayOutReception(int height, int rows, int minRow);

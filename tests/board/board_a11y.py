@@ -1,0 +1,94 @@
+#!/usr/bin/python3
+"""Reads the board's table through the accessibility tree.
+
+  board_a11y.py PID TITLE_PREFIX rows
+      every row, its cells joined by tabs, one a line
+  board_a11y.py PID TITLE_PREFIX wait REGEX SECONDS [SINCE]
+      waits until a row matches REGEX (Python, searched in the tab-joined
+      line); prints the seconds since SINCE (a time.time() value, default
+      the start) when it does, exits 1 when SECONDS pass first
+  board_a11y.py PID TITLE_PREFIX gone REGEX SECONDS [SINCE]
+      the same, until no row matches
+
+The program runs with QT_ACCESSIBILITY=1 and QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+on a session bus with the accessibility bus started.
+"""
+import re
+import sys
+import time
+
+import pyatspi
+
+
+def window(pid, prefix):
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is None:
+            continue
+        try:
+            if app.get_process_id() != pid:
+                continue
+        except Exception:
+            continue
+        for top in app:
+            if top is not None and top.name.startswith(prefix):
+                return top
+    return None
+
+
+def table_of(node):
+    for child in node:
+        if child is None:
+            continue
+        if child.getRoleName() == 'table':
+            return child
+        found = table_of(child)
+        if found is not None:
+            return found
+    return None
+
+
+def rows(table):
+    t = table.queryTable()
+    out = []
+    for r in range(t.nRows):
+        cells = []
+        for c in range(t.nColumns):
+            cell = t.getAccessibleAt(r, c)
+            cells.append('' if cell is None else cell.name)
+        out.append('\t'.join(cells))
+    return out
+
+
+def main():
+    pid, prefix, what = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+    start = time.time()
+    table = None
+    while table is None and time.time() - start < 15:
+        top = window(pid, prefix)
+        table = table_of(top) if top is not None else None
+        if table is None:
+            time.sleep(0.1)
+    if table is None:
+        sys.exit(1)
+    if what == 'rows':
+        sys.stdout.write(''.join(line + '\n' for line in rows(table)))
+        return
+    pattern = re.compile(sys.argv[4])
+    limit = float(sys.argv[5])
+    since = float(sys.argv[6]) if len(sys.argv) > 6 else start
+    want = what == 'wait'
+    while True:
+        try:
+            found = any(pattern.search(line) for line in rows(table))
+        except Exception:
+            found = not want
+        if found == want:
+            print('%.2f' % (time.time() - since))
+            return
+        if time.time() - since > limit:
+            sys.exit(1)
+        time.sleep(0.05)
+
+
+if __name__ == '__main__':
+    main()

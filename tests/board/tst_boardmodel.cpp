@@ -1,0 +1,228 @@
+#include "common/timestamp.h"
+#include "board/boardfilter.h"
+#include "board/boardmodel.h"
+#include "board/boardoptions.h"
+#include "common/cp932.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+const QDate Today(2026, 12, 20);
+
+BoardRow Row(const QString &name, const QString &text, const QDateTime &fileTime = QDateTime(Today, QTime(8, 0)))
+{
+    return MakeBoardRow(EncodeCp932(name + QStringLiteral(".txt")), EncodeCp932(text), false,
+                        fileTime.toMSecsSinceEpoch() * 1000000);
+}
+
+QString Away(const QString &name, const QString &place, const QString &back, const QString &stamp)
+{
+    return name + QStringLiteral("  は下記にいます\r\n行先: ") + place + QStringLiteral("\r\n着席予定: ") + back
+           + QStringLiteral("\r\n　電話はＯＫです\r\n") + stamp + QStringLiteral("\r\n");
+}
+
+PollResult Upserts(std::vector<BoardRow> rows)
+{
+    PollResult r;
+    r.ok = true;
+    r.upserts = std::move(rows);
+    return r;
+}
+
+QStringList Column(const QAbstractItemModel &m, int column)
+{
+    QStringList out;
+    for (int r = 0; r < m.rowCount(); ++r)
+        out << m.index(r, column).data().toString();
+    return out;
+}
+
+} // namespace
+
+class TstBoardModel : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The board's desktops are Japanese; the collation is the locale's.
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan)); }
+    void cells();
+    void overdue_data();
+    void overdue();
+    void staleAtMidnight();
+    void removalKeepsIndex();
+    void sortAndFilter();
+    void options_data();
+    void options();
+};
+
+// The six columns of each form, the 更新 of a form without a timestamp
+// line from the file's time, and an unreadable file said as such.
+void TstBoardModel::cells()
+{
+    BoardModel m;
+    BoardRow unreadable = Row(QStringLiteral("鈴木"), QString());
+    unreadable.readable = false;
+    m.Apply(Upserts({Row(QStringLiteral("私"), Away(QStringLiteral("私"), QStringLiteral("会議室"), QStringLiteral("15:00"),
+                                                  QStringLiteral("2026/12/20 9:00:00"))),
+                     Row(QStringLiteral("山田"), QStringLiteral("山田  は自席にいます\r\n"), QDateTime(Today, QTime(8, 30))),
+                     Row(QStringLiteral("佐藤"), QStringLiteral("佐藤　は出張中です\r\n行先: 大阪\r\n12/24　には出社します\r\n2026/12/19 17:00:00\r\n")),
+                     Row(QStringLiteral("田中"), QStringLiteral("田中　は\r\n帰宅しました\r\n2026/12/20 18:00:00\r\n")),
+                     Row(QStringLiteral("高橋"), QStringLiteral("ランチ\r\n")), unreadable}),
+            QDateTime(Today, QTime(10, 0)));
+    QCOMPARE(m.rowCount(), 6);
+    const QStringList expected[] = {
+        {QStringLiteral("私"), QStringLiteral("外出"), QStringLiteral("会議室"), QStringLiteral("15:00"), QStringLiteral("ＯＫ"), QStringLiteral("2026/12/20 9:00:00")},
+        {QStringLiteral("山田"), QStringLiteral("在席"), QString(), QString(), QString(), TimestampText(QDateTime(Today, QTime(8, 30)))},
+        {QStringLiteral("佐藤"), QStringLiteral("出張"), QStringLiteral("大阪"), QStringLiteral("12/24"), QString(), QStringLiteral("2026/12/19 17:00:00")},
+        {QStringLiteral("田中"), QStringLiteral("帰宅"), QString(), QString(), QString(), QStringLiteral("2026/12/20 18:00:00")},
+        {QStringLiteral("高橋"), QStringLiteral("不明"), QStringLiteral("ランチ"), QString(), QString(), TimestampText(QDateTime(Today, QTime(8, 0)))},
+        {QStringLiteral("鈴木"), QStringLiteral("不明"), QStringLiteral("（読めません）"), QString(), QString(), TimestampText(QDateTime(Today, QTime(8, 0)))},
+    };
+    for (int r = 0; r < 6; ++r) {
+        for (int c = 0; c < BoardModel::ColumnCount; ++c)
+            QCOMPARE(m.index(r, c).data().toString(), expected[r][c]);
+    }
+    QVERIFY(m.Stale(2));   // written yesterday
+    QVERIFY(!m.Stale(0));
+    QCOMPARE(m.headerData(BoardModel::UpdatedColumn, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("更新"));
+}
+
+void TstBoardModel::overdue_data()
+{
+    QTest::addColumn<QString>("back");
+    QTest::addColumn<QString>("stamp");
+    QTest::addColumn<QTime>("now");
+    QTest::addColumn<bool>("overdue");
+    QTest::newRow("passed") << QStringLiteral("10:00") << QStringLiteral("2026/12/20 9:00:00") << QTime(10, 1) << true;
+    QTest::newRow("that minute") << QStringLiteral("10:00") << QStringLiteral("2026/12/20 9:00:00") << QTime(10, 0, 59) << false;
+    QTest::newRow("not yet") << QStringLiteral("10時30分") << QStringLiteral("2026/12/20 9:00:00") << QTime(10, 15) << false;
+    QTest::newRow("written after it: tomorrow") << QStringLiteral("9:00") << QStringLiteral("2026/12/20 17:45:00") << QTime(18, 0) << false;
+    QTest::newRow("yesterday's status") << QStringLiteral("10:00") << QStringLiteral("2026/12/19 9:00:00") << QTime(11, 0) << false;
+    QTest::newRow("not a time") << QStringLiteral("そのうち") << QStringLiteral("2026/12/20 9:00:00") << QTime(23, 0) << false;
+    QTest::newRow("full-width") << QStringLiteral("１０：００") << QStringLiteral("2026/12/20 9:00:00") << QTime(10, 30) << true;
+}
+
+void TstBoardModel::overdue()
+{
+    QFETCH(QString, back);
+    QFETCH(QString, stamp);
+    QFETCH(QTime, now);
+    QFETCH(bool, overdue);
+    BoardModel m;
+    m.Apply(Upserts({Row(QStringLiteral("私"), Away(QStringLiteral("私"), QStringLiteral("銀行"), back, stamp))}),
+            QDateTime(Today, QTime(8, 0)));
+    QVERIFY(!m.Overdue(0));
+    m.Refresh(QDateTime(Today, now));
+    QCOMPARE(m.Overdue(0), overdue);
+    QCOMPARE(m.index(0, BoardModel::ReturnColumn).data().toString(), overdue ? back + OverdueMarkText : back);
+}
+
+// A day's end greys every row of that day without a new read.
+void TstBoardModel::staleAtMidnight()
+{
+    BoardModel m;
+    m.Apply(Upserts({Row(QStringLiteral("私"), QStringLiteral("私  は自席にいます\r\n"), QDateTime(Today, QTime(9, 0)))}),
+            QDateTime(Today, QTime(23, 59)));
+    QVERIFY(!m.Stale(0));
+    QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
+    m.Refresh(QDateTime(Today.addDays(1), QTime(0, 0, 1)));
+    QVERIFY(m.Stale(0));
+    QCOMPARE(changed.size(), 1);
+    m.Refresh(QDateTime(Today.addDays(1), QTime(0, 0, 3)));
+    QCOMPARE(changed.size(), 1);  // nothing changed, nothing said
+}
+
+// After a row in the middle goes, a change of the last row lands on it.
+void TstBoardModel::removalKeepsIndex()
+{
+    BoardModel m;
+    const QDateTime now(Today, QTime(9, 0));
+    m.Apply(Upserts({Row(QStringLiteral("A"), QStringLiteral("A  は自席にいます\r\n")),
+                     Row(QStringLiteral("B"), QStringLiteral("B  は自席にいます\r\n")),
+                     Row(QStringLiteral("C"), QStringLiteral("C  は自席にいます\r\n"))}),
+            now);
+    PollResult r = Upserts({Row(QStringLiteral("C"), QStringLiteral("C　は\r\n帰宅しました\r\n2026/12/20 9:00:00\r\n"))});
+    r.removed.push_back(QByteArray("B.txt"));
+    m.Apply(std::move(r), now);
+    QCOMPARE(Column(m, BoardModel::NameColumn), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
+    QCOMPARE(m.index(1, BoardModel::StateColumn).data().toString(), QStringLiteral("帰宅"));
+    QCOMPARE(m.RowOf("C.txt"), 1);
+    QCOMPARE(m.RowOf("B.txt"), -1);
+}
+
+// Names in collation order (letter case aside, numbers by value), states in
+// their order, the filter over name and destination, and a changed row
+// moving to its place.
+void TstBoardModel::sortAndFilter()
+{
+    BoardModel m;
+    BoardFilter f;
+    f.setSourceModel(&m);
+    f.sort(BoardModel::NameColumn);
+    const QDateTime now(Today, QTime(9, 0));
+    m.Apply(Upserts({Row(QStringLiteral("room10"), QStringLiteral("room10  は自席にいます\r\n")),
+                     Row(QStringLiteral("Room2"), Away(QStringLiteral("Room2"), QStringLiteral("銀行"), QString(), QStringLiteral("2026/12/20 9:00:00"))),
+                     Row(QStringLiteral("alpha"), Away(QStringLiteral("alpha"), QStringLiteral("会議室 B"), QString(), QStringLiteral("2026/12/20 9:00:00")))}),
+            now);
+    QCOMPARE(Column(f, BoardModel::NameColumn),
+             (QStringList{QStringLiteral("alpha"), QStringLiteral("Room2"), QStringLiteral("room10")}));
+    f.sort(BoardModel::StateColumn);
+    QCOMPARE(Column(f, BoardModel::StateColumn),
+             (QStringList{QStringLiteral("在席"), QStringLiteral("外出"), QStringLiteral("外出")}));
+    f.sort(BoardModel::NameColumn, Qt::DescendingOrder);
+    QCOMPARE(Column(f, BoardModel::NameColumn).first(), QStringLiteral("room10"));
+
+    f.sort(BoardModel::NameColumn);
+    f.SetFilterText(QStringLiteral("会議室"));
+    QCOMPARE(Column(f, BoardModel::NameColumn), QStringList{QStringLiteral("alpha")});
+    f.SetFilterText(QStringLiteral("ROOM"));
+    QCOMPARE(Column(f, BoardModel::NameColumn), (QStringList{QStringLiteral("Room2"), QStringLiteral("room10")}));
+    f.SetFilterText(QString());
+
+    // A new row takes its place in the order at once.
+    m.Apply(Upserts({Row(QStringLiteral("beta"), QStringLiteral("beta  は自席にいます\r\n"))}), now);
+    QCOMPARE(Column(f, BoardModel::NameColumn),
+             (QStringList{QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("Room2"), QStringLiteral("room10")}));
+}
+
+void TstBoardModel::options_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("share");
+    QTest::addColumn<int>("intervalMs");
+    QTest::addColumn<bool>("reception");
+    QTest::addColumn<bool>("error");
+    QTest::newRow("none") << QStringList() << QString() << 2000 << false << false;
+    QTest::newRow("all") << QStringList{QStringLiteral("--share"), QStringLiteral("/srv/共有"), QStringLiteral("--interval"),
+                                        QStringLiteral("0.5"), QStringLiteral("--reception")}
+                         << QStringLiteral("/srv/共有") << 500 << true << false;
+    QTest::newRow("share=") << QStringList{QStringLiteral("--share=/mnt/office")} << QStringLiteral("/mnt/office") << 2000
+                            << false << false;
+    QTest::newRow("interval too short") << QStringList{QStringLiteral("--interval"), QStringLiteral("0.01")} << QString()
+                                        << 2000 << false << true;
+    QTest::newRow("interval not a number") << QStringList{QStringLiteral("--interval"), QStringLiteral("soon")}
+                                           << QString() << 2000 << false << true;
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--serve")} << QString() << 2000 << false << true;
+    QTest::newRow("stray argument") << QStringList{QStringLiteral("/tmp")} << QString() << 2000 << false << true;
+}
+
+void TstBoardModel::options()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, share);
+    QFETCH(int, intervalMs);
+    QFETCH(bool, reception);
+    QFETCH(bool, error);
+    const BoardOptions o = ParseBoardOptions(QStringList{QStringLiteral("PelmoriaBoard")} + arguments);
+    QCOMPARE(!o.error.isEmpty(), error);
+    if (error)
+        return;
+    QCOMPARE(o.share, share);
+    QCOMPARE(o.intervalMs, intervalMs);
+    QCOMPARE(o.reception, reception);
+}
+
+QTEST_GUILESS_MAIN(TstBoardModel)
+#include "tst_boardmodel.moc"

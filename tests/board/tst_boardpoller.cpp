@@ -1,0 +1,245 @@
+#include "board/boardpoller.h"
+#include "common/cp932.h"
+#include "../common/fixture.h"
+
+#include <QTest>
+
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray Cp932(const QString &text)
+{
+    return EncodeCp932(text);
+}
+
+// As the writers replace a file: a new file renamed over the old one.
+void Replace(const QString &path, const QByteArray &bytes)
+{
+    const QString aside = path + QStringLiteral(".new");
+    QVERIFY(WriteBytes(aside, bytes));
+    QCOMPARE(::rename(QFile::encodeName(aside).constData(), QFile::encodeName(path).constData()), 0);
+}
+
+void SetMtime(const QString &path, qint64 ns)
+{
+    const timespec times[2] = {{ns / 1000000000, ns % 1000000000}, {ns / 1000000000, ns % 1000000000}};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+const BoardRow *Find(const PollResult &r, const QByteArray &name)
+{
+    for (const BoardRow &row : r.upserts)
+        if (row.fileName == name)
+            return &row;
+    return nullptr;
+}
+
+} // namespace
+
+class TstBoardPoller : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readsOnlyWhatChanged();
+    void statusFileNames_data();
+    void statusFileNames();
+    void directoryLateAndGone();
+    void failedReadKeepsLastGood();
+    void neverHalfAReplacedFile();
+};
+
+// The first poll reads every file; an idle poll reads none; a replaced
+// file (new inode, even with the same size and time), a file rewritten in
+// place, a new file and a removed one are each seen once.
+void TstBoardPoller::readsOnlyWhatChanged()
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("山田.txt"));
+    const QString b = dir.filePath(QStringLiteral("佐藤.txt"));
+    QVERIFY(WriteBytes(a, Cp932(QStringLiteral("山田  は自席にいます\r\n"))));
+    QVERIFY(WriteBytes(b, Cp932(QStringLiteral("佐藤  は自席にいます\r\n"))));
+    BoardPoller poller(QFile::encodeName(dir.path()));
+
+    PollResult r = poller.Poll();
+    QVERIFY(r.ok);
+    QCOMPARE(r.reads, 2);
+    QCOMPARE(r.upserts.size(), size_t(2));
+
+    r = poller.Poll();
+    QCOMPARE(r.reads, 0);
+    QVERIFY(r.upserts.empty());
+    QVERIFY(r.removed.empty());
+
+    // Same size, same time, another inode: still a change.
+    struct stat before {};
+    QCOMPARE(::stat(QFile::encodeName(a).constData(), &before), 0);
+    Replace(a, Cp932(QStringLiteral("山田　は\r\n帰宅しました\r\n")).left(int(before.st_size)));
+    SetMtime(a, qint64(before.st_mtim.tv_sec) * 1000000000 + before.st_mtim.tv_nsec);
+    r = poller.Poll();
+    QCOMPARE(r.reads, 1);
+    QCOMPARE(r.upserts.size(), size_t(1));
+    QCOMPARE(r.upserts[0].name, QStringLiteral("山田"));
+
+    // In place, another size.
+    QVERIFY(WriteBytes(b, Cp932(QStringLiteral("佐藤　は\r\n帰宅しました\r\n2026/12/20 18:00:00\r\n"))));
+    r = poller.Poll();
+    QCOMPARE(r.reads, 1);
+    QCOMPARE(r.upserts[0].status.state, StatusState::WentHome);
+
+    QVERIFY(WriteBytes(dir.filePath(QStringLiteral("私.txt")), Cp932(QStringLiteral("私  は自席にいます\r\n"))));
+    QVERIFY(QFile::remove(a));
+    r = poller.Poll();
+    QCOMPARE(r.reads, 1);
+    QVERIFY(Find(r, QFile::encodeName(QStringLiteral("私.txt"))));
+    QCOMPARE(r.removed.size(), size_t(1));
+    QCOMPARE(r.removed[0], QFile::encodeName(QStringLiteral("山田.txt")));
+
+    r = poller.Poll();
+    QCOMPARE(r.reads, 0);
+}
+
+// Which names are status files, and the name each shows: "*.txt" in any
+// letter case, hidden ones and the empty name included, names in code page
+// 932 opened by their bytes.
+void TstBoardPoller::statusFileNames_data()
+{
+    QTest::addColumn<QByteArray>("fileName");
+    QTest::addColumn<bool>("listed");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("utf-8") << QByteArray("\xE7\xA7\x81.txt") << true << QStringLiteral("私");
+    QTest::newRow("code page 932") << QByteArray("\x8E\x84.txt") << true << QStringLiteral("私");
+    QTest::newRow("upper case") << QByteArray("TANAKA.TXT") << true << QStringLiteral("TANAKA");
+    QTest::newRow("empty name") << QByteArray(".txt") << true << QString();
+    QTest::newRow("hidden") << QByteArray(".ghost.txt") << true << QStringLiteral(".ghost");
+    QTest::newRow("backup") << QByteArray("x.txt~") << false << QString();
+    QTest::newRow("other kind") << QByteArray("notes.log") << false << QString();
+    QTest::newRow("no stem dot") << QByteArray("txt") << false << QString();
+}
+
+void TstBoardPoller::statusFileNames()
+{
+    QFETCH(QByteArray, fileName);
+    QFETCH(bool, listed);
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.path()) + '/' + fileName;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    QVERIFY(fd >= 0);
+    const QByteArray bytes = Cp932(QStringLiteral("私  は自席にいます\r\n"));
+    QCOMPARE(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+    ::close(fd);
+
+    BoardPoller poller(QFile::encodeName(dir.path()));
+    const PollResult r = poller.Poll();
+    QCOMPARE(r.upserts.size(), size_t(listed ? 1 : 0));
+    if (listed) {
+        QCOMPARE(r.upserts[0].name, name);
+        QCOMPARE(r.upserts[0].status.state, StatusState::AtSeat);
+    }
+}
+
+// A share that mounts late: nothing, then its files; a share that goes
+// keeps the rows it had (no removals) until it can be read again.
+void TstBoardPoller::directoryLateAndGone()
+{
+    QTemporaryDir parent;
+    const QString share = parent.filePath(QStringLiteral("share"));
+    BoardPoller poller(QFile::encodeName(share));
+    PollResult r = poller.Poll();
+    QVERIFY(!r.ok);
+    QCOMPARE(r.error, ENOENT);
+
+    QVERIFY(QDir().mkdir(share));
+    QVERIFY(WriteBytes(share + QStringLiteral("/私.txt"), Cp932(QStringLiteral("私  は自席にいます\r\n"))));
+    r = poller.Poll();
+    QVERIFY(r.ok);
+    QCOMPARE(r.upserts.size(), size_t(1));
+
+    QVERIFY(QDir(share).removeRecursively());
+    r = poller.Poll();
+    QVERIFY(!r.ok);
+    QVERIFY(r.removed.empty());
+}
+
+// A read that fails (the share hiccups) brings no row change: the row keeps
+// its last good content, and the file is read again at the next poll.
+void TstBoardPoller::failedReadKeepsLastGood()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("私.txt"));
+    QVERIFY(WriteBytes(path, Cp932(QStringLiteral("私  は自席にいます\r\n"))));
+    bool failing = false;
+    int reads = 0;
+    BoardPoller poller(QFile::encodeName(dir.path()), [&](const QByteArray &p, qint64 max) {
+        ++reads;
+        if (!failing)
+            return ReadRegularFile(p, max);
+        ReadResult r;
+        r.outcome = ReadOutcome::Unreadable;
+        r.error = EIO;
+        return r;
+    });
+    QCOMPARE(poller.Poll().upserts.size(), size_t(1));
+
+    Replace(path, Cp932(QStringLiteral("私　は\r\n帰宅しました\r\n2026/12/20 18:00:00\r\n")));
+    failing = true;
+    PollResult r = poller.Poll();
+    QVERIFY(r.upserts.empty());
+    QVERIFY(r.removed.empty());
+    r = poller.Poll();  // tried again, still failing
+    QVERIFY(r.upserts.empty());
+    QCOMPARE(reads, 3);
+
+    failing = false;
+    r = poller.Poll();
+    QCOMPARE(r.upserts.size(), size_t(1));
+    QCOMPARE(r.upserts[0].status.state, StatusState::WentHome);
+    QCOMPARE(poller.Poll().reads, 0);
+}
+
+// A writer replaces the file again and again, as the main program does;
+// every poll meanwhile reads one whole form or the other, never a part.
+void TstBoardPoller::neverHalfAReplacedFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("私.txt"));
+    const QByteArray forms[] = {Cp932(QStringLiteral("私  は自席にいます\r\n")),
+                                Cp932(QStringLiteral("私  は下記にいます\r\n行先: 会議室\r\n着席予定: 15:00\r\n"
+                                                     "　電話はＯＫです\r\n2026/12/20 9:00:00\r\n"))};
+    QVERIFY(WriteBytes(path, forms[0]));
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 1000; ++i) {
+            QSaveFile file(path);
+            if (file.open(QIODevice::WriteOnly)) {
+                file.write(forms[i % 2]);
+                file.commit();
+            }
+        }
+        done = true;
+    });
+    BoardPoller poller(QFile::encodeName(dir.path()));
+    int polls = 0, rows = 0, bad = 0;
+    while (!done) {
+        const PollResult r = poller.Poll();
+        ++polls;
+        for (const BoardRow &row : r.upserts) {
+            ++rows;
+            if (row.status.state != StatusState::AtSeat && row.status.state != StatusState::Away)
+                ++bad;
+        }
+    }
+    writer.join();
+    qInfo("%d polls, %d rows read, %d not whole", polls, rows, bad);
+    QVERIFY(rows > 1);
+    QCOMPARE(bad, 0);
+}
+
+QTEST_GUILESS_MAIN(TstBoardPoller)
+#include "tst_boardpoller.moc"

@@ -1,0 +1,354 @@
+#include "board/boardfilter.h"
+#include "board/boardlive.h"
+#include "board/boardprogram.h"
+#include "board/boardstyle.h"
+#include "board/boardwindow.h"
+#include "board/receptionview.h"
+#include "common/cp932.h"
+#include "common/statusfile.h"
+#include "common/timestamp.h"
+#include "../common/fixture.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+// As the main program writes a person's file, through the real writer.
+void Post(const QString &dir, const QString &name, const QString &text)
+{
+    const SettingsRecord saved = Settings;
+    Settings.name = name;
+    Settings.ikisaki_dir = dir;
+    QVERIFY(WriteStatusFile(text));
+    Settings = saved;
+}
+
+void PostAway(const QString &dir, const QString &name, const QString &place, const QString &back)
+{
+    const SettingsRecord saved = Settings;
+    Settings.name = name;
+    Post(dir, name, ComposeStatusText(place, back, true, false));
+    Settings = saved;
+}
+
+void PostHome(const QString &dir, const QString &name)
+{
+    const SettingsRecord saved = Settings;
+    Settings.name = name;
+    Post(dir, name, WentHomeText());
+    Settings = saved;
+}
+
+// The text a screen reader gets for a cell of the board's table.
+QString CellName(QTableView *table, int row, int column)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(table);
+    if (!iface || !iface->tableInterface())
+        return QStringLiteral("<no table>");
+    QAccessibleInterface *cell = iface->tableInterface()->cellAt(row, column);
+    return cell ? cell->text(QAccessible::Name) : QStringLiteral("<no cell>");
+}
+
+QStringList Names(QTableView *table)
+{
+    QStringList out;
+    for (int r = 0; r < table->model()->rowCount(); ++r)
+        out << table->model()->index(r, BoardModel::NameColumn).data().toString();
+    return out;
+}
+
+// WCAG's contrast ratio of two colours.
+double Contrast(const QColor &a, const QColor &b)
+{
+    auto lum = [](const QColor &c) {
+        auto ch = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * ch(c.redF()) + 0.7152 * ch(c.greenF()) + 0.0722 * ch(c.blueF());
+    };
+    const double x = lum(a), y = lum(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+QPalette DarkPalette()
+{
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(0x2B, 0x2B, 0x2B));
+    p.setColor(QPalette::WindowText, QColor(0xE8, 0xE8, 0xE8));
+    p.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
+    p.setColor(QPalette::Text, QColor(0xE8, 0xE8, 0xE8));
+    return p;
+}
+
+BoardOptions Every(int ms)
+{
+    BoardOptions o;
+    o.intervalMs = ms;
+    return o;
+}
+
+} // namespace
+
+class TstBoardWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void tableAndAccessibility();
+    void followsTheDirectory();
+    void filterAndKeyboard();
+    void missingDirectoryWaits();
+    void emptyDirectorySaid();
+    void readableInBothPalettes_data();
+    void readableInBothPalettes();
+    void receptionLayout_data();
+    void receptionLayout();
+    void receptionPages();
+};
+
+void TstBoardWindow::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+}
+
+// Every status file a row, by name at start, each cell's text reachable
+// through the accessibility tree.
+void TstBoardWindow::tableAndAccessibility()
+{
+    BoardFixture fx;
+    const QString dir = fx.dir.path();
+    SetClock([] { return QDateTime(QDate(2026, 12, 20), QTime(10, 0)); });
+    PostAway(dir, QStringLiteral("山田"), QStringLiteral("会議室"), QStringLiteral("9:30"));
+    PostHome(dir, QStringLiteral("田中"));
+    BoardProgram board(dir, Every(60000));
+    board.Start();
+    QTableView *table = board.Window()->Table();
+    QVERIFY(board.Window()->isVisible());
+    QCOMPARE(Names(table), (QStringList{QStringLiteral("山田"), QStringLiteral("田中")}));
+    QCOMPARE(CellName(table, 0, BoardModel::StateColumn), QStringLiteral("外出"));
+    QCOMPARE(CellName(table, 0, BoardModel::DestinationColumn), QStringLiteral("会議室"));
+    QCOMPARE(CellName(table, 0, BoardModel::PhoneColumn), QStringLiteral("ＯＫ"));
+    QCOMPARE(CellName(table, 1, BoardModel::StateColumn), QStringLiteral("帰宅"));
+    QCOMPARE(CellName(table, 1, BoardModel::UpdatedColumn), TimestampText(Now()));
+    // 9:30 written at 10:00 means the next morning: no mark.
+    QCOMPARE(CellName(table, 0, BoardModel::ReturnColumn), QStringLiteral("9:30"));
+    SetClock([] { return QDateTime(QDate(2026, 12, 21), QTime(8, 0)); });
+    board.Live()->PollNow();
+    QCOMPARE(CellName(table, 1, BoardModel::NameColumn), QStringLiteral("田中（前日以前）"));
+    QCOMPARE(int(fx.desktop.messages.size()), 0);
+}
+
+// Without being asked: a change through the real writer, a new person and
+// a removed one, each shown within one interval and a second.
+void TstBoardWindow::followsTheDirectory()
+{
+    BoardFixture fx;
+    const QString dir = fx.dir.path();
+    PostAway(dir, QStringLiteral("私"), QStringLiteral("銀行"), QStringLiteral("そのうち"));
+    PostAway(dir, QStringLiteral("佐藤"), QStringLiteral("郵便局"), QStringLiteral("15:00"));
+    // A local disk's notices would hide a broken poll; a share sends none.
+    BoardProgram board(dir, Every(300));
+    board.Live()->SetChangeHints(false);
+    board.Start();
+    QTableView *table = board.Window()->Table();
+    QCOMPARE(table->model()->rowCount(), 2);
+
+    Settings.name = QStringLiteral("私");
+    Settings.ikisaki_dir = dir;
+    Settings.dir_ckeck = true;
+    PostAtSeat();
+    QTRY_COMPARE_WITH_TIMEOUT(CellName(table, 1, BoardModel::StateColumn), QStringLiteral("在席"), 1300);
+
+    // In place, the same inode.
+    QVERIFY(WriteBytes(dir + QStringLiteral("/佐藤.txt"), EncodeCp932(QStringLiteral("佐藤　は\r\n帰宅しました\r\n2026/12/20 18:00:00\r\n"))));
+    QTRY_COMPARE_WITH_TIMEOUT(CellName(table, 0, BoardModel::StateColumn), QStringLiteral("帰宅"), 1300);
+
+    PostHome(dir, QStringLiteral("鈴木"));
+    QVERIFY(QFile::remove(dir + QStringLiteral("/佐藤.txt")));
+    QTRY_COMPARE_WITH_TIMEOUT(Names(table), (QStringList{QStringLiteral("私"), QStringLiteral("鈴木")}), 1300);
+    QVERIFY(board.Window()->PollLabel()->text().startsWith(QStringLiteral("2 人")));
+}
+
+// The keyboard alone: Ctrl+F to the filter, typing filters by name or
+// destination, Esc empties it and goes back to the table, Ctrl+2 sorts by
+// 状態 and again turns the order round.
+void TstBoardWindow::filterAndKeyboard()
+{
+    BoardFixture fx;
+    const QString dir = fx.dir.path();
+    PostAway(dir, QStringLiteral("山田"), QStringLiteral("会議室"), QString());
+    PostAway(dir, QStringLiteral("佐藤"), QStringLiteral("食堂"), QString());
+    PostHome(dir, QStringLiteral("会田"));
+    BoardProgram board(dir, Every(60000));
+    board.Start();
+    BoardWindow *w = board.Window();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QTableView *table = w->Table();
+
+    QTest::keyClick(w, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(w->FilterBox()->hasFocus());
+    w->FilterBox()->insert(QStringLiteral("会"));  // as an input method commits it
+    QCOMPARE(table->model()->rowCount(), 2);  // 会田 by name, 山田 by 会議室
+    w->FilterBox()->insert(QStringLiteral("議"));
+    QCOMPARE(Names(table), QStringList{QStringLiteral("山田")});
+    QTest::keyClick(w->FilterBox(), Qt::Key_Escape);
+    QVERIFY(w->FilterBox()->text().isEmpty());
+    QVERIFY(table->hasFocus());
+    QCOMPARE(table->model()->rowCount(), 3);
+
+    QTest::keyClick(w, Qt::Key_2, Qt::ControlModifier);
+    QCOMPARE(table->model()->index(0, BoardModel::StateColumn).data().toString(), QStringLiteral("外出"));
+    QCOMPARE(table->model()->index(2, BoardModel::StateColumn).data().toString(), QStringLiteral("帰宅"));
+    QTest::keyClick(w, Qt::Key_2, Qt::ControlModifier);
+    QCOMPARE(table->model()->index(0, BoardModel::StateColumn).data().toString(), QStringLiteral("帰宅"));
+
+    // Down from the filter box lands on the first row.
+    QTest::keyClick(w, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(w->FilterBox(), Qt::Key_Down);
+    QVERIFY(table->hasFocus());
+    QCOMPARE(table->currentIndex().row(), 0);
+}
+
+// A share that mounts late: said once, naming it, and the board fills when
+// it appears, without a new start.
+void TstBoardWindow::missingDirectoryWaits()
+{
+    BoardFixture fx;
+    const QString dir = fx.dir.path() + QStringLiteral("/share");
+    BoardProgram board(dir, Every(200));
+    board.Start();
+    QTRY_COMPARE(int(fx.desktop.messages.size()), 1);
+    QCOMPARE(fx.desktop.messages[0].prompt, MissingShareText(dir));
+    QVERIFY(fx.desktop.messages[0].prompt.startsWith(dir + QStringLiteral("がありません。")));
+    QCOMPARE(fx.desktop.messages[0].title, QStringLiteral("Dir WARNING!"));
+    QVERIFY(board.Window()->PollLabel()->text().contains(QStringLiteral("待っています")));
+
+    QVERIFY(QDir().mkdir(dir));
+    PostHome(dir, QStringLiteral("私"));
+    QTRY_COMPARE_WITH_TIMEOUT(board.Window()->Table()->model()->rowCount(), 1, 1200);
+    QCOMPARE(int(fx.desktop.messages.size()), 1);
+    QCOMPARE(fx.desktop.Count(QStringLiteral("end")), 0);
+}
+
+void TstBoardWindow::emptyDirectorySaid()
+{
+    BoardFixture fx;
+    BoardProgram board(fx.dir.path(), Every(60000));
+    board.Start();
+    QTRY_COMPARE(int(fx.desktop.messages.size()), 1);
+    QCOMPARE(fx.desktop.messages[0].prompt, EmptyShareText(fx.dir.path()));
+
+    BoardProgram none(QString(), Every(60000));
+    none.Start();
+    QTRY_COMPARE(int(fx.desktop.messages.size()), 2);
+    QCOMPARE(fx.desktop.messages[1].prompt, QStringLiteral("共有ディレクトリがありません。"));
+}
+
+// The colours as painted: each state's cell, the greyed row and the overdue
+// mark stand out in a light and in a dark palette.
+void TstBoardWindow::readableInBothPalettes_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void TstBoardWindow::readableInBothPalettes()
+{
+    QFETCH(bool, dark);
+    const QPalette saved = QApplication::palette();
+    QApplication::setPalette(dark ? DarkPalette() : QPalette(QColor(0xEF, 0xEF, 0xEF)));
+    const QPalette p = QApplication::palette();
+    for (const StatusState state : LegendStates) {
+        const StateColors c = ColorsOf(state);
+        QVERIFY2(Contrast(c.text, c.background) >= 7.0, qPrintable(StateName(state)));
+    }
+    QVERIFY(Contrast(OverdueTextColor(p), p.color(QPalette::Base)) >= 4.5);
+    const double stale = Contrast(StaleTextColor(p), p.color(QPalette::Base));
+    QVERIFY(stale >= 2.5);
+    QVERIFY(stale < Contrast(p.color(QPalette::Text), p.color(QPalette::Base)) * 0.7);  // still greyed
+
+    // And through the style, as the view asks for them.
+    BoardFixture fx;
+    SetClock([] { return QDateTime(QDate(2026, 12, 20), QTime(12, 0)); });
+    const QString dir = fx.dir.path();
+    QVERIFY(WriteBytes(dir + QStringLiteral("/A.txt"),
+                       EncodeCp932(QStringLiteral("A  は下記にいます\r\n行先: 銀行\r\n着席予定: 11:00\r\n　電話はＯＫです\r\n2026/12/20 10:00:00\r\n"))));
+    QVERIFY(WriteBytes(dir + QStringLiteral("/B.txt"), EncodeCp932(QStringLiteral("B　は\r\n帰宅しました\r\n2026/12/19 18:00:00\r\n"))));
+    BoardProgram board(dir, Every(60000));
+    board.Start();
+    QAbstractItemModel *m = board.Window()->Table()->model();
+    QCOMPARE(m->index(0, BoardModel::StateColumn).data(Qt::BackgroundRole).value<QColor>(), ColorsOf(StatusState::Away).background);
+    QCOMPARE(m->index(0, BoardModel::ReturnColumn).data(Qt::ForegroundRole).value<QColor>(), OverdueTextColor(p));
+    QVERIFY(m->index(0, BoardModel::ReturnColumn).data(Qt::FontRole).value<QFont>().bold());
+    QCOMPARE(m->index(1, BoardModel::DestinationColumn).data(Qt::ForegroundRole).value<QColor>(), StaleTextColor(p));
+    QVERIFY(m->index(1, BoardModel::NameColumn).data(Qt::FontRole).value<QFont>().italic());
+    QApplication::setPalette(saved);
+}
+
+void TstBoardWindow::receptionLayout_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("rowHeight");
+    QTest::addColumn<int>("perPage");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("few rows: a fifth each") << 1000 << 3 << 200 << 5 << 1;
+    QTest::newRow("rows fill the height") << 1000 << 8 << 125 << 8 << 1;
+    QTest::newRow("at the smallest") << 1000 << 25 << 40 << 25 << 1;
+    QTest::newRow("more than fit: pages") << 1000 << 60 << 40 << 25 << 3;
+    QTest::newRow("nobody") << 1000 << 0 << 200 << 5 << 1;
+}
+
+void TstBoardWindow::receptionLayout()
+{
+    QFETCH(int, height);
+    QFETCH(int, rows);
+    QFETCH(int, rowHeight);
+    QFETCH(int, perPage);
+    QFETCH(int, pages);
+    const ReceptionLayout l = LayOutReception(height, rows, 40);
+    QCOMPARE(l.rowHeight, rowHeight);
+    QCOMPARE(l.rowsPerPage, perPage);
+    QCOMPARE(l.pages, pages);
+    QVERIFY(l.rowHeight * l.rowsPerPage <= height);
+}
+
+// --reception: full screen, no cursor, pages turned by time and by key,
+// Esc back to the window.
+void TstBoardWindow::receptionPages()
+{
+    BoardFixture fx;
+    const QString dir = fx.dir.path();
+    for (int i = 0; i < 60; ++i)
+        QVERIFY(WriteBytes(dir + QStringLiteral("/p%1.txt").arg(i, 2, 10, QLatin1Char('0')),
+                           EncodeCp932(QStringLiteral("p%1  は自席にいます\r\n").arg(i))));
+    BoardOptions options = Every(60000);
+    options.reception = true;
+    BoardProgram board(dir, options);
+    board.Start();
+    ReceptionView *view = board.Reception();
+    QVERIFY(view);
+    QVERIFY(view->isFullScreen());
+    QVERIFY(!board.Window()->isVisible());
+    QCOMPARE(view->cursor().shape(), Qt::BlankCursor);
+    QVERIFY(view->PageCount() > 1);
+    QVERIFY(view->RowHeight() * view->RowsPerPage() <= view->height());
+    QCOMPARE(view->Page(), 0);
+    QTest::keyClick(view, Qt::Key_Space);
+    QCOMPARE(view->Page(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(view->Page(), 2 % view->PageCount(), ReceptionView::PageMs + 2000);
+    QTest::keyClick(view, Qt::Key_Escape);
+    QVERIFY(!view->isVisible());
+    QVERIFY(board.Window()->isVisible());
+}
+
+QTEST_MAIN(TstBoardWindow)
+#include "tst_boardwindow.moc"
