@@ -2,6 +2,7 @@
 #include "common/cp932.h"
 #include "../common/fixture.h"
 
+#include <QSaveFile>
 #include <QTest>
 
 #include <atomic>
