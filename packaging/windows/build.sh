@@ -1,0 +1,147 @@
+#!/bin/bash
+# The Windows programs from nothing on Debian: the cross compilers and Wine,
+# Qt (qtbase) and libsodium for Windows built statically from Debian's own
+# source packages into a cache kept by their versions, then this project and
+# its zip.
+#
+#   packaging/windows/build.sh [deps|libs|project|zip|all]   (default: all)
+#
+# PELMORIA_WINDOWS_CACHE   where Qt and libsodium are kept
+#                          (default /var/cache/pelmoria-windows)
+# PELMORIA_WINDOWS_BUILD   the project's build folder (default build-win64)
+# PELMORIA_WINDOWS_JOBS    parallel jobs (default 10)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+toolchain=$here/toolchain-mingw64.cmake
+cache_root=${PELMORIA_WINDOWS_CACHE:-/var/cache/pelmoria-windows}
+builddir=${PELMORIA_WINDOWS_BUILD:-$root/build-win64}
+jobs=${PELMORIA_WINDOWS_JOBS:-10}
+step=${1:-all}
+export DEBIAN_FRONTEND=noninteractive
+
+log() { echo "=== windows: $* (at ${SECONDS} s)"; }
+
+deps() {
+  local need=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
+              wine wine64 qt6-base-dev qt6-base-dev-tools cmake ninja-build
+              dpkg-dev xz-utils zip build-essential autoconf automake libtool)
+  local missing=()
+  for p in "${need[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    log "installing ${missing[*]}"
+    apt-get update
+    apt-get install -y --no-install-recommends "${missing[@]}"
+  fi
+  # Source packages come from the suites the binaries come from.
+  local src=/etc/apt/sources.list.d/pelmoria-debian-src.sources
+  if ! apt-cache showsrc qt6-base 2>/dev/null | grep -q '^Version:'; then
+    local f
+    : > "$src"
+    for f in /etc/apt/sources.list.d/*.sources; do
+      [ "$f" = "$src" ] && continue
+      sed -n 's/^Types:.*\bdeb\b.*/Types: deb-src/; /^Types:/p; /^\(URIs\|Suites\|Components\|Signed-By\):/p; /^$/p' "$f" >> "$src"
+      echo >> "$src"
+    done
+    apt-get update
+  fi
+}
+
+srcversion() {  # the candidate version of a source package
+  apt-cache showsrc "$1" | sed -n 's/^Version: //p' | sort -V | tail -n1
+}
+
+cachedir() {
+  echo "$cache_root/qt$(srcversion qt6-base)-sodium$(srcversion libsodium)"
+}
+
+build_qt() {
+  local cache=$1 work=$2
+  [ -f "$cache/qt/lib/cmake/Qt6/qt.toolchain.cmake" ] && { log "Qt from $cache/qt"; return; }
+  log "Qt from source"
+  (cd "$work" && apt-get source --download-only qt6-base >/dev/null && dpkg-source -x qt6-base_*.dsc qtbase >/dev/null)
+  rm -rf "$work/qt-build" && mkdir -p "$work/qt-build"
+  (cd "$work/qt-build" &&
+   "$work/qtbase/configure" -prefix "$cache/qt" \
+     -static -static-runtime -release -qt-host-path /usr -xplatform win32-g++ \
+     -nomake tests -nomake examples -no-opengl -no-dbus -no-pkg-config \
+     -qt-zlib -qt-libpng -no-libjpeg -qt-freetype -qt-harfbuzz -qt-pcre \
+     -no-feature-sql -no-feature-network -no-feature-xml \
+     -no-feature-concurrent -no-feature-printsupport -no-feature-tabletevent \
+     -no-feature-androiddeployqt \
+     -- -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake &&
+   cmake --build . --parallel "$jobs" &&
+   cmake --install .)
+}
+
+build_sodium() {
+  local cache=$1 work=$2
+  [ -f "$cache/sodium/lib/libsodium.a" ] && { log "libsodium from $cache/sodium"; return; }
+  log "libsodium from source"
+  (cd "$work" && apt-get source --download-only libsodium >/dev/null && dpkg-source -x libsodium_*.dsc sodium >/dev/null)
+  # Debian's source carries no generated configure script.
+  (cd "$work/sodium" &&
+   { [ -x configure ] || autoreconf -fi >/dev/null 2>&1; } &&
+   ./configure --host=x86_64-w64-mingw32 --prefix="$cache/sodium" \
+     --disable-shared --enable-static --disable-dependency-tracking \
+     CC=x86_64-w64-mingw32-gcc-posix >/dev/null &&
+   make -j"$jobs" >/dev/null && make install >/dev/null)
+}
+
+libs() {
+  local cache work
+  cache=$(cachedir)
+  mkdir -p "$cache"
+  work=$(mktemp -d "${TMPDIR:-/var/tmp}/pelmoria-windows.XXXXXX")
+  local started=$SECONDS
+  build_qt "$cache" "$work"
+  log "Qt ready after $((SECONDS - started)) s"
+  build_sodium "$cache" "$work"
+  rm -rf "$work"
+}
+
+project() {
+  local cache
+  cache=$(cachedir)
+  log "project in $builddir"
+  cmake -S "$root" -B "$builddir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$cache/qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" \
+    -DPELMORIA_SODIUM_ROOT="$cache/sodium" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$here/wine-run.sh" \
+    -DPELMORIA_WERROR=ON
+  cmake --build "$builddir" --parallel "$jobs"
+}
+
+zip_folder() {
+  local version folder out
+  version=$(sed -n 's/^project(Pelmoria VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+  # The folder's text files come from the same writers as the Linux folder.
+  log "program folder's files from the Linux writers"
+  local linux=$builddir/linux-writers
+  cmake -S "$root" -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$linux" --parallel "$jobs" --target pelmoria_folder
+  folder=$builddir/zip/Pelmoria
+  rm -rf "$builddir/zip" && mkdir -p "$folder"
+  cp "$builddir"/Pelmoria.exe "$builddir"/PELMORIV.exe "$builddir"/PelmoriaBoard.exe "$folder"/
+  cp "$linux"/main/install/folder/pelmoria.ini "$linux"/main/install/folder/pelmoria.dat \
+     "$linux"/main/install/folder/pelmoria.html "$folder"/
+  x86_64-w64-mingw32-strip "$folder"/*.exe
+  out=$builddir/pelmoria-$version-win64.zip
+  rm -f "$out"
+  (cd "$builddir/zip" && zip -qr -X "$out" Pelmoria)
+  log "zip $out ($(du -h "$out" | cut -f1))"
+}
+
+case $step in
+  deps) deps ;;
+  libs) deps; libs ;;
+  project) deps; libs; project ;;
+  zip) zip_folder ;;
+  all) deps; libs; project; zip_folder ;;
+  *) echo "usage: $0 [deps|libs|project|zip|all]" >&2; exit 2 ;;
+esac
+log "$step done"
