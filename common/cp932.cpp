@@ -1,5 +1,7 @@
 #include "common/cp932.h"
 
+#include "common/unicodetwins.h"
+
 #include <cerrno>
 #include <iconv.h>
 
@@ -58,7 +60,7 @@ size_t Utf8Length(unsigned char lead)
 
 QByteArray EncodeCp932(const QString &text)
 {
-    const QByteArray utf8 = text.toUtf8();
+    const QByteArray utf8 = WithCp932Twins(text).toUtf8();
     QByteArray out;
     out.reserve(utf8.size());
     Converter conv("CP932", "UTF-8");

@@ -2,6 +2,7 @@
 #include "common/settings.h"
 #include "fixture.h"
 
+#include <QDir>
 #include <QTest>
 
 namespace {
@@ -348,7 +349,7 @@ void TstSettings::missingFileEndsProgram()
     QVERIFY(!LoadSettings());
     QCOMPARE(Settings, FilledRecord());
     QCOMPARE(fx_->desktop.events, (QStringList{"message", "end"}));
-    QCOMPARE(fx_->desktop.messages[0].prompt, IniPath() + QStringLiteral("がありません。"));
+    QCOMPARE(fx_->desktop.messages[0].prompt, QDir::toNativeSeparators(IniPath()) + QStringLiteral("がありません。"));
     QCOMPARE(fx_->desktop.messages[0].title, QStringLiteral("File ERROR!"));
     QVERIFY(!QFileInfo::exists(IniPath()));
 }

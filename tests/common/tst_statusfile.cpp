@@ -3,6 +3,7 @@
 #include "common/timestamp.h"
 #include "fixture.h"
 
+#include <QDir>
 #include <QCoreApplication>
 #include <QTest>
 
@@ -192,12 +193,15 @@ void TstStatusFile::statusFilePath()
     QFETCH(QString, dir);
     QFETCH(QString, name);
     QFETCH(QString, path);
+    // The "/" the table has after dir is the system's separator ("\" on
+    // Windows).
+    path.replace(dir.size(), 1, QDir::separator());
     Settings.ikisaki_dir = dir;
     Settings.name = name;
     QCOMPARE(StatusFilePath(), path);
     // Worked out anew at every use.
     Settings.name = QStringLiteral("x");
-    QCOMPARE(StatusFilePath(), dir + QLatin1Char('/') + QStringLiteral("x.txt"));
+    QCOMPARE(StatusFilePath(), dir + QDir::separator() + QStringLiteral("x.txt"));
 }
 
 void TstStatusFile::postStatusFile_data()

@@ -1,0 +1,32 @@
+#!/bin/bash
+# Runs a Windows program under Wine as a Japanese Windows PC would: a Wine
+# prefix of the project's own (made at the first run), the Japanese locale
+# with its dates as Windows writes them (yyyy/MM/dd), no debug chatter.
+#
+# PELMORIA_WINEPREFIX  the prefix (default ~/.cache/pelmoria-wine)
+# PELMORIA_WINE_LOG    a file the program writes its report to (a QtTest
+#                      program without a console sends its report to the
+#                      debugger, not to a pipe): printed after the run.
+set -euo pipefail
+export WINEPREFIX=${PELMORIA_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/pelmoria-wine}
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export LC_ALL=ja_JP.UTF-8
+mkdir -p "$WINEPREFIX"
+(
+  # Tests starting at once make one prefix between them.
+  flock 9
+  if [ ! -f "$WINEPREFIX/.pelmoria-ready" ]; then
+    wineboot -i >/dev/null 2>&1 || true
+    wine reg add 'HKCU\Control Panel\International' /v sShortDate /d yyyy/MM/dd /f >/dev/null 2>&1
+    wineserver -w 2>/dev/null || true
+    touch "$WINEPREFIX/.pelmoria-ready"
+  fi
+) 9>"$WINEPREFIX/.pelmoria-lock"
+status=0
+wine "$@" || status=$?
+if [ -n "${PELMORIA_WINE_LOG:-}" ] && [ -f "$PELMORIA_WINE_LOG" ]; then
+  cat "$PELMORIA_WINE_LOG"
+  rm -f "$PELMORIA_WINE_LOG"
+fi
+exit $status

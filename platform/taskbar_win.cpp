@@ -1,0 +1,14 @@
+#include "platform/taskbar.h"
+
+#include <QWidget>
+
+#include <windows.h>
+
+void KeepOffTaskbar(QWidget *window)
+{
+    // A tool window has no button on the task bar and no place in Alt+Tab.
+    const auto hwnd = reinterpret_cast<HWND>(window->winId());
+    LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
+    style = (style | WS_EX_TOOLWINDOW) & ~LONG_PTR(WS_EX_APPWINDOW);
+    SetWindowLongPtrW(hwnd, GWL_EXSTYLE, style);
+}
