@@ -4,7 +4,11 @@
 # source packages into a cache kept by their versions, then this project and
 # its zip.
 #
-#   packaging/windows/build.sh [deps|libs|project|zip|all]   (default: all)
+#   packaging/windows/build.sh [deps|libs|project|zip|all|cachedir]
+#
+# all (the default) is libs, project and zip; zip makes
+# <build>/pelmoria-<version>-win64.zip; cachedir prints where Qt and
+# libsodium of these versions are kept.
 #
 # PELMORIA_WINDOWS_CACHE   where Qt and libsodium are kept
 #                          (default /var/cache/pelmoria-windows)
@@ -126,7 +130,7 @@ zip_folder() {
   cmake --build "$linux" --parallel "$jobs" --target pelmoria_folder
   folder=$builddir/zip/Pelmoria
   rm -rf "$builddir/zip" && mkdir -p "$folder"
-  cp "$builddir"/Pelmoria.exe "$builddir"/PELMORIV.exe "$builddir"/PelmoriaBoard.exe "$folder"/
+  cp "$builddir"/main/Pelmoria.exe "$builddir"/viewer/PELMORIV.exe "$builddir"/board/PelmoriaBoard.exe "$folder"/
   cp "$linux"/main/install/folder/pelmoria.ini "$linux"/main/install/folder/pelmoria.dat \
      "$linux"/main/install/folder/pelmoria.html "$folder"/
   x86_64-w64-mingw32-strip "$folder"/*.exe
@@ -140,8 +144,9 @@ case $step in
   deps) deps ;;
   libs) deps; libs ;;
   project) deps; libs; project ;;
-  zip) zip_folder ;;
+  zip) deps; libs; project; zip_folder ;;
   all) deps; libs; project; zip_folder ;;
-  *) echo "usage: $0 [deps|libs|project|zip|all]" >&2; exit 2 ;;
+  cachedir) deps >/dev/null; cachedir; exit 0 ;;
+  *) echo "usage: $0 [deps|libs|project|zip|all|cachedir]" >&2; exit 2 ;;
 esac
 log "$step done"

@@ -1,0 +1,27 @@
+#!/bin/bash
+# CI's Windows part: the Windows programs, their zip and their tests under
+# Wine, when the Qt and libsodium built for Windows are in the cache (their
+# first build takes about 4 minutes with 10 jobs, 26 on 2 cores: more than
+# CI's time allows beside the rest). Says that it ran, or why not.
+#
+# PELMORIA_WINDOWS_BUILD_LIBS=1 builds the cache when it is missing.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+builddir=${PELMORIA_WINDOWS_BUILD:-$root/build-win64}
+export PELMORIA_WINDOWS_BUILD=$builddir
+
+cache=$("$here/build.sh" cachedir)
+if [ ! -f "$cache/qt/lib/cmake/Qt6/qt.toolchain.cmake" ] || [ ! -f "$cache/sodium/lib/libsodium.a" ]; then
+  if [ "${PELMORIA_WINDOWS_BUILD_LIBS:-0}" != 1 ]; then
+    echo "=== windows: NOT RUN: no Qt and libsodium for Windows in $cache"
+    echo "=== windows: (build them once with packaging/windows/build.sh libs, or set PELMORIA_WINDOWS_BUILD_LIBS=1)"
+    exit 0
+  fi
+fi
+echo "=== windows: running, Qt and libsodium from $cache"
+started=$SECONDS
+"$here/build.sh" zip
+echo "=== windows: tests under Wine (at $((SECONDS - started)) s)"
+ctest --test-dir "$builddir" --output-on-failure -j4
+echo "=== windows: passed: the programs, $(basename "$builddir"/pelmoria-*-win64.zip) and their tests under Wine in $((SECONDS - started)) s"
