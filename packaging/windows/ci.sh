@@ -24,4 +24,9 @@ started=$SECONDS
 "$here/build.sh" zip
 echo "=== windows: tests under Wine (at $((SECONDS - started)) s)"
 ctest --test-dir "$builddir" --output-on-failure -j4
+echo "=== windows: Pelmoria.exe and PELMORIV.exe under Xvfb and Wine (at $((SECONDS - started)) s)"
+linux=$builddir/linux-writers
+cmake --build "$linux" --parallel "${PELMORIA_WINDOWS_JOBS:-10}" --target status_helper >/dev/null
+PELMORIA_LINUX_STATUS_HELPER=$linux/tests/common/status_helper \
+  "$here/e2e_wine.sh" "$builddir"/pelmoria-*-win64.zip "$linux/main/install/pelmoria_makefiles" "$builddir/wine-shots"
 echo "=== windows: passed: the programs, $(basename "$builddir"/pelmoria-*-win64.zip) and their tests under Wine in $((SECONDS - started)) s"
