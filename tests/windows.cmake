@@ -24,3 +24,6 @@ pelmoria_add_windows_test(common tst_password LIBS pelmoria_common PkgConfig::SO
 pelmoria_add_windows_test(away tst_bouncestep LIBS pelmoria_away)
 pelmoria_add_windows_test(dialogs tst_settingsrules LIBS pelmoria_dialogs)
 pelmoria_add_windows_test(board tst_boardmodel LIBS pelmoria_board_core)
+# The Windows file calls themselves, where the Linux suites use FIFOs and
+# POSIX links.
+pelmoria_add_windows_test(platform tst_windowsfiles LIBS pelmoria_platform)
