@@ -2,6 +2,7 @@
 
 #include "platform/twips.h"
 
+#include <QGuiApplication>
 #include <QWidget>
 
 #include <windows.h>
@@ -11,6 +12,8 @@ namespace {
 // The frame Windows will give the window, from its styles, before it shows.
 QMargins FrameFromStyles(QWidget *window)
 {
+    if (QGuiApplication::platformName() != QLatin1String("windows"))
+        return {};
     const auto hwnd = reinterpret_cast<HWND>(window->winId());
     const DWORD style = DWORD(GetWindowLongPtrW(hwnd, GWL_STYLE));
     const DWORD exStyle = DWORD(GetWindowLongPtrW(hwnd, GWL_EXSTYLE));

@@ -37,6 +37,12 @@ LRESULT CALLBACK KeyboardHook(int code, WPARAM message, LPARAM data)
     return CallNextHookEx(nullptr, code, message, data);
 }
 
+// Only the windows platform's windows are Windows' (not offscreen ones).
+bool OnWindows()
+{
+    return QGuiApplication::platformName() == QLatin1String("windows");
+}
+
 bool IsOwnWindow(HWND window)
 {
     DWORD process = 0;
@@ -57,7 +63,8 @@ ScreenLock::ScreenLock(QWidget *window) : QObject(window), window_(window), time
     // The hook runs on this thread's message loop, which Qt's event loop
     // turns: it sees every key of the desktop before any window does.
     x11_ = std::make_unique<X11>();
-    x11_->hook = SetWindowsHookExW(WH_KEYBOARD_LL, KeyboardHook, GetModuleHandleW(nullptr), 0);
+    if (OnWindows())
+        x11_->hook = SetWindowsHookExW(WH_KEYBOARD_LL, KeyboardHook, GetModuleHandleW(nullptr), 0);
     connect(timer_, &QTimer::timeout, this, &ScreenLock::Check);
     timer_->start(CheckMs);
     QTimer::singleShot(0, this, &ScreenLock::Check);
@@ -65,9 +72,10 @@ ScreenLock::ScreenLock(QWidget *window) : QObject(window), window_(window), time
 
 ScreenLock::~ScreenLock()
 {
-    if (x11_->hook)
+    if (x11_->hook) {
         UnhookWindowsHookEx(x11_->hook);
-    ClipCursor(nullptr);
+        ClipCursor(nullptr);
+    }
 }
 
 void ScreenLock::Check()
@@ -79,8 +87,8 @@ void ScreenLock::Check()
         return;
     if (!(window_->windowState() & Qt::WindowFullScreen) || (window_->windowState() & Qt::WindowMinimized))
         window_->setWindowState(Qt::WindowFullScreen);
-    const auto hwnd = reinterpret_cast<HWND>(window_->winId());
-    if (!IsOwnWindow(GetForegroundWindow())) {
+    const auto hwnd = OnWindows() ? reinterpret_cast<HWND>(window_->winId()) : nullptr;
+    if (hwnd && !IsOwnWindow(GetForegroundWindow())) {
         SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
         SetForegroundWindow(hwnd);
         window_->raise();
@@ -88,7 +96,7 @@ void ScreenLock::Check()
     // Asked again at every check: Windows lets the cursor go when another
     // window comes to the front for a moment.
     RECT area;
-    if (GetWindowRect(hwnd, &area))
+    if (hwnd && GetWindowRect(hwnd, &area))
         ClipCursor(&area);
     if (QGuiApplication::focusWindow() != window_->windowHandle())
         window_->activateWindow();

@@ -1,5 +1,6 @@
 #include "platform/taskbar.h"
 
+#include <QGuiApplication>
 #include <QWidget>
 
 #include <windows.h>
@@ -7,6 +8,8 @@
 void KeepOffTaskbar(QWidget *window)
 {
     // A tool window has no button on the task bar and no place in Alt+Tab.
+    if (QGuiApplication::platformName() != QLatin1String("windows"))
+        return;
     const auto hwnd = reinterpret_cast<HWND>(window->winId());
     LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
     style = (style | WS_EX_TOOLWINDOW) & ~LONG_PTR(WS_EX_APPWINDOW);

@@ -1,5 +1,6 @@
 #include "platform/topmost.h"
 
+#include <QGuiApplication>
 #include <QWidget>
 
 #include <windows.h>
@@ -17,7 +18,8 @@ void KeepAboveOthers(QWidget *window)
     }
     window->show();
     // Only the z-order changes, and the window shows.
-    SetWindowPos(reinterpret_cast<HWND>(window->winId()), HWND_TOPMOST, 0, 0, 0, 0,
-                 SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
+    if (QGuiApplication::platformName() == QLatin1String("windows"))
+        SetWindowPos(reinterpret_cast<HWND>(window->winId()), HWND_TOPMOST, 0, 0, 0, 0,
+                     SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
     window->raise();
 }

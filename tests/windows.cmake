@@ -27,3 +27,5 @@ pelmoria_add_windows_test(board tst_boardmodel LIBS pelmoria_board_core)
 # The Windows file calls themselves, where the Linux suites use FIFOs and
 # POSIX links.
 pelmoria_add_windows_test(platform tst_windowsfiles LIBS pelmoria_platform)
+pelmoria_add_windows_test(platform tst_twips GUI LIBS pelmoria_platform)
+pelmoria_add_windows_test(platform tst_windowsdrives GUI LIBS pelmoria_platform)
