@@ -3,7 +3,7 @@
 # Japanese Windows PC: 実行 writes the status file a Linux PC writes for the
 # same input, byte for byte (a wave dash typed as U+301C among it), the away
 # display covers the screen and a click ends it with the at-seat line;
-# PELMORIV.exe lists the file. Screenshots go to SHOTS_DIR.
+# PELMORIV.exe and PelmoriaBoard.exe show it. Screenshots go to SHOTS_DIR.
 #   e2e_wine.sh ZIP MAKEFILES SHOTS_DIR   (MAKEFILES: the Linux pelmoria_makefiles)
 # PELMORIA_LINUX_STATUS_HELPER: the Linux build's status_helper, to have a
 # Linux PC's file in the share beside the Windows PC's.
@@ -128,3 +128,11 @@ click_in "$viewer" 50 108
 sleep 1
 shot_window wine-viewer.png "$viewer"
 echo "PASS: PELMORIV.exe under Wine"
+
+# The board of the same folder: both people's rows.
+(cd "$program" && exec "$here/wine-run.sh" ./PelmoriaBoard.exe) &
+track $!
+board=$(need_window '^行き先一覧 - ' 60 "PelmoriaBoard.exe's window") || exit 1
+sleep 2
+shot_window wine-board.png "$board"
+echo "PASS: PelmoriaBoard.exe under Wine"
