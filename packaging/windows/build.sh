@@ -58,8 +58,12 @@ srcversion() {  # the candidate version of a source package
   apt-cache showsrc "$1" | sed -n 's/^Version: //p' | sort -V | tail -n1
 }
 
+# Raised whenever the way Qt or libsodium is built changes below, so that a
+# cache built the old way is not taken.
+recipe=1
+
 cachedir() {
-  echo "$cache_root/qt$(srcversion qt6-base)-sodium$(srcversion libsodium)"
+  echo "$cache_root/qt$(srcversion qt6-base)-sodium$(srcversion libsodium)-r$recipe"
 }
 
 build_qt() {

@@ -24,7 +24,7 @@ started=$SECONDS
 "$here/build.sh" zip
 echo "=== windows: tests under Wine (at $((SECONDS - started)) s)"
 ctest --test-dir "$builddir" --output-on-failure -j4
-echo "=== windows: Pelmoria.exe and PELMORIV.exe under Xvfb and Wine (at $((SECONDS - started)) s)"
+echo "=== windows: Pelmoria.exe, PELMORIV.exe and PelmoriaBoard.exe under Xvfb and Wine (at $((SECONDS - started)) s)"
 linux=$builddir/linux-writers
 cmake --build "$linux" --parallel "${PELMORIA_WINDOWS_JOBS:-10}" --target status_helper >/dev/null
 PELMORIA_LINUX_STATUS_HELPER=$linux/tests/common/status_helper \
