@@ -21,6 +21,8 @@ set(CPACK_PACKAGE_DESCRIPTION "Each person publishes where they are going and wh
  into a status file in a shared directory; the viewer lists them, and the\
  board shows everyone at once and follows every change.")
 set(CPACK_STRIP_FILES ON)
+# Into the build directory wherever cpack is run from, never into the checkout.
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME})
 
 find_program(PELMORIA_DPKG_DEB dpkg-deb)

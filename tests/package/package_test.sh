@@ -63,9 +63,17 @@ viewer_title='^Pelmoria View$'
 board_title='^行き先一覧 - '
 
 echo "--- tar.gz"
-cpack --config "$build/CPackConfig.cmake" -G TGZ -B "$work/tgz" >/dev/null
+# Run from elsewhere without -B: the archive goes into the build directory,
+# and nothing (no _CPack_Packages either) into the directory cpack runs in.
+name=$(sed -n 's/^set(CPACK_PACKAGE_FILE_NAME "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+[ -n "$name" ] || fail "no package file name in CPackConfig.cmake"
+mkdir -p "$work/cwd" "$work/tgz"
+rm -f "$build/packages/$name.tar.gz"
+(cd "$work/cwd" && cpack --config "$build/CPackConfig.cmake" -G TGZ >/dev/null)
+[ -z "$(ls -A "$work/cwd")" ] || fail "cpack wrote into its working directory: $(ls -A "$work/cwd")"
+[ -f "$build/packages/$name.tar.gz" ] || fail "no $name.tar.gz in $build/packages"
+mv "$build/packages/$name.tar.gz" "$work/tgz/"
 archives=("$work"/tgz/*.tar.gz)
-[ ${#archives[@]} = 1 ] || fail "cpack made ${#archives[@]} archives"
 # A path with a space and Japanese in it, as an office may have.
 office="$work/事務所 PC"
 mkdir -p "$office"
