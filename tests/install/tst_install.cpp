@@ -209,6 +209,8 @@ void TstInstall::folderHoldsOnlyItsFiles()
 {
     QStringList expected = QStringList{QStringLiteral("pelmoria.dat"), QStringLiteral("pelmoria.html"),
                                        QStringLiteral("pelmoria.ini"), QStringLiteral("install-menu.sh"),
+                                       QStringLiteral("setup-folder.sh"), QStringLiteral("upgrade.sh"),
+                                       QStringLiteral("debian-packages.txt"),
                                        QStringLiteral("pelmoria.svg"), QStringLiteral("pelmoriv.svg"),
                                        QStringLiteral("pelmoriaboard.svg")} +
                            Programs();
