@@ -80,6 +80,7 @@ entry() {  # file, program, English name, Japanese name, generic, generic ja, co
 # The settings first: a refused defaults file or share leaves no entries.
 if [ -n "$defaults" ]; then
   case $defaults in /*) ;; *) defaults=$(pwd -P)/$defaults ;; esac
+  [ -f "$defaults" ] && [ -r "$defaults" ] || { echo "$defaults is not a readable file." >&2; exit 1; }
   if [ -f "$folder/pelmoria.ini" ] && ! cmp -s "$defaults" "$folder/pelmoria.ini"; then
     cp "$folder/pelmoria.ini" "$folder/pelmoria.ini.bak"
   fi

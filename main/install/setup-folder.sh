@@ -78,7 +78,7 @@ if [ -n "$defaults" ]; then
     cp "$defaults" "$bytes"
   fi
   # Every line ends in CR LF, the last one too.
-  LC_ALL=C sed 's/\r*$/\r/' "$bytes" > "$new"
+  LC_ALL=C sed -e 's/\r*$/\r/' -e '$a\' "$bytes" > "$new"
   rm -f "$bytes"
   mv -f "$new" "$ini"
 fi

@@ -102,13 +102,15 @@ cmp "$folder/pelmoria.ini" "$work/defaults-want/pelmoria.ini" || fail "the defau
 [ -f "$folder/pelmoria.ini.bak" ] || fail "the folder's own pelmoria.ini was not kept as pelmoria.ini.bak"
 cmp "$folder/pelmoria.ini.bak" "$build/main/install/folder/pelmoria.ini" || fail "pelmoria.ini.bak is not the old file"
 
-# The same defaults written by hand in a Linux editor: UTF-8, LF, a BOM.
-for form in utf8 bom; do
+# The same defaults written by hand in a Linux editor: UTF-8, LF, a BOM, no
+# line end after the last line.
+for form in utf8 bom bare; do
   new_user "山田 太郎"
   folder=$work/defaults-$form
   folder_for "$user" "$folder"
   handwritten=$work/office-$form.ini
   { [ $form = bom ] && printf '\357\273\277'; iconv -f CP932 -t UTF-8 "$work/office/pelmoria.ini" | tr -d '\r'; } > "$handwritten"
+  [ $form != bare ] || truncate -s -1 "$handwritten"
   as_user "$user" "$folder/install-menu.sh" --defaults "$handwritten" >/dev/null
   cmp "$folder/pelmoria.ini" "$work/defaults-want/pelmoria.ini" || fail "hand-written defaults ($form) not made code page 932"
 done
@@ -148,6 +150,13 @@ as_user "$user" "$root/opt/pelmoria/home-folder.sh" Pelmoria
 expected "$work/nodefaults" --name "佐藤 花子"
 cmp "$work/home-$user/data/pelmoria/pelmoria.ini" "$work/nodefaults/pelmoria.ini" ||
   fail "home-folder.sh without defaults did not name its user"
+
+# Defaults it cannot take: the package's own settings, and the program starts.
+cp "$work/korean.ini" "$root/etc/pelmoria/pelmoria.ini"
+new_user "佐藤 花子"
+as_user "$user" "$root/opt/pelmoria/home-folder.sh" Pelmoria 2>/dev/null
+cmp "$work/home-$user/data/pelmoria/pelmoria.ini" "$work/nodefaults/pelmoria.ini" ||
+  fail "home-folder.sh with defaults it cannot take did not fall back to the package's"
 
 echo "--- a reception PC"
 new_user "受付"

@@ -136,7 +136,8 @@ mkdir -p "$work/before" && cp -p "$old"/* "$work/before/"
 for file in pelmoria.ini pelmoria.dat time.ini pelmoria.prv pelmoria.txt; do
   cmp "$old/$file" "$work/before/$file" || fail "the upgrade changed the user's $file"
 done
-for file in Pelmoria PELMORIV PelmoriaBoard pelmoria.html install-menu.sh setup-folder.sh upgrade.sh pelmoria.svg; do
+for file in Pelmoria PELMORIV PelmoriaBoard pelmoria.html install-menu.sh setup-folder.sh upgrade.sh pelmoria.svg \
+  debian-packages.txt; do
   cmp "$old/$file" "$folder/$file" || fail "the upgrade did not bring $file"
 done
 [ -z "$(cd "$old" && ls -A | grep '^\.')" ] || fail "the upgrade left temporary files"

@@ -28,7 +28,9 @@ done
 if [ ! -e "$folder/pelmoria.ini" ]; then
   defaults=$(cd "$source/../.." && pwd -P)/etc/pelmoria/pelmoria.ini
   [ -r "$defaults" ] || defaults=$source/pelmoria.ini
-  "$source/setup-folder.sh" "$folder" --defaults "$defaults" --account-name
+  # Defaults it cannot take must not keep the program from starting.
+  "$source/setup-folder.sh" "$folder" --defaults "$defaults" --account-name ||
+    "$source/setup-folder.sh" "$folder" --defaults "$source/pelmoria.ini" --account-name
 fi
 
 cd "$folder"
