@@ -13,10 +13,12 @@ done
 
 work=$(mktemp -d)
 xvfb_pid=
+kept=
 started=()
 cleanup() {
   for p in "${started[@]}"; do kill -9 "$p" 2>/dev/null || true; done
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  [ -z "$kept" ] || mv -f "$work/kept.tar.gz" "$kept"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -68,7 +70,11 @@ echo "--- tar.gz"
 name=$(sed -n 's/^set(CPACK_PACKAGE_FILE_NAME "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
 [ -n "$name" ] || fail "no package file name in CPackConfig.cmake"
 mkdir -p "$work/cwd" "$work/tgz"
-rm -f "$build/packages/$name.tar.gz"
+# An archive made there before is put back afterwards.
+if [ -e "$build/packages/$name.tar.gz" ]; then
+  mv "$build/packages/$name.tar.gz" "$work/kept.tar.gz"
+  kept=$build/packages/$name.tar.gz
+fi
 (cd "$work/cwd" && cpack --config "$build/CPackConfig.cmake" -G TGZ >/dev/null)
 [ -z "$(ls -A "$work/cwd")" ] || fail "cpack wrote into its working directory: $(ls -A "$work/cwd")"
 [ -f "$build/packages/$name.tar.gz" ] || fail "no $name.tar.gz in $build/packages"
