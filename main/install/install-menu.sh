@@ -78,20 +78,22 @@ entry() {  # file, program, English name, Japanese name, generic, generic ja, co
 }
 
 # The settings first: a refused defaults file or share leaves no entries.
+set -- "$folder"
 if [ -n "$defaults" ]; then
   case $defaults in /*) ;; *) defaults=$(pwd -P)/$defaults ;; esac
   [ -f "$defaults" ] && [ -r "$defaults" ] || { echo "$defaults is not a readable file." >&2; exit 1; }
   if [ -f "$folder/pelmoria.ini" ] && ! cmp -s "$defaults" "$folder/pelmoria.ini"; then
     cp "$folder/pelmoria.ini" "$folder/pelmoria.ini.bak"
   fi
-  "$folder/setup-folder.sh" "$folder" --defaults "$defaults"
+  set -- "$@" --defaults "$defaults"
 fi
 if [ -n "$share" ]; then
   case $share in /*) ;; *) share=$(pwd -P)/$share ;; esac
-  "$folder/setup-folder.sh" "$folder" --share "$share"
+  set -- "$@" --share "$share"
 fi
 # A reception PC writes no status file: its name does not matter.
-[ -n "$viewer_only" ] || "$folder/setup-folder.sh" "$folder" --account-name
+[ -n "$viewer_only" ] || set -- "$@" --account-name
+"$folder/setup-folder.sh" "$@"
 
 mkdir -p "$menu"
 if [ -n "$viewer_only" ]; then

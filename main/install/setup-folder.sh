@@ -1,8 +1,9 @@
 #!/bin/sh
 # Makes a new program folder's pelmoria.ini its person's own: the office's
 # defaults when there are some, the shared directory when one is named, and
-# a name of their own instead of the placeholder 私, which would give every
-# PC the same status file. The file stays code page 932 with CR LF, as the
+# a name of their own (--account-name) instead of the placeholder 私 or the
+# name in the defaults, either of which would give every PC the same status
+# file. The file stays code page 932 with CR LF, as the
 # programs write it.
 #   setup-folder.sh FOLDER [--defaults FILE] [--share DIR] [--account-name]
 set -eu
@@ -93,9 +94,11 @@ if [ -n "$share" ]; then
 fi
 
 if [ -n "$account_name" ]; then
-  # Only the placeholder is replaced: a name someone chose stays.
+  # Only the placeholder is replaced: a name someone chose for this folder
+  # stays. The name in an office's defaults is the administrator's, never
+  # this person's.
   current=$(LC_ALL=C sed -n 's/^ *"name", *"\([^"]*\)".*/\1/p' "$ini" | tail -n 1)
-  if [ -z "$current" ] || [ "$current" = "$placeholder" ]; then
+  if [ -n "$defaults" ] || [ -z "$current" ] || [ "$current" = "$placeholder" ]; then
     login=$(id -un)
     full=$(getent passwd "$login" | cut -d: -f5 | cut -d, -f1 | sed 's/^ *//; s/ *$//')
     name=

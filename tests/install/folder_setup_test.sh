@@ -102,6 +102,15 @@ cmp "$folder/pelmoria.ini" "$work/defaults-want/pelmoria.ini" || fail "the defau
 [ -f "$folder/pelmoria.ini.bak" ] || fail "the folder's own pelmoria.ini was not kept as pelmoria.ini.bak"
 cmp "$folder/pelmoria.ini.bak" "$build/main/install/folder/pelmoria.ini" || fail "pelmoria.ini.bak is not the old file"
 
+# Defaults saved on the administrator's own PC carry the administrator's
+# name: each folder takes its own.
+expected "$work/office-named" --shared "$share" --name 管理者
+new_user "山田 太郎"
+folder=$work/defaults-named
+folder_for "$user" "$folder"
+as_user "$user" "$folder/install-menu.sh" --defaults "$work/office-named/pelmoria.ini" >/dev/null
+cmp "$folder/pelmoria.ini" "$work/defaults-want/pelmoria.ini" || fail "a new folder kept the name in the defaults"
+
 # The same defaults written by hand in a Linux editor: UTF-8, LF, a BOM, no
 # line end after the last line.
 for form in utf8 bom bare; do
