@@ -18,7 +18,23 @@ const QByteArray LineEnd("\r\n");
 
 // The program's own files lie in its user's folder, where a link is the
 // user's own doing: followed.
-TextFileIn::TextFileIn(const QString &path) : file_(path, Links::Followed) {}
+TextFileIn::TextFileIn(const QString &path) : file_(path, Links::Followed)
+{
+    if (!file_.IsOpen())
+        return;
+    bool whole = false;
+    while (buffer_.size() < HeadBytes) {
+        const QByteArray chunk = file_.Read(HeadBytes - buffer_.size());
+        if (chunk.isEmpty()) {
+            whole = file_.Good();
+            break;
+        }
+        buffer_ += chunk;
+    }
+    encoding_ = EncodingOf(buffer_, whole);
+    if (buffer_.startsWith(Utf8Bom))
+        position_ = Utf8BomBytes;
+}
 
 bool TextFileIn::Fill()
 {
@@ -110,7 +126,7 @@ QString ReadItem(TextFileIn &file)
         while (item.endsWith(Space))
             item.chop(1);
     }
-    return DecodeCp932(item);
+    return file.Decode(item);
 }
 
 TextFileOut::TextFileOut(QString path) : path_(std::move(path)) {}

@@ -5,12 +5,15 @@
 #include <QFile>
 #include <QString>
 
+#include "common/fileencoding.h"
 #include "platform/saferead.h"
 
 #include <initializer_list>
 
 // A text file opened for reading item by item. It never holds more than a
-// bounded part of the file, whatever the file's size or content. Only a
+// bounded part of the file, whatever the file's size or content. Its
+// encoding is decided when it opens (see fileencoding.h), from the whole
+// file when it fits in HeadBytes, else from its first HeadBytes. Only a
 // regular file opens (a link to one too): a FIFO or device put in its place
 // is not open, like a file that cannot be read, and never waits.
 class TextFileIn {
@@ -27,6 +30,10 @@ public:
     // appends what it passed to taken while taken is shorter than cap.
     // Returns that byte, or -1 at the end.
     int TakeUntil(const char *stops, QByteArray *taken, qsizetype cap);
+    QString Decode(const QByteArray &bytes) const { return DecodeText(bytes, encoding_); }
+    FileEncoding Encoding() const { return encoding_; }
+
+    static constexpr qsizetype HeadBytes = 256 * 1024;
 
 private:
     bool Fill();
@@ -34,6 +41,7 @@ private:
     RegularFileReader file_;
     QByteArray buffer_;
     qsizetype position_ = 0;
+    FileEncoding encoding_ = FileEncoding::Cp932;
 };
 
 // The next item of the file: see the rules in textfile.cpp. An item longer

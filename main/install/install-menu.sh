@@ -4,21 +4,38 @@
 # and 行き先一覧 (PelmoriaBoard), started in this folder. A menu entry needs
 # the folder's absolute path, which only this folder knows once it is
 # unpacked or copied: run the script again after moving the folder.
-#   ./install-menu.sh            add the entries (or point them here)
-#   ./install-menu.sh --remove   take them out again
+#   ./install-menu.sh [OPTIONS]      add the entries (or point them here)
+#   ./install-menu.sh --remove       take them out again, the autostart too
+# Options:
+#   --defaults FILE   the office's settings file becomes this folder's pelmoria.ini
+#   --share DIR       the shared directory, sharing on
+#   --viewer-only     a reception PC: only the viewer and the board, no Pelmoria
+#   --autostart       start Pelmoria (with --viewer-only: the board) at login
+# The name 私 the folder comes with is replaced by the user's full name from
+# the account, else the login name, so that no two PCs write one status file.
 set -eu
 
 folder=$(cd "$(dirname "$0")" && pwd -P)
 menu=${XDG_DATA_HOME:-$HOME/.local/share}/applications
+autostart=${XDG_CONFIG_HOME:-$HOME/.config}/autostart
+usage() { echo "usage: $0 [--defaults FILE] [--share DIR] [--viewer-only] [--autostart] | --remove" >&2; exit 2; }
 
-case "${1:-}" in
-  --remove)
-    rm -f "$menu/pelmoria.desktop" "$menu/pelmoriv.desktop" "$menu/pelmoriaboard.desktop"
-    command -v update-desktop-database >/dev/null && update-desktop-database "$menu" 2>/dev/null || true
-    exit 0 ;;
-  "") ;;
-  *) echo "usage: $0 [--remove]" >&2; exit 2 ;;
-esac
+defaults= share= viewer_only= start_at_login=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --remove)
+      [ $# = 1 ] || usage
+      rm -f "$menu/pelmoria.desktop" "$menu/pelmoriv.desktop" "$menu/pelmoriaboard.desktop"
+      rm -f "$autostart/pelmoria.desktop" "$autostart/pelmoriaboard.desktop"
+      command -v update-desktop-database >/dev/null && update-desktop-database "$menu" 2>/dev/null || true
+      exit 0 ;;
+    --defaults) [ $# -ge 2 ] || usage; defaults=$2; shift 2 ;;
+    --share) [ $# -ge 2 ] || usage; share=$2; shift 2 ;;
+    --viewer-only) viewer_only=1; shift ;;
+    --autostart) start_at_login=1; shift ;;
+    *) usage ;;
+  esac
+done
 
 case $folder in
   *"
@@ -60,13 +77,35 @@ entry() {  # file, program, English name, Japanese name, generic, generic ja, co
   mv -f "$1.new" "$1"
 }
 
+# The settings first: a refused defaults file or share leaves no entries.
+set -- "$folder"
+if [ -n "$defaults" ]; then
+  case $defaults in /*) ;; *) defaults=$(pwd -P)/$defaults ;; esac
+  [ -f "$defaults" ] && [ -r "$defaults" ] || { echo "$defaults is not a readable file." >&2; exit 1; }
+  if [ -f "$folder/pelmoria.ini" ] && ! cmp -s "$defaults" "$folder/pelmoria.ini"; then
+    cp "$folder/pelmoria.ini" "$folder/pelmoria.ini.bak"
+  fi
+  set -- "$@" --defaults "$defaults"
+fi
+if [ -n "$share" ]; then
+  case $share in /*) ;; *) share=$(pwd -P)/$share ;; esac
+  set -- "$@" --share "$share"
+fi
+# A reception PC writes no status file: its name does not matter.
+[ -n "$viewer_only" ] || set -- "$@" --account-name
+"$folder/setup-folder.sh" "$@"
+
 mkdir -p "$menu"
-entry "$menu/pelmoria.desktop" Pelmoria \
-  "Pelmoria In/Out Board" "行き先表示板 Pelmoria" \
-  "In/out board" "行き先表示板" \
-  "Tell the office where you are going and when you will be back" \
-  "行先と着席予定時刻を共有ディレクトリに掲示します" \
-  pelmoria.svg
+if [ -n "$viewer_only" ]; then
+  rm -f "$menu/pelmoria.desktop" "$autostart/pelmoria.desktop"
+else
+  entry "$menu/pelmoria.desktop" Pelmoria \
+    "Pelmoria In/Out Board" "行き先表示板 Pelmoria" \
+    "In/out board" "行き先表示板" \
+    "Tell the office where you are going and when you will be back" \
+    "行先と着席予定時刻を共有ディレクトリに掲示します" \
+    pelmoria.svg
+fi
 entry "$menu/pelmoriv.desktop" PELMORIV \
   "PELMORIV In/Out Board Viewer" "行き先表示板ビューア PELMORIV" \
   "In/out board viewer" "行き先表示板ビューア" \
@@ -82,5 +121,20 @@ if [ -x "$folder/PelmoriaBoard" ]; then
     "共有ディレクトリの全員の行き先を一覧し、変わるとすぐに表示します" \
     pelmoriaboard.svg
 fi
+if [ -n "$start_at_login" ]; then
+  mkdir -p "$autostart"
+  if [ -n "$viewer_only" ]; then started=pelmoriaboard.desktop; else started=pelmoria.desktop; fi
+  cp "$menu/$started" "$autostart/.$started.new" && mv -f "$autostart/.$started.new" "$autostart/$started"
+  echo "$autostart/$started starts it at login"
+fi
 command -v update-desktop-database >/dev/null && update-desktop-database "$menu" 2>/dev/null || true
 echo "Menu entries for $folder written to $menu"
+
+# The programs start only with their libraries: say which are missing.
+if [ -f "$folder/debian-packages.txt" ] && command -v dpkg-query >/dev/null; then
+  missing=
+  for package in $(grep -v '^#' "$folder/debian-packages.txt"); do
+    dpkg-query -W -f '${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing="$missing $package"
+  done
+  [ -z "$missing" ] || echo "Missing Debian packages; have an administrator run: sudo apt-get install -y$missing" >&2
+fi

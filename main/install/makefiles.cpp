@@ -2,15 +2,20 @@
 // pelmoria.ini, pelmoria.dat and the help document pelmoria.html.
 //
 //   pelmoria_makefiles --out DIR [--shared DIR] [--name NAME]
+//   pelmoria_makefiles --demo-office --out DIR --shared DIR
 //
 // --shared turns sharing on with DIR as the shared directory; --name sets the
 // user's name. Without them the folder gets the initial values below.
+// --demo-office writes only a demo's people: three status files in the shared
+// directory and a time.ini in the folder.
 
 #include "common/cp932.h"
 #include "common/destinationlist.h"
 #include "common/paths.h"
 #include "common/settings.h"
+#include "common/statusfile.h"
 #include "common/textfile.h"
+#include "common/timelist.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -19,6 +24,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -68,6 +74,30 @@ bool WriteHelp(const QString &path)
     return file.Close();
 }
 
+// Three colleagues as the board shows an ordinary afternoon: one away, one
+// on a trip, one gone home.
+bool WriteDemoOffice()
+{
+    const QList<std::pair<QString, std::function<QString()>>> people = {
+        {QStringLiteral("佐藤"),
+         [] { return ComposeStatusText(QStringLiteral("会議室"), QStringLiteral("15:00"), true, false); }},
+        {QStringLiteral("鈴木"),
+         [] { return ComposeStatusText(QStringLiteral("大阪支店"), QStringLiteral("明日"), false, true); }},
+        {QStringLiteral("高橋"), [] { return WentHomeText(); }},
+    };
+    bool ok = true;
+    for (const auto &[name, text] : people) {
+        Settings.name = name;
+        ok = WriteStatusFile(text()) && ok;
+    }
+    TextFileOut times(ProgramDir + TimeListFileName);
+    for (const char *time : {"10:00", "11:30", "13:00", "15:00", "17:00"})
+        PrintLine(times, QString::fromLatin1(time));
+    for (const QString &time : {QStringLiteral("夕方"), QStringLiteral("明日午前")})
+        PrintLine(times, time);
+    return times.Close() && ok;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -83,7 +113,9 @@ int main(int argc, char *argv[])
                                           QStringLiteral("DIR"));
     const QCommandLineOption nameOption(QStringLiteral("name"), QStringLiteral("The user's name."),
                                         QStringLiteral("NAME"));
-    parser.addOptions({outOption, sharedOption, nameOption});
+    const QCommandLineOption demoOption(QStringLiteral("demo-office"),
+                                        QStringLiteral("Write a demo's status files and time.ini only."));
+    parser.addOptions({outOption, sharedOption, nameOption, demoOption});
     parser.process(app);
     if (!parser.isSet(outOption) || !parser.positionalArguments().isEmpty()) {
         std::fprintf(stderr, "%s", qPrintable(parser.helpText()));
@@ -105,6 +137,13 @@ int main(int argc, char *argv[])
     }
     if (parser.isSet(nameOption))
         Settings.name = parser.value(nameOption);
+    if (parser.isSet(demoOption)) {
+        if (!parser.isSet(sharedOption)) {
+            std::fprintf(stderr, "pelmoria_makefiles: --demo-office needs --shared\n");
+            return 2;
+        }
+        return WriteDemoOffice() ? 0 : 1;
+    }
 
     bool ok = SaveSettings();
     ok = WriteDestinationList(InitialDestinations) && ok;

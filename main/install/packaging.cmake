@@ -5,13 +5,17 @@
 
 # The folder's own menu entries name its absolute path, known only once it
 # is unpacked: install-menu.sh in the folder writes them then.
-install(PROGRAMS install-menu.sh DESTINATION . COMPONENT programs)
+install(PROGRAMS install-menu.sh setup-folder.sh upgrade.sh DESTINATION . COMPONENT programs)
 install(FILES pelmoria.svg pelmoriv.svg pelmoriaboard.svg DESTINATION . COMPONENT programs)
 
 # Only the .deb takes these: paths from the root of the system.
 install(PROGRAMS deb/home-folder.sh DESTINATION opt/pelmoria COMPONENT deb EXCLUDE_FROM_ALL)
 install(FILES deb/pelmoria.desktop deb/pelmoriv.desktop deb/pelmoriaboard.desktop
   DESTINATION usr/share/applications COMPONENT deb EXCLUDE_FROM_ALL)
+# The office's defaults for a new user's folder: a conffile, so an edited one
+# stays across upgrades.
+install(FILES ${PELMORIA_FOLDER}/pelmoria.ini DESTINATION etc/pelmoria COMPONENT deb EXCLUDE_FROM_ALL)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_SOURCE_DIR}/deb/conffiles)
 
 set(CPACK_PACKAGE_NAME pelmoria)
 set(CPACK_PACKAGE_VENDOR "Pelmoria")
@@ -21,6 +25,8 @@ set(CPACK_PACKAGE_DESCRIPTION "Each person publishes where they are going and wh
  into a status file in a shared directory; the viewer lists them, and the\
  board shows everyone at once and follows every change.")
 set(CPACK_STRIP_FILES ON)
+# Into the build directory wherever cpack is run from, never into the checkout.
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME})
 
 find_program(PELMORIA_DPKG_DEB dpkg-deb)
@@ -31,11 +37,24 @@ if(PELMORIA_DPKG_DEB)
 endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+# What the programs link against on Debian 12, and the fonts.
+set(PELMORIA_RUNTIME_PACKAGES libqt6widgets6 libqt6gui6 libqt6core6 libsodium23 libxcb1)
 if(PELMORIA_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6widgets6, libqt6gui6, libqt6core6, libsodium23")
+  list(JOIN PELMORIA_RUNTIME_PACKAGES ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 endif()
+
+# The archive names the packages each PC needs, for its administrator and
+# for install-menu.sh, which says which are missing.
+list(JOIN PELMORIA_RUNTIME_PACKAGES "\n" PELMORIA_PACKAGE_LINES)
+file(CONFIGURE OUTPUT ${PELMORIA_FOLDER}/debian-packages.txt CONTENT
+"# The Debian 12 packages each PC needs for the programs of this folder:
+#   sudo apt-get install -y $(grep -v '^#' debian-packages.txt)
+${PELMORIA_PACKAGE_LINES}
+fonts-ipafont
+")
+install(FILES ${PELMORIA_FOLDER}/debian-packages.txt DESTINATION . COMPONENT programs)
 # The Japanese fonts that stand in for the Windows ones.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-ipafont)
 

@@ -14,25 +14,14 @@ The program runs with QT_ACCESSIBILITY=1 and QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 on a session bus with the accessibility bus started.
 """
 import re
+import os
 import sys
 import time
 
 import pyatspi
 
-
-def window(pid, prefix):
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is None:
-            continue
-        try:
-            if app.get_process_id() != pid:
-                continue
-        except Exception:
-            continue
-        for top in app:
-            if top is not None and top.name.startswith(prefix):
-                return top
-    return None
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from atspi_windows import window  # noqa: E402
 
 
 def table_of(node):
@@ -64,7 +53,7 @@ def main():
     start = time.time()
     table = None
     while table is None and time.time() - start < 15:
-        top = window(pid, prefix)
+        top = window(pid, lambda name: name.startswith(prefix))
         table = table_of(top) if top is not None else None
         if table is None:
             time.sleep(0.1)

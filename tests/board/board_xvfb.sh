@@ -21,7 +21,7 @@ shots=$3
 writer=$4
 mode=$5
 . "$here/../support/xvfb.sh"
-. "$here/smbshare.sh"
+. "$here/../support/smbshare.sh"
 xvfb_begin "$shots" "board-$mode-failure.png" iconv flock /usr/bin/python3 /usr/libexec/at-spi-bus-launcher
 # The mount goes before the folder under it is removed.
 trap 'smb_stop; xvfb_cleanup' EXIT

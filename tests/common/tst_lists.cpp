@@ -105,6 +105,8 @@ void TstLists::readDestinationList_data()
                                 << QStringList{"会議室", "", "食堂"};
     QTest::newRow("entry with comma and space") << QByteArray("\"") + Honsha + ", 3F\"\r\n"
                                                 << QStringList{"本社, 3F"};
+    QTest::newRow("edited in a Linux editor: UTF-8, LF")
+        << QString("\"会議室\"\n\"\"\n\"食堂\"\n").toUtf8() << QStringList{"会議室", "", "食堂"};
     QTest::newRow("empty file") << QByteArray() << QStringList();
 }
 
@@ -174,6 +176,10 @@ void TstLists::readTimeList_data()
     QTest::newRow("five lines, one empty")
         << QByteArray("10:00\r\n13:30\r\n\r\n") + QByteArray::fromHex("975B95FB") + "\r\n17:00\r\n"
         << QStringList{"10:00", "13:30", "", "夕方", "17:00"};
+    QTest::newRow("written in a Linux editor: UTF-8, LF")
+        << QString("10:00\n夕方\n明朝\n").toUtf8() << QStringList{"10:00", "夕方", "明朝"};
+    QTest::newRow("UTF-8 with a byte order mark")
+        << "\xEF\xBB\xBF" + QString("夕方\r\n").toUtf8() << QStringList{"夕方"};
     QTest::newRow("comma splits") << QByteArray("12:00,13:00\r\n") << QStringList{"12:00", "13:00"};
     QTest::newRow("quotes keep the comma") << QByteArray("\"12:00,13:00\"\r\n") << QStringList{"12:00,13:00"};
     QTest::newRow("no line end at the end") << QByteArray("9:00\r\n10:00") << QStringList{"9:00", "10:00"};

@@ -1,4 +1,6 @@
+#include "common/cp932.h"
 #include "common/destinationlist.h"
+#include "common/fileencoding.h"
 #include "common/lastdestination.h"
 #include "common/textfile.h"
 #include "common/timelist.h"
@@ -67,6 +69,8 @@ private slots:
 
     void readItem_data();
     void readItem();
+    void encoding_data();
+    void encoding();
     void atEndRightAfterLastItem();
     void missingFileIsNotOpen();
     void programFilesNeverWaitOnAFifo_data();
@@ -142,6 +146,77 @@ void TstTextFile::readItem()
     QFETCH(QByteArray, file);
     QFETCH(QStringList, items);
     const QString path = fx_->Path("items.txt");
+    QVERIFY(WriteBytes(path, file));
+    const auto read = ReadAllItems(path, 1000);
+    QVERIFY2(read.has_value(), "the reader made no progress");
+    QCOMPARE(*read, items);
+}
+
+// Hand-written files: UTF-8 when the whole file is valid UTF-8 with a
+// multi-byte sequence in it, or begins with a byte order mark; else code
+// page 932. The decision is the file's, not each item's.
+void TstTextFile::encoding_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("items");
+
+    const QByteArray utf8Evening = QString("夕方").toUtf8();
+    const QByteArray cp932Evening = QByteArray::fromHex("975B95FB");
+    const QByteArray bom(Utf8Bom);
+    // ASCII lines of size bytes in all, and their items.
+    const auto asciiLines = [](qsizetype size, QStringList *items) {
+        QByteArray bytes;
+        while (bytes.size() < size) {
+            const QByteArray line(std::min<qsizetype>(size - bytes.size(), 1000) - 2, 'a');
+            bytes += line + "\r\n";
+            items->append(QString::fromLatin1(line));
+        }
+        return bytes;
+    };
+    QStringList chunkItems;
+    const QByteArray chunkOfAscii = asciiLines(64 * 1024 - 1, &chunkItems);
+    QStringList headItems;
+    const QByteArray headOfAscii = asciiLines(TextFileIn::HeadBytes - 1, &headItems);
+
+    QTest::newRow("pure ASCII") << QByteArray("\"Time\",\"12:00\"\r\n") << QStringList{"Time", "12:00"};
+    QTest::newRow("code page 932 Japanese") << "\"" + cp932Evening + "\"\r\n" << QStringList{"夕方"};
+    QTest::newRow("UTF-8 Japanese") << "\"" + utf8Evening + "\"\r\n" << QStringList{"夕方"};
+    QTest::newRow("UTF-8 Japanese, LF only") << utf8Evening + "\n17:00\n" << QStringList{"夕方", "17:00"};
+    QTest::newRow("UTF-8 Japanese after ASCII lines")
+        << "12:00\r\n13:00\r\n" + utf8Evening + "\r\n" << QStringList{"12:00", "13:00", "夕方"};
+    QTest::newRow("UTF-8 with BOM") << bom + "\"" + utf8Evening + "\"\r\n" << QStringList{"夕方"};
+    QTest::newRow("BOM before ASCII is no part of the first item") << bom + "abc,def\r\n" << QStringList{"abc", "def"};
+    QTest::newRow("BOM before a quoted item") << bom + "\"a b\"\r\n" << QStringList{"a b"};
+    QTest::newRow("BOM alone") << bom << QStringList();
+    QTest::newRow("BOM, then a bad byte") << bom + "a\xFF" << QStringList{"a\uFFFD"};
+    // Half-width katakana ﾃｽ in code page 932 are the bytes of ý in UTF-8:
+    // the rule reads them as UTF-8, a price of reading hand-written files.
+    QTest::newRow("code page 932 that is valid UTF-8") << QByteArray::fromHex("C3BD0D0A") << QStringList{"ý"};
+    QTest::newRow("code page 932 kanji, not valid UTF-8")
+        << QByteArray::fromHex("8E842C975B95FB0D0A") << QStringList{"私", "夕方"};
+    QTest::newRow("broken bytes: code page 932, one U+FFFD each") << QByteArray::fromHex("61FFFE620D0A")
+                                                                  << QStringList{"a\uFFFD\uFFFDb"};
+    QTest::newRow("UTF-8 with one bad byte: the whole file is code page 932")
+        << utf8Evening + "\r\n\xFF\r\n" << QStringList{DecodeCp932(utf8Evening), "\uFFFD"};
+    QTest::newRow("UTF-8 cut at the end of the file: code page 932")
+        << utf8Evening + utf8Evening.left(2) << QStringList{DecodeCp932(utf8Evening + utf8Evening.left(2))};
+    QTest::newRow("overlong form: code page 932") << QByteArray::fromHex("C0AF0D0A")
+                                                   << QStringList{DecodeCp932(QByteArray::fromHex("C0AF"))};
+    QTest::newRow("surrogate: code page 932") << QByteArray::fromHex("EDA0800D0A")
+                                               << QStringList{DecodeCp932(QByteArray::fromHex("EDA080"))};
+    QTest::newRow("UTF-8 across the first chunk's end")
+        << chunkOfAscii + utf8Evening + "\r\n" << chunkItems + QStringList{"夕方"};
+    QTest::newRow("UTF-8 cut at the head's end, the file longer")
+        << headOfAscii + utf8Evening + "\r\n" << headItems + QStringList{"夕方"};
+    QTest::newRow("past the head the head decides")
+        << headOfAscii + "\r\n" + utf8Evening + "\r\n" << headItems + QStringList{"", DecodeCp932(utf8Evening)};
+}
+
+void TstTextFile::encoding()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, items);
+    const QString path = fx_->Path("time.ini");
     QVERIFY(WriteBytes(path, file));
     const auto read = ReadAllItems(path, 1000);
     QVERIFY2(read.has_value(), "the reader made no progress");

@@ -15,29 +15,14 @@ tree, as a screen reader does.
 Waits up to 10 seconds for the window; exits 1 when it does not come or
 what is asked for is not there.
 """
+import os
 import sys
 import time
 
 import pyatspi
 
-
-def window(pid, title):
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is None:
-            continue
-        try:
-            if app.get_process_id() != pid:
-                continue
-        except Exception:
-            continue
-        for top in app:
-            if top is not None and top.name == title:
-                return top
-    return None
-
-
-def showing(node):
-    return node.getState().contains(pyatspi.STATE_SHOWING)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from atspi_windows import showing, window  # noqa: E402
 
 
 def find(node, role, found, name=None):
@@ -64,7 +49,7 @@ def main():
     pid, title, what = int(sys.argv[1]), sys.argv[2], sys.argv[3]
     top = None
     for _ in range(100):
-        top = window(pid, title)
+        top = window(pid, lambda name: name == title)
         if top is not None:
             break
         time.sleep(0.1)

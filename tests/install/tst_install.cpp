@@ -25,6 +25,7 @@ private slots:
     void folderHoldsOnlyItsFiles();
     void programsComponentKeepsUserFiles();
     void failedWriteFails();
+    void demoOffice();
 
 private:
     void addFolderRows();
@@ -209,6 +210,8 @@ void TstInstall::folderHoldsOnlyItsFiles()
 {
     QStringList expected = QStringList{QStringLiteral("pelmoria.dat"), QStringLiteral("pelmoria.html"),
                                        QStringLiteral("pelmoria.ini"), QStringLiteral("install-menu.sh"),
+                                       QStringLiteral("setup-folder.sh"), QStringLiteral("upgrade.sh"),
+                                       QStringLiteral("debian-packages.txt"),
                                        QStringLiteral("pelmoria.svg"), QStringLiteral("pelmoriv.svg"),
                                        QStringLiteral("pelmoriaboard.svg")} +
                            Programs();
@@ -253,6 +256,47 @@ void TstInstall::failedWriteFails()
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("pelmoria.ini")));
     QVERIFY(Run(QStringLiteral(PELMORIA_MAKEFILES), {QStringLiteral("--out"), dir.path()}) != 0);
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("pelmoria.ini"))).isDir());
+}
+
+
+// The demo's colleagues: their status files as the main program writes
+// them (the text, then the timestamp line), and the return times.
+void TstInstall::demoOffice()
+{
+    QTemporaryDir folder;
+    QTemporaryDir shared;
+    QVERIFY(folder.isValid() && shared.isValid());
+    QCOMPARE(Run(QStringLiteral(PELMORIA_MAKEFILES), {QStringLiteral("--demo-office"), QStringLiteral("--out"),
+                                                      folder.path()}),
+             2);
+    QVERIFY(QDir(folder.path()).isEmpty());
+    QCOMPARE(Run(QStringLiteral(PELMORIA_MAKEFILES), {QStringLiteral("--demo-office"), QStringLiteral("--out"),
+                                                      folder.path(), QStringLiteral("--shared"), shared.path()}),
+             0);
+
+    const QByteArray crlf("\r\n");
+    const QList<std::pair<QString, QString>> people = {
+        {QStringLiteral("佐藤"), QStringLiteral("佐藤  は下記にいます\r\n行先: 会議室\r\n着席予定: 15:00\r\n　電話はＯＫです")},
+        {QStringLiteral("鈴木"), QStringLiteral("鈴木　は出張中です\r\n行先: 大阪支店\r\n明日　には出社します")},
+        {QStringLiteral("高橋"), QStringLiteral("高橋　は\r\n帰宅しました")},
+    };
+    QStringList names;
+    for (const auto &[name, text] : people) {
+        names << name + QStringLiteral(".txt");
+        const QByteArray bytes = ReadBytes(shared.filePath(name + QStringLiteral(".txt")));
+        const QByteArray head = EncodeCp932(text) + crlf;
+        QVERIFY2(bytes.startsWith(head), qPrintable(name));
+        const QByteArray timestamp = bytes.mid(head.size());
+        QVERIFY2(timestamp.size() > 2 && timestamp.endsWith(crlf) && timestamp.count(crlf) == 1, qPrintable(name));
+    }
+    names.sort();
+    QStringList files = QDir(shared.path()).entryList(QDir::Files | QDir::Hidden);
+    files.sort();
+    QCOMPARE(files, names);
+    QCOMPARE(ReadBytes(folder.filePath(QStringLiteral("time.ini"))),
+             QByteArray("10:00\r\n11:30\r\n13:00\r\n15:00\r\n17:00\r\n") + Hex("975B95FB") + crlf +
+                 EncodeCp932(QStringLiteral("明日午前")) + crlf);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("time.ini")});
 }
 
 QTEST_GUILESS_MAIN(TstInstall)

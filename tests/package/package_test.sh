@@ -13,10 +13,12 @@ done
 
 work=$(mktemp -d)
 xvfb_pid=
+kept=
 started=()
 cleanup() {
   for p in "${started[@]}"; do kill -9 "$p" 2>/dev/null || true; done
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  [ -z "$kept" ] || mv -f "$work/kept.tar.gz" "$kept"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -63,9 +65,21 @@ viewer_title='^Pelmoria View$'
 board_title='^行き先一覧 - '
 
 echo "--- tar.gz"
-cpack --config "$build/CPackConfig.cmake" -G TGZ -B "$work/tgz" >/dev/null
+# Run from elsewhere without -B: the archive goes into the build directory,
+# and nothing (no _CPack_Packages either) into the directory cpack runs in.
+name=$(sed -n 's/^set(CPACK_PACKAGE_FILE_NAME "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+[ -n "$name" ] || fail "no package file name in CPackConfig.cmake"
+mkdir -p "$work/cwd" "$work/tgz"
+# An archive made there before is put back afterwards.
+if [ -e "$build/packages/$name.tar.gz" ]; then
+  mv "$build/packages/$name.tar.gz" "$work/kept.tar.gz"
+  kept=$build/packages/$name.tar.gz
+fi
+(cd "$work/cwd" && cpack --config "$build/CPackConfig.cmake" -G TGZ >/dev/null)
+[ -z "$(ls -A "$work/cwd")" ] || fail "cpack wrote into its working directory: $(ls -A "$work/cwd")"
+[ -f "$build/packages/$name.tar.gz" ] || fail "no $name.tar.gz in $build/packages"
+mv "$build/packages/$name.tar.gz" "$work/tgz/"
 archives=("$work"/tgz/*.tar.gz)
-[ ${#archives[@]} = 1 ] || fail "cpack made ${#archives[@]} archives"
 # A path with a space and Japanese in it, as an office may have.
 office="$work/事務所 PC"
 mkdir -p "$office"
@@ -73,16 +87,24 @@ tar -xzf "${archives[0]}" -C "$office"
 folders=("$office"/*)
 [ ${#folders[@]} = 1 ] && [ -d "${folders[0]}" ] || fail "the archive holds more than one folder"
 folder=${folders[0]}
-expected="PELMORIV Pelmoria PelmoriaBoard install-menu.sh pelmoria.dat pelmoria.html pelmoria.ini pelmoria.svg pelmoriaboard.svg pelmoriv.svg"
+expected="PELMORIV Pelmoria PelmoriaBoard debian-packages.txt install-menu.sh pelmoria.dat pelmoria.html pelmoria.ini pelmoria.svg pelmoriaboard.svg pelmoriv.svg setup-folder.sh upgrade.sh"
 [ "$(cd "$folder" && LC_ALL=C ls -A | tr '\n' ' ')" = "$expected " ] ||
   fail "the folder holds $(cd "$folder" && LC_ALL=C ls -A | tr '\n' ' '), not $expected"
-for file in Pelmoria PELMORIV PelmoriaBoard install-menu.sh; do
+for file in Pelmoria PELMORIV PelmoriaBoard install-menu.sh setup-folder.sh upgrade.sh; do
   [ -x "$folder/$file" ] || fail "$file is not executable"
 done
 for file in pelmoria.ini pelmoria.dat pelmoria.html; do
   cmp "$folder/$file" "$build/main/install/folder/$file" || fail "$file differs from the one the build wrote"
 done
 
+# The packages the archive names are real ones, the libraries among them.
+packages=$(grep -v '^#' "$folder/debian-packages.txt")
+for package in libqt6widgets6 libsodium23 fonts-ipafont; do
+  grep -qx "$package" <<<"$packages" || fail "debian-packages.txt does not name $package"
+done
+for package in $packages; do
+  apt-cache show "$package" >/dev/null 2>&1 || dpkg-query -W "$package" >/dev/null 2>&1 || fail "no Debian package $package"
+done
 "$folder/install-menu.sh" >/dev/null
 menu=$XDG_DATA_HOME/applications
 validate "$menu/pelmoria.desktop" "$menu/pelmoriv.desktop" "$menu/pelmoriaboard.desktop"
@@ -105,6 +127,30 @@ done
 "$folder/install-menu.sh" --remove
 [ ! -e "$menu/pelmoria.desktop" ] && [ ! -e "$menu/pelmoriv.desktop" ] && [ ! -e "$menu/pelmoriaboard.desktop" ] ||
   fail "--remove left entries"
+# An upgrade from a newer archive into a folder in use: new programs, the
+# user's files byte for byte as they were.
+old=$work/old
+mkdir -p "$old"
+for file in Pelmoria PELMORIV PelmoriaBoard pelmoria.html install-menu.sh; do printf 'old\n' > "$old/$file"; done
+printf '"Endsave",#FALSE#\r\n"name","\216\204"\r\n' > "$old/pelmoria.ini"
+printf '"mine"\r\n' > "$old/pelmoria.dat"
+printf '10:00\r\n' > "$old/time.ini"
+printf 'hash\r\n' > "$old/pelmoria.prv"
+printf '"x"\r\n"y"\r\n' > "$old/pelmoria.txt"
+mkdir -p "$work/before" && cp -p "$old"/* "$work/before/"
+"$folder/upgrade.sh" "$old" >/dev/null
+for file in pelmoria.ini pelmoria.dat time.ini pelmoria.prv pelmoria.txt; do
+  cmp "$old/$file" "$work/before/$file" || fail "the upgrade changed the user's $file"
+done
+for file in Pelmoria PELMORIV PelmoriaBoard pelmoria.html install-menu.sh setup-folder.sh upgrade.sh pelmoria.svg \
+  debian-packages.txt; do
+  cmp "$old/$file" "$folder/$file" || fail "the upgrade did not bring $file"
+done
+[ -z "$(cd "$old" && ls -A | grep '^\.')" ] || fail "the upgrade left temporary files"
+"$folder/upgrade.sh" "$work/nothing-here" >/dev/null 2>&1 && fail "an upgrade into a missing folder succeeded"
+mkdir -p "$work/not-a-folder"
+"$folder/upgrade.sh" "$work/not-a-folder" >/dev/null 2>&1 && fail "an upgrade into a folder without pelmoria.ini succeeded"
+[ -z "$(ls -A "$work/not-a-folder")" ] || fail "a refused upgrade wrote files"
 echo "tar.gz: PASS"
 
 if ! command -v dpkg-deb >/dev/null; then
@@ -118,9 +164,13 @@ debs=("$work"/deb/*.deb)
 deb=${debs[0]}
 listing=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for path in Pelmoria PELMORIV PelmoriaBoard pelmoria.ini pelmoria.dat pelmoria.html pelmoria.svg pelmoriv.svg \
-  pelmoriaboard.svg home-folder.sh; do
+  pelmoriaboard.svg home-folder.sh setup-folder.sh; do
   grep -qx "./opt/pelmoria/$path" <<<"$listing" || fail "the .deb has no /opt/pelmoria/$path"
 done
+grep -qx "./etc/pelmoria/pelmoria.ini" <<<"$listing" || fail "the .deb has no /etc/pelmoria/pelmoria.ini"
+[ "$(dpkg-deb -f "$deb" Recommends)" = fonts-ipafont ] || fail "the .deb does not recommend fonts-ipafont"
+conffiles=$(dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles)
+[ "$conffiles" = /etc/pelmoria/pelmoria.ini ] || fail "the .deb's conffiles are: $conffiles"
 for entry in pelmoria.desktop pelmoriv.desktop pelmoriaboard.desktop; do
   grep -qx "./usr/share/applications/$entry" <<<"$listing" || fail "the .deb has no /usr/share/applications/$entry"
 done
@@ -149,9 +199,11 @@ grep -qx 'Exec=/opt/pelmoria/home-folder.sh PelmoriaBoard' "$root/usr/share/appl
 own=$XDG_DATA_HOME/pelmoria
 (cd / && XDG_RUNTIME_DIR=$(mktemp -d -p "$work") exec "$root/opt/pelmoria/home-folder.sh" Pelmoria) &
 expect_running "$main_title" "$own/Pelmoria" "$own"
-for file in Pelmoria PELMORIV PelmoriaBoard pelmoria.ini pelmoria.dat pelmoria.html; do
+for file in Pelmoria PELMORIV PelmoriaBoard pelmoria.dat pelmoria.html; do
   cmp "$own/$file" "$root/opt/pelmoria/$file" || fail "the user's $file is not the package's"
 done
+# From the package's /etc/pelmoria/pelmoria.ini, named after its user.
+cmp -s "$own/pelmoria.ini" "$root/etc/pelmoria/pelmoria.ini" && fail "the user's folder kept the name 私"
 printf '"mine"\r\n' > "$own/pelmoria.dat"
 echo old > "$own/PELMORIV"
 (cd / && XDG_RUNTIME_DIR=$(mktemp -d -p "$work") exec "$root/opt/pelmoria/home-folder.sh" PELMORIV) &

@@ -86,14 +86,21 @@ xvfb_start_wm() {
   # ~/.config/openbox holds.
   mkdir -p "$xvfb_work/openbox"
   cp /etc/xdg/openbox/rc.xml "$xvfb_work/openbox/rc.xml"
-  openbox --config-file "$xvfb_work/openbox/rc.xml" >"$xvfb_work/openbox/log" 2>&1 &
-  xvfb_wm_pid=$!
-  local _
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-    sleep 0.1
+  local try _
+  # A start can lose a race with the server's own start-up; one more try.
+  for try in 1 2; do
+    openbox --config-file "$xvfb_work/openbox/rc.xml" >>"$xvfb_work/openbox/log" 2>&1 &
+    xvfb_wm_pid=$!
+    for _ in $(seq 200); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+      kill -0 "$xvfb_wm_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$xvfb_wm_pid" 2>/dev/null || true
+    wait "$xvfb_wm_pid" 2>/dev/null || true
   done
-  echo "openbox did not start" >&2
+  echo "openbox did not start:" >&2
+  cat "$xvfb_work/openbox/log" >&2
   exit 1
 }
 
