@@ -29,3 +29,10 @@ pelmoria_add_windows_test(board tst_boardmodel LIBS pelmoria_board_core)
 pelmoria_add_windows_test(platform tst_windowsfiles LIBS pelmoria_platform)
 pelmoria_add_windows_test(platform tst_twips GUI LIBS pelmoria_platform)
 pelmoria_add_windows_test(platform tst_windowsdrives GUI LIBS pelmoria_platform)
+pelmoria_add_windows_test(dialogs tst_wrappingbutton GUI LIBS pelmoria_dialogs)
+# Left out: suites of FIFOs, POSIX links, other users and signals (textfile,
+# faults, saferead, safewrite, statusparse, boardpoller, singleinstance,
+# widgetsdesktop, pelmoriablack), and widget suites whose tables hold Linux
+# paths, "/" separators or the fonts' Linux family names (filelists,
+# drivelist, list_f, settingssave, fonts...): tst_windowsfiles and
+# tst_windowsdrives check the Windows side of those.
