@@ -32,6 +32,11 @@ void TstCp932::encode_data()
     QTest::newRow("pound") << QStringLiteral("\u00A3") << QByteArray::fromHex("8192");
     QTest::newRow("not sign") << QStringLiteral("\u00AC") << QByteArray::fromHex("81CA");
     QTest::newRow("yen sign") << QStringLiteral("\u00A5") << QByteArray::fromHex("5C");
+    QTest::newRow("em dash U+2014") << QStringLiteral("\u2014") << QByteArray::fromHex("815C");
+    QTest::newRow("horizontal bar U+2015") << QStringLiteral("\u2015") << QByteArray::fromHex("815C");
+    QTest::newRow("overline U+203E") << QStringLiteral("\u203E") << QByteArray::fromHex("7E");
+    QTest::newRow("wave dash between kanji") << QStringLiteral("会議室\u301C二階")
+                                             << QByteArray::fromHex("89EF8B638EBA816093F18A4B");
     QTest::newRow("circled one (NEC row 13)") << QStringLiteral("①") << QByteArray::fromHex("8740");
     QTest::newRow("髙 (IBM extension)") << QStringLiteral("髙") << QByteArray::fromHex("FBFC");
     QTest::newRow("私") << QStringLiteral("私") << QByteArray::fromHex("8E84");
