@@ -128,7 +128,7 @@ type_into() {  # text [pid title]: replaces the text of the box that has the foc
   # With the window's pid and title it types again until that window shows
   # the text: xdotool can drop a character it types through a remapped key.
   local _
-  for _ in 1 2 3; do
+  for _ in 1 2 3 4 5; do
     xdotool key ctrl+a
     xdotool type --delay "$type_delay" "$1"
     [ -z "${2:-}" ] && return 0
