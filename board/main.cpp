@@ -1,9 +1,18 @@
 #include "board/boardprogram.h"
+#include "board/web/boardweb.h"
 
 #include <QApplication>
 
 int main(int argc, char **argv)
 {
+    if (WantsNoWindow(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        return RunBoardServeOnly(app);
+    }
     QApplication app(argc, argv);
-    return RunPelmoriaBoard(app);
+    return RunPelmoriaBoard(app, [](BoardLive *live, const BoardOptions &options) -> std::shared_ptr<QObject> {
+        if (options.serve.isEmpty())
+            return std::make_shared<QObject>();
+        return std::shared_ptr<QObject>(ServeBoard(live, options.serve));
+    });
 }
