@@ -1,12 +1,13 @@
 #include "board/boardpoller.h"
 
 #include "platform/dirscan.h"
-#include "platform/saferead.h"
 
 #include <cerrno>
 
-BoardPoller::BoardPoller(const QByteArray &nativeDir) : dir_(nativeDir)
+BoardPoller::BoardPoller(const QByteArray &nativeDir, Reader reader) : dir_(nativeDir), reader_(std::move(reader))
 {
+    if (!reader_)
+        reader_ = [](const QByteArray &path, qint64 maxBytes) { return ReadRegularFile(path, maxBytes); };
     // An empty path names no directory (not the root).
     if (!dir_.isEmpty() && !dir_.endsWith('/'))
         dir_ += '/';
@@ -41,7 +42,7 @@ PollResult BoardPoller::Poll()
         if (!isNew && k.good && k.mtimeNs == e.mtimeNs && k.size == e.size && k.inode == e.inode)
             continue;
         ++result.reads;
-        const ReadResult read = ReadRegularFile(dir_ + e.name, StatusReadLimit);
+        const ReadResult read = reader_(dir_ + e.name, StatusReadLimit);
         if (read.outcome == ReadOutcome::Ok) {
             result.upserts.push_back(MakeBoardRow(e.name, read.bytes, read.truncated, e.mtimeNs));
             k = Known{e.mtimeNs, e.size, e.inode, true, true};

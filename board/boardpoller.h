@@ -2,9 +2,12 @@
 
 #include "board/boardrow.h"
 
+#include "platform/saferead.h"
+
 #include <QByteArray>
 #include <QHash>
 
+#include <functional>
 #include <vector>
 
 // What one look at the directory found.
@@ -24,7 +27,10 @@ struct PollResult {
 // never opened and are no rows.
 class BoardPoller {
 public:
-    explicit BoardPoller(const QByteArray &nativeDir);
+    // How a file is read: ReadRegularFile, or a test's stand-in.
+    using Reader = std::function<ReadResult(const QByteArray &nativePath, qint64 maxBytes)>;
+
+    explicit BoardPoller(const QByteArray &nativeDir, Reader reader = {});
 
     PollResult Poll();
 
@@ -40,5 +46,6 @@ private:
     };
 
     QByteArray dir_;
+    Reader reader_;
     QHash<QByteArray, Known> known_;
 };

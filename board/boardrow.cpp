@@ -25,14 +25,14 @@ bool IsOverdue(const BoardRow &row, const QDateTime &now)
         return false;
     if (row.updated.date() != now.date())
         return false;
-    const std::optional<int> back = TimeOfDayMinutes(row.status.returnTime);
-    if (!back)
+    const int back = row.returnMinutes;
+    if (back < 0)
         return false;
     const QTime written = row.updated.time();
-    if (*back < written.hour() * 60 + written.minute())
+    if (back < written.hour() * 60 + written.minute())
         return false;
     const QTime t = now.time();
-    return t.hour() * 60 + t.minute() > *back;
+    return t.hour() * 60 + t.minute() > back;
 }
 
 bool IsStale(const BoardRow &row, const QDate &today)
@@ -46,6 +46,9 @@ BoardRow MakeBoardRow(const QByteArray &fileName, const QByteArray &bytes, bool 
     row.fileName = fileName;
     row.name = DisplayNameOf(fileName);
     row.status = ParseStatusBytes(bytes, truncated);
+    // Read once here: the marks are worked out again at every poll.
+    if (row.status.state == StatusState::Away)
+        row.returnMinutes = TimeOfDayMinutes(row.status.returnTime).value_or(-1);
     row.updated = row.status.stamp.isValid() ? row.status.stamp
                                              : QDateTime::fromMSecsSinceEpoch(fileTimeNs / 1000000);
     return row;

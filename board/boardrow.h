@@ -15,6 +15,7 @@ struct BoardRow {
     ParsedStatus status;
     QDateTime updated;    // the timestamp line, else the file's time
     bool readable = true; // false while the file has never been read
+    int returnMinutes = -1; // 着席予定 as minutes since midnight, or -1
 };
 
 // Status files are "*.txt" in any letter case, as on a Windows share.

@@ -11,7 +11,11 @@
 #   - CPU time of the running away display over 10 s, beside a window that
 #     only moves a transparent label every 20 ms;
 #   - the viewer opening a directory of 10,000 status files until its list
-#     shows them, beside `ls -f` of the directory.
+#     shows them, beside `ls -f` of the directory;
+#   - the board on 10,000 status files: from its start until the table is
+#     shown beside `cat` of all the files, an idle poll beside `find -printf`
+#     of the directory, one changed file shown within one poll, and its
+#     resident memory beside the viewer's on the same directory.
 #   (the board's web page: 200 open event streams on 10,000 rows, one file
 #   changed, the time until every stream has it; no yardstick)
 #   tests/bench/perf_report.sh [BUILD_DIR]      (a Release build)
@@ -24,7 +28,8 @@ for tool in Xvfb xdotool awk; do
   command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
 done
 for file in tests/bench/bench_mapwait tests/bench/minimal_window tests/bench/label_mover \
-            tests/bench/bench_viewerlist tests/bench/bench_webstreams main/install/pelmoria_makefiles; do
+            tests/bench/bench_viewerlist tests/bench/bench_board tests/bench/bench_webstreams \
+            main/install/pelmoria_makefiles; do
   [ -x "$build/$file" ] || { echo "missing $build/$file: cmake --build $build --target benchmarks" >&2; exit 1; }
 done
 grep -q 'CMAKE_BUILD_TYPE:STRING=Release' "$build/CMakeCache.txt" ||
@@ -141,6 +146,34 @@ XDG_RUNTIME_DIR=$(runtime) "$bench/bench_viewerlist" 10000 > "$work/viewerlist"
 list_viewer=$(awk '/^viewer/ {print $(NF - 1)}' "$work/viewerlist")
 list_ls=$(awk '/^ls -f/ {print $(NF - 1)}' "$work/viewerlist")
 
+echo "board: 10,000 status files" >&2
+boarddir=$work/board-share
+"$bench/bench_board" make "$boarddir" 10000
+# The viewer of the memory figure, in a folder of its own on that directory.
+viewer_program=$work/viewer-program
+mkdir -p "$viewer_program"
+cmake --install "$build" --prefix "$viewer_program" >/dev/null
+"$build/main/install/pelmoria_makefiles" --out "$viewer_program" --shared "$boarddir" --name 受付 >/dev/null
+board=("行き先一覧 - $boarddir" "$program" ./PelmoriaBoard --share "$boarddir")
+viewer=("Pelmoria View" "$viewer_program" ./PELMORIV)
+start_once "${board[@]}" >/dev/null
+: > "$work/start-board"
+for _ in $(seq $(( (starts + 1) / 2 ))); do start_once "${board[@]}" >> "$work/start-board"; done
+start_board=$(median < "$work/start-board")
+cat_board=$(awk '/^cat of/ {print $(NF - 1)}' < <("$bench/bench_board" cat "$boarddir"))
+"$bench/bench_board" poll "$boarddir" > "$work/boardpoll"
+poll_idle=$(awk '/^idle poll with the marks/ {print $6}' "$work/boardpoll")
+poll_find=$(awk '/^find -printf/ {print $3}' "$work/boardpoll")
+change_longest=$(awk '/^one change, longest/ {print $4}' "$work/boardpoll")
+: > "$work/mem-board"
+: > "$work/mem-viewer"
+for _ in $(seq "$memory_runs"); do
+  memory_once "$work/rss-board" "${board[@]}" >> "$work/mem-board"
+  memory_once "$work/rss-viewer" "${viewer[@]}" >> "$work/mem-viewer"
+done
+mem_board=$(median < "$work/mem-board")
+mem_viewer=$(median < "$work/mem-viewer")
+
 echo "web page: 200 event streams on 10,000 rows" >&2
 "$bench/bench_webstreams" 10000 200 5 > "$work/webstreams"
 web_all=$(awk '/^all streams/ {print $(NF - 1)}' "$work/webstreams")
@@ -163,13 +196,21 @@ row "start-up until mapped (median)" "$start_main" "$start_minimal" ms 1.2
 row "resident memory, idle (median)" "$(mib "$mem_main")" "$(mib "$mem_minimal")" MiB 1.3
 row "CPU of the away display, ${seconds} s" "$cpu_away" "$cpu_label" s 0.5
 row "viewer lists 10,000 files (median)" "$list_viewer" "$list_ls" ms 3
+row "board start until the table (median)" "$start_board" "$cat_board" ms 3
+row "board idle poll, 10,000 files (median)" "$poll_idle" "$poll_find" ms 2
+row "board: one change shown, longest of 5" "$change_longest" 2000 ms 1
+# The memory goal is 1.5 x the viewer + 20 MiB: the floor is that sum.
+row "board memory, 10,000 rows (median)" "$(mib "$mem_board")" \
+  "$(awk -v v="$mem_viewer" 'BEGIN {print v * 1.5 / 1024 + 20}')" MiB 1
+echo "  (the viewer's idle memory on the same directory: $(mib "$mem_viewer") MiB; the change's floor is one poll interval)"
 echo "beside the minimal window with one line of Japanese:"
 row "start-up until mapped (median)" "$start_main" "$start_text" ms -
 row "resident memory, idle (median)" "$(mib "$mem_main")" "$(mib "$mem_text")" MiB -
 echo
-for kind in main minimal text; do
+for kind in main minimal text board; do
   echo "start-up, ms, $kind: $(sort -g "$work/start-$kind" | tr '\n' ' ')"
 done
+sed 's/^/board: /' "$work/boardpoll"
 for kind in main minimal text; do
   echo "memory of the last idle start, KiB, $kind: $(tail -n 1 "$work/rss-$kind")"
 done

@@ -55,7 +55,7 @@ smb_start() {
   guest ok = yes
   force user = root
 CONF
-  smbd -s "$T/smb.conf" -D
+  smbd -s "$T/smb.conf" -D 9>&-
   for _ in $(seq 100); do [ -s "$T/run/smbd.pid" ] && smb_port_busy && break; sleep 0.1; done
   smb_pid=$(cat "$T/run/smbd.pid" 2>/dev/null || true)
   [ -n "$smb_pid" ] && smb_port_busy || { echo "smbd did not start" >&2; cat "$T"/log/*.log >&2 || true; exit 1; }
@@ -65,7 +65,7 @@ CONF
   printf 'auth "guest" ""\n' >"$T/home/.smb/smbnetfs.auth"
   printf 'host 127.0.0.1 OFFICE visible=true\n' >"$T/home/.smb/smbnetfs.host"
   chmod 600 "$T"/home/.smb/*
-  HOME=$T/home smbnetfs "$T/mnt" || { echo "smbnetfs did not mount" >&2; exit 1; }
+  HOME=$T/home smbnetfs "$T/mnt" 9>&- || { echo "smbnetfs did not mount" >&2; exit 1; }
   smb_mnt=$T/mnt
   smb_share=$T/mnt/127.0.0.1/office
   smb_server_dir=$T/share

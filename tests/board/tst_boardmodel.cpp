@@ -1,6 +1,7 @@
 #include "common/timestamp.h"
 #include "board/boardfilter.h"
 #include "board/boardmodel.h"
+#include "board/boardoptions.h"
 #include "common/cp932.h"
 
 #include <QSignalSpy>
@@ -52,6 +53,8 @@ private slots:
     void staleAtMidnight();
     void removalKeepsIndex();
     void sortAndFilter();
+    void options_data();
+    void options();
 };
 
 // The six columns of each form, the 更新 of a form without a timestamp
@@ -182,6 +185,43 @@ void TstBoardModel::sortAndFilter()
     m.Apply(Upserts({Row(QStringLiteral("beta"), QStringLiteral("beta  は自席にいます\r\n"))}), now);
     QCOMPARE(Column(f, BoardModel::NameColumn),
              (QStringList{QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("Room2"), QStringLiteral("room10")}));
+}
+
+void TstBoardModel::options_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("share");
+    QTest::addColumn<int>("intervalMs");
+    QTest::addColumn<bool>("reception");
+    QTest::addColumn<bool>("error");
+    QTest::newRow("none") << QStringList() << QString() << 2000 << false << false;
+    QTest::newRow("all") << QStringList{QStringLiteral("--share"), QStringLiteral("/srv/共有"), QStringLiteral("--interval"),
+                                        QStringLiteral("0.5"), QStringLiteral("--reception")}
+                         << QStringLiteral("/srv/共有") << 500 << true << false;
+    QTest::newRow("share=") << QStringList{QStringLiteral("--share=/mnt/office")} << QStringLiteral("/mnt/office") << 2000
+                            << false << false;
+    QTest::newRow("interval too short") << QStringList{QStringLiteral("--interval"), QStringLiteral("0.01")} << QString()
+                                        << 2000 << false << true;
+    QTest::newRow("interval not a number") << QStringList{QStringLiteral("--interval"), QStringLiteral("soon")}
+                                           << QString() << 2000 << false << true;
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--serve")} << QString() << 2000 << false << true;
+    QTest::newRow("stray argument") << QStringList{QStringLiteral("/tmp")} << QString() << 2000 << false << true;
+}
+
+void TstBoardModel::options()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, share);
+    QFETCH(int, intervalMs);
+    QFETCH(bool, reception);
+    QFETCH(bool, error);
+    const BoardOptions o = ParseBoardOptions(QStringList{QStringLiteral("PelmoriaBoard")} + arguments);
+    QCOMPARE(!o.error.isEmpty(), error);
+    if (error)
+        return;
+    QCOMPARE(o.share, share);
+    QCOMPARE(o.intervalMs, intervalMs);
+    QCOMPARE(o.reception, reception);
 }
 
 QTEST_GUILESS_MAIN(TstBoardModel)

@@ -4,6 +4,9 @@
 
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,6 +50,8 @@ private slots:
     void statusFileNames_data();
     void statusFileNames();
     void directoryLateAndGone();
+    void failedReadKeepsLastGood();
+    void neverHalfAReplacedFile();
 };
 
 // The first poll reads every file; an idle poll reads none; a replaced
@@ -160,6 +165,80 @@ void TstBoardPoller::directoryLateAndGone()
     r = poller.Poll();
     QVERIFY(!r.ok);
     QVERIFY(r.removed.empty());
+}
+
+// A read that fails (the share hiccups) brings no row change: the row keeps
+// its last good content, and the file is read again at the next poll.
+void TstBoardPoller::failedReadKeepsLastGood()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("私.txt"));
+    QVERIFY(WriteBytes(path, Cp932(QStringLiteral("私  は自席にいます\r\n"))));
+    bool failing = false;
+    int reads = 0;
+    BoardPoller poller(QFile::encodeName(dir.path()), [&](const QByteArray &p, qint64 max) {
+        ++reads;
+        if (!failing)
+            return ReadRegularFile(p, max);
+        ReadResult r;
+        r.outcome = ReadOutcome::Unreadable;
+        r.error = EIO;
+        return r;
+    });
+    QCOMPARE(poller.Poll().upserts.size(), size_t(1));
+
+    Replace(path, Cp932(QStringLiteral("私　は\r\n帰宅しました\r\n2026/12/20 18:00:00\r\n")));
+    failing = true;
+    PollResult r = poller.Poll();
+    QVERIFY(r.upserts.empty());
+    QVERIFY(r.removed.empty());
+    r = poller.Poll();  // tried again, still failing
+    QVERIFY(r.upserts.empty());
+    QCOMPARE(reads, 3);
+
+    failing = false;
+    r = poller.Poll();
+    QCOMPARE(r.upserts.size(), size_t(1));
+    QCOMPARE(r.upserts[0].status.state, StatusState::WentHome);
+    QCOMPARE(poller.Poll().reads, 0);
+}
+
+// A writer replaces the file again and again, as the main program does;
+// every poll meanwhile reads one whole form or the other, never a part.
+void TstBoardPoller::neverHalfAReplacedFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("私.txt"));
+    const QByteArray forms[] = {Cp932(QStringLiteral("私  は自席にいます\r\n")),
+                                Cp932(QStringLiteral("私  は下記にいます\r\n行先: 会議室\r\n着席予定: 15:00\r\n"
+                                                     "　電話はＯＫです\r\n2026/12/20 9:00:00\r\n"))};
+    QVERIFY(WriteBytes(path, forms[0]));
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 1000; ++i) {
+            QSaveFile file(path);
+            if (file.open(QIODevice::WriteOnly)) {
+                file.write(forms[i % 2]);
+                file.commit();
+            }
+        }
+        done = true;
+    });
+    BoardPoller poller(QFile::encodeName(dir.path()));
+    int polls = 0, rows = 0, bad = 0;
+    while (!done) {
+        const PollResult r = poller.Poll();
+        ++polls;
+        for (const BoardRow &row : r.upserts) {
+            ++rows;
+            if (row.status.state != StatusState::AtSeat && row.status.state != StatusState::Away)
+                ++bad;
+        }
+    }
+    writer.join();
+    qInfo("%d polls, %d rows read, %d not whole", polls, rows, bad);
+    QVERIFY(rows > 1);
+    QCOMPARE(bad, 0);
 }
 
 QTEST_GUILESS_MAIN(TstBoardPoller)

@@ -1,0 +1,194 @@
+// Run by hand, by perf_report.sh: the board on a directory of status files.
+//   bench_board make DIR [FILES]   writes FILES (10,000) status files of
+//                                  every form into DIR
+//   bench_board cat DIR            `cat` of every status file of DIR, ms
+//                                  (median of several runs)
+//   bench_board poll DIR           an idle poll beside `find DIR -maxdepth 1
+//                                  -printf '%T@ %s %i\n'`, ms (medians), and
+//                                  how long one changed file takes to show
+//                                  at the default interval
+#include "board/boardfilter.h"
+#include "board/boardlive.h"
+#include "board/boardpoller.h"
+#include "common/cp932.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+double MedianMilliseconds(int rounds, const std::function<void()> &work)
+{
+    QList<double> times;
+    for (int i = 0; i < rounds; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times << double(timer.nsecsElapsed()) / 1e6;
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+QString Person(int i)
+{
+    return QStringLiteral("社員%1").arg(i, 5, 10, QLatin1Char('0'));
+}
+
+QByteArray Status(const QString &name, int form)
+{
+    const QString stamp = QStringLiteral("2026/12/20 9:%1:00").arg(form % 60, 2, 10, QLatin1Char('0'));
+    switch (form % 4) {
+    case 0:
+        return EncodeCp932(name + QStringLiteral("  は自席にいます\r\n"));
+    case 1:
+        return EncodeCp932(name + QStringLiteral("  は下記にいます\r\n行先: 会議室\r\n着席予定: 15:00\r\n　電話はＯＫです\r\n") + stamp
+                           + QStringLiteral("\r\n"));
+    case 2:
+        return EncodeCp932(name + QStringLiteral("　は出張中です\r\n行先: 大阪支店\r\n明日　には出社します\r\n") + stamp + QStringLiteral("\r\n"));
+    default:
+        return EncodeCp932(name + QStringLiteral("　は\r\n帰宅しました\r\n") + stamp + QStringLiteral("\r\n"));
+    }
+}
+
+bool Write(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+QStringList StatusFiles(const QString &dir)
+{
+    QStringList files;
+    for (const QString &name : QDir(dir).entryList({QStringLiteral("*.txt")}, QDir::Files))
+        files << dir + u'/' + name;
+    return files;
+}
+
+int Make(const QString &dir, int files)
+{
+    QDir().mkpath(dir);
+    for (int i = 0; i < files; ++i) {
+        if (!Write(dir + u'/' + Person(i) + QStringLiteral(".txt"), Status(Person(i), i))) {
+            std::fprintf(stderr, "cannot write into %s\n", qPrintable(dir));
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int Cat(const QString &dir)
+{
+    const QStringList files = StatusFiles(dir);
+    const double ms = MedianMilliseconds(15, [&] {
+        QProcess cat;
+        cat.setStandardOutputFile(QProcess::nullDevice());
+        cat.start(QStringLiteral("cat"), files);
+        cat.waitForFinished(-1);
+    });
+    std::printf("cat of %d files: %.2f ms\n", int(files.size()), ms);
+    return 0;
+}
+
+int Poll(QCoreApplication &app, const QString &dir)
+{
+    BoardPoller poller(QFile::encodeName(dir));
+    QElapsedTimer firstTimer;
+    firstTimer.start();
+    PollResult first = poller.Poll();
+    const double firstPoll = double(firstTimer.nsecsElapsed()) / 1e6;
+    const int rows = int(first.upserts.size());
+    firstTimer.restart();
+    {
+        BoardModel model;
+        BoardFilter order;
+        order.setSourceModel(&model);
+        order.sort(BoardModel::NameColumn);
+        model.Apply(std::move(first), QDateTime::currentDateTime());
+    }
+    const double firstRows = double(firstTimer.nsecsElapsed()) / 1e6;
+    int reads = 0;
+    const double poll = MedianMilliseconds(31, [&] { reads += poller.Poll().reads; });
+    const double find = MedianMilliseconds(31, [&] {
+        QProcess p;
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(QStringLiteral("find"), {dir, QStringLiteral("-maxdepth"), QStringLiteral("1"), QStringLiteral("-printf"),
+                                         QStringLiteral("%T@ %s %i\\n")});
+        p.waitForFinished(-1);
+    });
+    std::printf("rows: %d\n", rows);
+    std::printf("first poll, every file read: %.2f ms\n", firstPoll);
+    std::printf("the rows into the model, sorted by name: %.2f ms\n", firstRows);
+    std::printf("idle poll: %.2f ms (files read: %d)\n", poll, reads);
+    std::printf("find -printf: %.2f ms\n", find);
+
+    // The program's whole idle poll: the listing, the compare, and the
+    // overdue and stale marks of every row worked out again.
+    BoardLive idleLive(dir, 3600 * 1000);
+    idleLive.SetChangeHints(false);
+    idleLive.PollNow();
+    const double livePoll = MedianMilliseconds(31, [&] { idleLive.PollNow(); });
+    std::printf("idle poll with the marks: %.2f ms\n", livePoll);
+
+    // One file changed at a random moment between polls, at the default
+    // interval, with no change notices: the time until its row shows it.
+    const int interval = 2000;
+    BoardLive live(dir, interval);
+    live.SetChangeHints(false);
+    live.PollNow();
+    const QString path = dir + u'/' + Person(1) + QStringLiteral(".txt");
+    const QByteArray name = QFile::encodeName(Person(1) + QStringLiteral(".txt"));
+    QList<double> waits;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer idle;
+        idle.start();
+        const int offset = int(QRandomGenerator::global()->bounded(interval));
+        while (idle.elapsed() < offset)
+            app.processEvents(QEventLoop::WaitForMoreEvents, 10);
+        const int form = round % 2 ? 1 : 3;
+        Write(path, Status(Person(1), form));
+        QElapsedTimer shown;
+        shown.start();
+        const StatusState want = form == 1 ? StatusState::Away : StatusState::WentHome;
+        BoardModel *model = live.Model();
+        while (model->Rows()[size_t(model->RowOf(name))].status.state != want && shown.elapsed() < 3 * interval)
+            app.processEvents(QEventLoop::WaitForMoreEvents, 5);
+        waits << double(shown.nsecsElapsed()) / 1e6;
+    }
+    std::sort(waits.begin(), waits.end());
+    std::printf("one change shown after (ms, interval %d):", interval);
+    for (const double w : waits)
+        std::printf(" %.0f", w);
+    std::printf("\n");
+    std::printf("one change, longest: %.2f ms\n", waits.last());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    if (a.size() < 3) {
+        std::fprintf(stderr, "usage: bench_board make|cat|poll DIR [FILES]\n");
+        return 2;
+    }
+    if (a[1] == QLatin1String("make"))
+        return Make(a[2], a.size() > 3 ? a[3].toInt() : 10000);
+    if (a[1] == QLatin1String("cat"))
+        return Cat(a[2]);
+    if (a[1] == QLatin1String("poll"))
+        return Poll(app, a[2]);
+    return 2;
+}
