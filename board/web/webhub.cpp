@@ -5,15 +5,27 @@
 #include <algorithm>
 #include <cstring>
 
-WebSnapshot::WebSnapshot(std::vector<WebRow> rows, QString poll, bool ok)
+WebRowSet::WebRowSet(std::vector<WebRow> rows) : rows_(std::move(rows)) {}
+
+const QByteArray &WebRowSet::Json() const
+{
+    std::call_once(jsonOnce_, [this] { json_ = RowsJson(rows_); });
+    return json_;
+}
+
+WebSnapshot::WebSnapshot(std::shared_ptr<const WebRowSet> rows, QString poll, bool ok)
     : rows_(std::move(rows)), poll_(std::move(poll)), ok_(ok)
 {
 }
 
-const QByteArray &WebSnapshot::Json() const
+WebSnapshot::WebSnapshot(std::vector<WebRow> rows, QString poll, bool ok)
+    : WebSnapshot(std::make_shared<WebRowSet>(std::move(rows)), std::move(poll), ok)
 {
-    std::call_once(jsonOnce_, [this] { json_ = BoardJson(rows_, poll_, ok_); });
-    return json_;
+}
+
+QByteArray WebSnapshot::Json() const
+{
+    return BoardJsonAround(rows_->Json(), poll_, ok_);
 }
 
 struct WebHub::Stream {

@@ -12,23 +12,40 @@
 #include <mutex>
 #include <vector>
 
-// What the board's thread hands the server's: the rows as they are now,
-// in the page's order, with their JSON built once on first use.
-class WebSnapshot {
+// The rows in the page's order, with their JSON built once on first use;
+// shared by every snapshot until a row changes.
+class WebRowSet {
 public:
-    WebSnapshot(std::vector<WebRow> rows, QString poll, bool ok);
+    explicit WebRowSet(std::vector<WebRow> rows);
 
     const std::vector<WebRow> &Rows() const { return rows_; }
-    const QString &Poll() const { return poll_; }
-    bool Ok() const { return ok_; }
     const QByteArray &Json() const;
 
 private:
     std::vector<WebRow> rows_;
-    QString poll_;
-    bool ok_;
     mutable std::once_flag jsonOnce_;
     mutable QByteArray json_;
+};
+
+// What the board's thread hands the server's: the rows and the board's
+// last look at the directory. A new look alone makes a new snapshot
+// around the same rows.
+class WebSnapshot {
+public:
+    WebSnapshot(std::shared_ptr<const WebRowSet> rows, QString poll, bool ok);
+    WebSnapshot(std::vector<WebRow> rows, QString poll, bool ok);
+
+    const std::vector<WebRow> &Rows() const { return rows_->Rows(); }
+    const std::shared_ptr<const WebRowSet> &RowSet() const { return rows_; }
+    const QString &Poll() const { return poll_; }
+    bool Ok() const { return ok_; }
+    // The board as /board.json gives it.
+    QByteArray Json() const;
+
+private:
+    std::shared_ptr<const WebRowSet> rows_;
+    QString poll_;
+    bool ok_;
 };
 
 // The meeting point of the board's thread, which publishes, and the

@@ -35,10 +35,26 @@ void AppendRowJson(QByteArray &out, const WebRow &row)
     out.append(row.stale ? ",\"stale\":true}" : ",\"stale\":false}");
 }
 
-QByteArray BoardJson(const std::vector<WebRow> &rows, const QString &poll, bool ok)
+QByteArray RowsJson(const std::vector<WebRow> &rows)
 {
     QByteArray out;
-    out.reserve(qsizetype(rows.size()) * 220 + 200);
+    out.reserve(qsizetype(rows.size()) * 220 + 2);
+    out.append('[');
+    bool first = true;
+    for (const WebRow &row : rows) {
+        if (!first)
+            out.append(',');
+        first = false;
+        AppendRowJson(out, row);
+    }
+    out.append(']');
+    return out;
+}
+
+QByteArray BoardJsonAround(const QByteArray &rowsJson, const QString &poll, bool ok)
+{
+    QByteArray out;
+    out.reserve(rowsJson.size() + 200);
     out.append('{');
     AppendPoll(out, poll, ok);
     out.append(",\"columns\":[");
@@ -47,16 +63,13 @@ QByteArray BoardJson(const std::vector<WebRow> &rows, const QString &poll, bool 
             out.append(',');
         AppendJsonString(out, BoardModel::ColumnTitle(c));
     }
-    out.append("],\"rows\":[");
-    bool first = true;
-    for (const WebRow &row : rows) {
-        if (!first)
-            out.append(',');
-        first = false;
-        AppendRowJson(out, row);
-    }
-    out.append("]}");
+    out.append("],\"rows\":").append(rowsJson).append('}');
     return out;
+}
+
+QByteArray BoardJson(const std::vector<WebRow> &rows, const QString &poll, bool ok)
+{
+    return BoardJsonAround(RowsJson(rows), poll, ok);
 }
 
 QByteArray UpdateJson(const std::vector<WebRow> &upserts, const std::vector<QByteArray> &removedIds,

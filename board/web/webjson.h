@@ -17,6 +17,9 @@
 
 void AppendRowJson(QByteArray &out, const WebRow &row);
 QByteArray BoardJson(const std::vector<WebRow> &rows, const QString &poll, bool ok);
+// The same around rows already made JSON by RowsJson.
+QByteArray RowsJson(const std::vector<WebRow> &rows);
+QByteArray BoardJsonAround(const QByteArray &rowsJson, const QString &poll, bool ok);
 QByteArray UpdateJson(const std::vector<WebRow> &upserts, const std::vector<QByteArray> &removedIds,
                       const QString &poll, bool ok);
 

@@ -119,12 +119,14 @@ void WebPublisher::Publish(std::vector<WebRow> upserts, std::vector<QByteArray> 
     const bool ok = live_->DirectoryReadable();
     std::shared_ptr<const WebSnapshot> snapshot;
     const auto current = hub_->Snapshot();
-    if (rowsChanged || !upserts.empty() || current->Poll() != poll || current->Ok() != ok) {
+    if (rowsChanged || !upserts.empty()) {
         std::vector<WebRow> rows;
         rows.reserve(order_.size());
         for (const Entry &e : order_)
             rows.push_back(rows_.value(e.file));
         snapshot = std::make_shared<WebSnapshot>(std::move(rows), poll, ok);
+    } else if (current->Poll() != poll || current->Ok() != ok) {
+        snapshot = std::make_shared<WebSnapshot>(current->RowSet(), poll, ok);
     }
     hub_->Publish(std::move(snapshot), EventBytes("update", UpdateJson(upserts, removedIds, poll, ok)));
 }

@@ -92,7 +92,12 @@ int main(int argc, char **argv)
     }
     std::printf("snapshots of %d rows on %d streams: %lld ms\n", rows, streams, start.elapsed());
 
-    std::vector<double> all, polls;
+    // What serving adds to a poll: the same directory polled by a board
+    // without a web page.
+    BoardLive bare(dir.path(), 3600 * 1000);
+    bare.SetChangeHints(false);
+    bare.PollNow();
+    std::vector<double> all, polls, barePolls;
     for (int run = 0; run < runs; ++run) {
         for (QByteArray &g : got)
             g.clear();
@@ -112,8 +117,25 @@ int main(int argc, char **argv)
             }
         }
         all.push_back(t.nsecsElapsed() / 1e6);
+        poll.restart();
+        bare.PollNow();
+        barePolls.push_back(poll.nsecsElapsed() / 1e6);
     }
     std::printf("board poll with one change: %.1f ms\n", Median(polls));
+    std::printf("board poll with one change without serving: %.1f ms\n", Median(barePolls));
+
+    std::vector<double> idle, idleBare;
+    for (int i = 0; i < 11; ++i) {
+        QElapsedTimer t;
+        t.start();
+        live.PollNow();
+        idle.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
+        bare.PollNow();
+        idleBare.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::printf("idle poll serving: %.1f ms\n", Median(idle));
+    std::printf("idle poll without serving: %.1f ms\n", Median(idleBare));
     std::printf("all streams have the change: %.1f ms\n", Median(all));
     return 0;
 }
