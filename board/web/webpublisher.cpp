@@ -44,13 +44,10 @@ void WebPublisher::Mark(int first, int last)
 void WebPublisher::TakeAll()
 {
     const BoardModel &model = *live_->Model();
-    std::vector<QByteArray> removed;
-    for (auto it = rows_.cbegin(); it != rows_.cend(); ++it) {
-        if (model.RowOf(it.key()) < 0)
-            removed.push_back(it.key());
+    for (const Entry &e : order_) {
+        if (model.RowOf(e.file) < 0)
+            gone_.insert(e.file);
     }
-    for (const QByteArray &file : removed)
-        gone_.insert(file);
     for (const BoardRow &row : model.Rows())
         dirty_.insert(row.fileName);
     reset_ = false;
@@ -65,21 +62,23 @@ void WebPublisher::Flush()
     }
     const BoardModel &model = *live_->Model();
     std::vector<QByteArray> removedIds;
-    bool orderChanged = false;
     for (const QByteArray &file : std::as_const(gone_)) {
         if (model.RowOf(file) >= 0) {
             dirty_.insert(file); // gone and back within one poll
             continue;
         }
-        const auto found = rows_.constFind(file);
-        if (found == rows_.constEnd())
+        const int at = index_.value(file, -1);
+        if (at < 0)
             continue;
-        removedIds.push_back(found->id);
-        rows_.erase(found);
-        orderChanged = true;
+        removedIds.push_back(order_[size_t(at)].row.id);
+        order_[size_t(at)].file.clear(); // erased below
+        index_.remove(file);
     }
-    if (orderChanged)
-        std::erase_if(order_, [this](const Entry &e) { return !rows_.contains(e.file); });
+    const bool removed = !removedIds.empty();
+    if (removed) {
+        std::erase_if(order_, [](const Entry &e) { return e.file.isEmpty(); });
+        Reindex();
+    }
 
     std::vector<WebRow> upserts;
     bool added = false;
@@ -88,14 +87,15 @@ void WebPublisher::Flush()
         if (r < 0)
             continue;
         WebRow row = WebRowOf(model, r);
-        auto known = rows_.find(file);
-        if (known != rows_.end()) {
-            if (*known == row)
+        const int at = index_.value(file, -1);
+        if (at >= 0) {
+            WebRow &known = order_[size_t(at)].row;
+            if (known == row)
                 continue;
-            *known = row;
+            known = row;
         } else {
-            order_.push_back({collator_.sortKey(row.name), file});
-            rows_.insert(file, row);
+            order_.push_back({collator_.sortKey(row.name), file, row});
+            index_.insert(file, int(order_.size()) - 1);
             added = true;
         }
         upserts.push_back(std::move(row));
@@ -105,10 +105,19 @@ void WebPublisher::Flush()
             const int c = a.key.compare(b.key);
             return c != 0 ? c < 0 : a.file < b.file;
         });
+        Reindex();
     }
     dirty_.clear();
     gone_.clear();
-    Publish(std::move(upserts), std::move(removedIds), added || orderChanged);
+    Publish(std::move(upserts), std::move(removedIds), added || removed);
+}
+
+void WebPublisher::Reindex()
+{
+    index_.clear();
+    index_.reserve(qsizetype(order_.size()));
+    for (size_t i = 0; i < order_.size(); ++i)
+        index_.insert(order_[i].file, int(i));
 }
 
 void WebPublisher::Publish(std::vector<WebRow> upserts, std::vector<QByteArray> removedIds, bool rowsChanged)
@@ -123,7 +132,7 @@ void WebPublisher::Publish(std::vector<WebRow> upserts, std::vector<QByteArray> 
         std::vector<WebRow> rows;
         rows.reserve(order_.size());
         for (const Entry &e : order_)
-            rows.push_back(rows_.value(e.file));
+            rows.push_back(e.row);
         snapshot = std::make_shared<WebSnapshot>(std::move(rows), poll, ok);
     } else if (current->Poll() != poll || current->Ok() != ok) {
         snapshot = std::make_shared<WebSnapshot>(current->RowSet(), poll, ok);

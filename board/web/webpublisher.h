@@ -34,18 +34,20 @@ private:
     struct Entry {
         QCollatorSortKey key;
         QByteArray file;
+        WebRow row;  // as last sent
     };
 
     void Mark(int first, int last);
     void Flush();
     void TakeAll();
     void Publish(std::vector<WebRow> upserts, std::vector<QByteArray> removedIds, bool rowsChanged);
+    void Reindex();
 
     BoardLive *live_;
     WebHub *hub_;
     QCollator collator_;
-    QHash<QByteArray, WebRow> rows_;  // by file name, as last sent
-    std::vector<Entry> order_;
+    std::vector<Entry> order_;     // in the page's order
+    QHash<QByteArray, int> index_; // file name to its place in order_
     QSet<QByteArray> dirty_;
     QSet<QByteArray> gone_;
     bool reset_ = false;

@@ -51,7 +51,13 @@ int main(int argc, char **argv)
     BoardLive live(dir.path(), 3600 * 1000);
     live.SetChangeHints(false);
     live.PollNow();
+    // The page's share of a poll: from the poll's end until the rows are
+    // handed over (the publisher runs between these two).
+    QElapsedTimer handover;
+    double handoverMs = 0;
+    QObject::connect(&live, &BoardLive::Polled, [&handover] { handover.start(); });
     BoardWeb web(&live);
+    QObject::connect(&live, &BoardLive::Polled, [&handover, &handoverMs] { handoverMs = handover.nsecsElapsed() / 1e6; });
     QString error;
     if (!web.Start(QStringLiteral("127.0.0.1:0"), &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
@@ -97,7 +103,7 @@ int main(int argc, char **argv)
     BoardLive bare(dir.path(), 3600 * 1000);
     bare.SetChangeHints(false);
     bare.PollNow();
-    std::vector<double> all, polls, barePolls;
+    std::vector<double> all, polls, barePolls, handovers;
     for (int run = 0; run < runs; ++run) {
         for (QByteArray &g : got)
             g.clear();
@@ -110,6 +116,7 @@ int main(int argc, char **argv)
         poll.start();
         live.PollNow();
         polls.push_back(poll.nsecsElapsed() / 1e6);
+        handovers.push_back(handoverMs);
         while (pump(marker) < streams) {
             if (t.elapsed() > 30000) {
                 std::fprintf(stderr, "the change did not reach every stream\n");
@@ -123,6 +130,7 @@ int main(int argc, char **argv)
     }
     std::printf("board poll with one change: %.1f ms\n", Median(polls));
     std::printf("board poll with one change without serving: %.1f ms\n", Median(barePolls));
+    std::printf("rows handed to the page in that poll: %.1f ms\n", Median(handovers));
 
     std::vector<double> idle, idleBare;
     for (int i = 0; i < 11; ++i) {

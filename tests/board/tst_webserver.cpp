@@ -130,6 +130,7 @@ private slots:
     void fiveHundredStreams();
     void clientThatReadsNothing();
     void refusesTakenPort();
+    void publisherFollowsTheBoard();
 
 private:
     void Healthy();
@@ -487,6 +488,63 @@ void TestWebServer::refusesTakenPort()
     QVERIFY(!error.isEmpty());
     QVERIFY(!second.Start(QStringLiteral("localhost:80"), &error));
     Healthy();
+}
+
+// What the page is handed after each poll: the board's rows in the order
+// of 名前, only what changed, through removals and additions in one poll.
+void TestWebServer::publisherFollowsTheBoard()
+{
+    QTemporaryDir dir;
+    BoardLive live(dir.path(), 3600 * 1000);
+    live.SetChangeHints(false);
+    WebHub hub;
+    WebPublisher publisher(&live, &hub);
+    const auto names = [&hub] {
+        QStringList out;
+        for (const WebRow &row : hub.Snapshot()->Rows())
+            out << row.name;
+        return out;
+    };
+    const auto sorted = [](QStringList list) {
+        QCollator collator;
+        collator.setNumericMode(true);
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::sort(list.begin(), list.end(), collator);
+        return list;
+    };
+    for (const char *name : {"b10", "a", "b9", "c", "d"})
+        Write(dir.path(), QString::fromLatin1(name), QStringLiteral("会議室"), QStringLiteral("15:00"));
+    live.PollNow();
+    QCOMPARE(publisher.LastUpserts(), 5);
+    QCOMPARE(names(), sorted({"d", "c", "b10", "b9", "a"}));
+
+    live.PollNow();
+    QCOMPARE(publisher.LastUpserts(), 0);
+    QCOMPARE(publisher.LastRemovals(), 0);
+
+    // In one poll: two go, two come, one changes (after the gone ones).
+    QFile::remove(dir.filePath(QStringLiteral("a.txt")));
+    QFile::remove(dir.filePath(QStringLiteral("b9.txt")));
+    Write(dir.path(), QStringLiteral("aa"), QStringLiteral("銀行"), QStringLiteral("10:00"));
+    Write(dir.path(), QStringLiteral("e"), QStringLiteral("銀行"), QStringLiteral("10:00"));
+    Write(dir.path(), QStringLiteral("d"), QStringLiteral("郵便局"), QStringLiteral("11:00"));
+    live.PollNow();
+    QCOMPARE(publisher.LastRemovals(), 2);
+    QCOMPARE(publisher.LastUpserts(), 3);
+    QCOMPARE(names(), sorted({"aa", "b10", "c", "d", "e"}));
+    const BoardModel &model = *live.Model();
+    for (const WebRow &row : hub.Snapshot()->Rows()) {
+        const int r = model.RowOf(QByteArray::fromHex(row.id));
+        QVERIFY(r >= 0);
+        QCOMPARE(row, WebRowOf(model, r));
+    }
+
+    // A later change finds its row where the removals left it.
+    Write(dir.path(), QStringLiteral("e"), QStringLiteral("食堂"), QStringLiteral("12:00"));
+    live.PollNow();
+    QCOMPARE(publisher.LastUpserts(), 1);
+    QCOMPARE(hub.Snapshot()->Rows().back().destination, QStringLiteral("食堂"));
+    QCOMPARE(hub.Snapshot()->Rows().back().name, QStringLiteral("e"));
 }
 
 QTEST_GUILESS_MAIN(TestWebServer)

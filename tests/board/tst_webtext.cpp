@@ -1,5 +1,7 @@
 // The web page's plain parts: escaping, JSON, the request rules, --serve,
 // the page builder and the hub that feeds event streams.
+#include "board/boardoptions.h"
+#include "board/web/boardweb.h"
 #include "board/web/serveaddress.h"
 #include "board/web/webhub.h"
 #include "board/web/webjson.h"
@@ -45,6 +47,7 @@ private slots:
     void lineSafeEvents();
     void serveAddress_data();
     void serveAddress();
+    void options();
     void requests_data();
     void requests();
     void templateOnePass();
@@ -173,6 +176,35 @@ void TestWebText::serveAddress()
     QVERIFY2(parsed.error.isEmpty(), qPrintable(parsed.error));
     QCOMPARE(parsed.address, QHostAddress(address));
     QCOMPARE(int(parsed.port), port);
+}
+
+// --serve and --no-window beside the board's other options; --no-window
+// is seen before any application object exists.
+void TestWebText::options()
+{
+    const auto parse = [](QStringList arguments) {
+        return ParseBoardOptions(QStringList{QStringLiteral("PelmoriaBoard")} + arguments);
+    };
+    BoardOptions o = parse({});
+    QVERIFY(o.serve.isEmpty());
+    QVERIFY(!o.noWindow);
+    o = parse({QStringLiteral("--serve"), QStringLiteral("8080"), QStringLiteral("--reception")});
+    QVERIFY(o.error.isEmpty());
+    QCOMPARE(o.serve, QStringLiteral("8080"));
+    QVERIFY(o.reception);
+    o = parse({QStringLiteral("--no-window"), QStringLiteral("--serve=0.0.0.0:80"), QStringLiteral("--share"), QStringLiteral("/s")});
+    QVERIFY(o.error.isEmpty());
+    QVERIFY(o.noWindow);
+    QCOMPARE(o.serve, QStringLiteral("0.0.0.0:80"));
+    QCOMPARE(o.share, QStringLiteral("/s"));
+    QVERIFY(!parse({QStringLiteral("--serve")}).error.isEmpty());
+
+    char program[] = "PelmoriaBoard", serve[] = "--serve", port[] = "0", noWindow[] = "--no-window", other[] = "--no-windows";
+    char *with[] = {program, serve, port, noWindow, nullptr};
+    char *without[] = {program, serve, port, other, nullptr};
+    QVERIFY(WantsNoWindow(4, with));
+    QVERIFY(!WantsNoWindow(4, without));
+    QVERIFY(!WantsNoWindow(1, with));
 }
 
 void TestWebText::requests_data()

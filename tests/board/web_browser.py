@@ -15,6 +15,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import DevTools, page_socket  # noqa: E402
@@ -260,6 +261,27 @@ try:
     shows(page, "私", 2, "食堂", "after the server's restart", bound=3.0 + 2 * BOUND, since=restarted)
     if not page.evaluate("window.notReloaded === true"):
         fail("the page reloaded to reconnect")
+
+    # With its window too (offscreen here), and beside the reception screen.
+    stop(board)
+    for extra in ([], ["--reception"]):
+        runtime = tempfile.mkdtemp(dir=work)
+        os.chmod(runtime, 0o700)
+        windowed = subprocess.Popen(
+            [board_program, "--serve", "127.0.0.1:0", "--share", shared, *extra],
+            env=dict(env, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=runtime),
+            stdout=subprocess.PIPE, stderr=open(os.path.join(work, "board-window.log"), "ab"))
+        children.append(windowed)
+        line = windowed.stdout.readline().decode()
+        if "http://127.0.0.1:" not in line:
+            fail("the board with a window did not serve: " + repr(line))
+        opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+        with opener.open(line.split()[-1] + "board.json", timeout=10) as r:
+            names = sorted(row["name"] for row in json.load(r)["rows"])
+        if "私" not in names or "山田" not in names:
+            fail(f"the board with a window {extra} serves {names}")
+        stop(windowed)
+        print(f"with a window {extra}: serves {len(names)} rows", flush=True)
     print("PASS", flush=True)
 except SystemExit:
     raise
