@@ -94,7 +94,7 @@ def start_browser():
             "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0", "--no-first-run",
             "--no-default-browser-check", "--disable-gpu", "--disable-extensions", "--disable-sync",
             "--disable-background-networking", "--disable-component-update", "--disable-default-apps",
-            "--lang=ja", "--hide-scrollbars", "about:blank"]
+            "--disable-dev-shm-usage", "--lang=ja", "--hide-scrollbars", "about:blank"]
     if os.geteuid() == 0:
         args.insert(1, "--no-sandbox")  # chromium refuses root otherwise; the page is our own
     p = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL,
