@@ -54,6 +54,9 @@ MHD_Result Refuse(MHD_Connection *connection, int status)
     case 431:
         text = "431 Request Header Fields Too Large\n";
         break;
+    case 421:
+        text = "421 Misdirected Request\n";
+        break;
     default:
         text = "503 Service Unavailable\n";
         break;
@@ -114,7 +117,8 @@ MHD_Result CountHeader(void *cls, MHD_ValueKind, const char *, const char *)
 MHD_Result Answer(void *cls, MHD_Connection *connection, const char *url, const char *method, const char *,
                   const char *, size_t *uploadSize, void **perRequest)
 {
-    auto *hub = static_cast<WebHub *>(cls);
+    const auto *server = static_cast<const WebServer *>(cls);
+    WebHub *hub = server->Hub();
     // A second call carries a body nobody asked for: the answer is queued
     // already, so the body is dropped.
     if (*perRequest) {
@@ -125,7 +129,10 @@ MHD_Result Answer(void *cls, MHD_Connection *connection, const char *url, const 
     int headers = 0;
     MHD_get_connection_values(connection, MHD_HEADER_KIND, CountHeader, &headers);
     const QByteArray verb(method);
-    const WebDecision decision = DecideRequest(verb, QByteArray(url), headers);
+    WebDecision decision = DecideRequest(verb, QByteArray(url), headers);
+    if (decision.route != WebRoute::Refused &&
+        !HostAllowed(QByteArray(MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST)), server->LoopbackOnly()))
+        decision = {421, WebRoute::Refused};
     const bool head = verb == "HEAD";
     switch (decision.route) {
     case WebRoute::Refused:
@@ -178,7 +185,8 @@ bool WebServer::Start(const QHostAddress &address, quint16 port, QString *error)
     unsigned flags = MHD_USE_AUTO_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME;
     if (where.ipv6)
         flags |= MHD_USE_IPv6;
-    daemon_ = MHD_start_daemon(flags, port, nullptr, nullptr, &Answer, hub_,
+    loopback_ = address.isLoopback();
+    daemon_ = MHD_start_daemon(flags, port, nullptr, nullptr, &Answer, this,
                                MHD_OPTION_SOCK_ADDR, reinterpret_cast<const sockaddr *>(where.bytes),
                                MHD_OPTION_CONNECTION_LIMIT, limits_.connections,
                                MHD_OPTION_CONNECTION_TIMEOUT, limits_.idleSeconds,

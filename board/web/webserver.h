@@ -26,6 +26,9 @@ public:
     // Ends every stream, then the server.
     void Stop();
     quint16 Port() const { return port_; }
+    WebHub *Hub() const { return hub_; }
+    // Listening on a loopback address: requests must name it as their host.
+    bool LoopbackOnly() const { return loopback_; }
 
     // Keep-alive comments: a parked stream shows the client it is alive,
     // and a gone client is found when the write fails.
@@ -34,6 +37,7 @@ public:
 private:
     WebHub *hub_;
     Limits limits_;
+    bool loopback_ = false;
     MHD_Daemon *daemon_ = nullptr;
     quint16 port_ = 0;
 };

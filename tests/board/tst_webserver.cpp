@@ -190,12 +190,19 @@ void TestWebServer::answers_data()
     QTest::newRow("json") << Get("/board.json") << 200 << QByteArray("application/json; charset=utf-8");
     QTest::newRow("other path") << Get("/favicon.ico") << 404 << QByteArray("text/plain; charset=utf-8");
     QTest::newRow("a status file") << Get("/%E5%B1%B1%E7%94%B0.txt") << 404 << QByteArray("text/plain; charset=utf-8");
-    QTest::newRow("POST") << QByteArray("POST / HTTP/1.1\r\nHost: a\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello")
+    QTest::newRow("POST") << QByteArray("POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello")
                           << 405 << QByteArray("text/plain; charset=utf-8");
     QTest::newRow("PUT") << Get("/board.json", "PUT") << 405 << QByteArray("text/plain; charset=utf-8");
     QTest::newRow("DELETE") << Get("/", "DELETE") << 405 << QByteArray("text/plain; charset=utf-8");
     QTest::newRow("HTTP/1.0") << QByteArray("GET /board.json HTTP/1.0\r\n\r\n") << 200
                               << QByteArray("application/json; charset=utf-8");
+    // A page elsewhere whose name was pointed at 127.0.0.1 (DNS rebinding).
+    QTest::newRow("rebound host") << QByteArray("GET /board.json HTTP/1.1\r\nHost: evil.example:8080\r\nConnection: close\r\n\r\n")
+                                  << 421 << QByteArray("text/plain; charset=utf-8");
+    QTest::newRow("rebound host, events") << QByteArray("GET /events HTTP/1.1\r\nHost: evil.example\r\nConnection: close\r\n\r\n")
+                                          << 421 << QByteArray("text/plain; charset=utf-8");
+    QTest::newRow("localhost") << QByteArray("GET /board.json HTTP/1.1\r\nHost: localhost:1\r\nConnection: close\r\n\r\n")
+                               << 200 << QByteArray("application/json; charset=utf-8");
 }
 
 void TestWebServer::answers()
@@ -254,18 +261,18 @@ void TestWebServer::hostileRequests_data()
     QTest::newRow("backslashes") << Get("/..\\..\\etc\\passwd") << 400 << 404;
     QTest::newRow("encoded NUL") << Get("/%00") << 404 << 404;
     QTest::newRow("absolute URL") << Get("http://127.0.0.1/../etc/passwd") << 400 << 404;
-    QTest::newRow("1 MB header") << "GET / HTTP/1.1\r\nHost: a\r\nX-Big: " + QByteArray(1 << 20, 'a') + crlf + crlf << 400 << 499;
-    QByteArray many = "GET / HTTP/1.1\r\nHost: a\r\n";
+    QTest::newRow("1 MB header") << "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Big: " + QByteArray(1 << 20, 'a') + crlf + crlf << 431 << 431;
+    QByteArray many = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n";
     for (int i = 0; i < 10000; ++i)
         many += "X-" + QByteArray::number(i) + ": y\r\n";
-    QTest::newRow("10,000 headers") << many + crlf << 400 << 499;
-    QByteArray some = "GET / HTTP/1.1\r\nHost: a\r\nConnection: close\r\n";
+    QTest::newRow("10,000 headers") << many + crlf << 431 << 431;
+    QByteArray some = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
     for (int i = 0; i < 100; ++i)
         some += "X-" + QByteArray::number(i) + ": y\r\n";
     QTest::newRow("100 small headers") << some + crlf << 431 << 431;
-    QTest::newRow("request line without end") << "GET /" + QByteArray(1 << 20, 'a') << 400 << 499;
+    QTest::newRow("request line without end") << "GET /" + QByteArray(1 << 20, 'a') << 414 << 414;
     QTest::newRow("garbage") << QByteArray("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\r\n\r\n", 15) << 400 << 0;
-    QTest::newRow("huge body on GET") << "GET / HTTP/1.1\r\nHost: a\r\nContent-Length: 100000000\r\n\r\n" + QByteArray(100000, 'b')
+    QTest::newRow("huge body on GET") << "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100000000\r\n\r\n" + QByteArray(100000, 'b')
                                       << 200 << 200;
 }
 

@@ -50,6 +50,8 @@ private slots:
     void options();
     void requests_data();
     void requests();
+    void hosts_data();
+    void hosts();
     void templateOnePass();
     void page();
     void hubStreams();
@@ -248,6 +250,32 @@ void TestWebText::requests()
     const WebDecision d = DecideRequest(method, path, headers);
     QCOMPARE(d.status, status);
     QCOMPARE(int(d.route), route);
+}
+
+void TestWebText::hosts_data()
+{
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<bool>("loopback");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("loopback address") << QByteArray("127.0.0.1:8080") << true << true;
+    QTest::newRow("no port") << QByteArray("127.0.0.1") << true << true;
+    QTest::newRow("localhost") << QByteArray("LocalHost:8080") << true << true;
+    QTest::newRow("IPv6 loopback") << QByteArray("[::1]:8080") << true << true;
+    QTest::newRow("none sent") << QByteArray() << true << true;
+    QTest::newRow("rebound name") << QByteArray("evil.example:8080") << true << false;
+    QTest::newRow("name ending like it") << QByteArray("127.0.0.1.evil.example") << true << false;
+    QTest::newRow("localhost suffix") << QByteArray("localhost.evil.example:8080") << true << false;
+    QTest::newRow("bracket junk") << QByteArray("[::1]x") << true << false;
+    QTest::newRow("unclosed bracket") << QByteArray("[::1:80") << true << false;
+    QTest::newRow("office name, office address") << QByteArray("reception-pc:8080") << false << true;
+}
+
+void TestWebText::hosts()
+{
+    QFETCH(QByteArray, host);
+    QFETCH(bool, loopback);
+    QFETCH(bool, allowed);
+    QCOMPARE(HostAllowed(host, loopback), allowed);
 }
 
 void TestWebText::templateOnePass()
