@@ -1,6 +1,7 @@
 #include "board/web/webhub.h"
 
 #include "board/web/webjson.h"
+#include "board/web/webpage.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,6 +12,12 @@ const QByteArray &WebRowSet::Json() const
 {
     std::call_once(jsonOnce_, [this] { json_ = RowsJson(rows_); });
     return json_;
+}
+
+const QByteArray &WebRowSet::Html() const
+{
+    std::call_once(htmlOnce_, [this] { html_ = BoardRowsHtml(rows_); });
+    return html_;
 }
 
 WebSnapshot::WebSnapshot(std::shared_ptr<const WebRowSet> rows, QString poll, bool ok)

@@ -12,19 +12,22 @@
 #include <mutex>
 #include <vector>
 
-// The rows in the page's order, with their JSON built once on first use;
-// shared by every snapshot until a row changes.
+// The rows in the page's order, with their JSON and the page's table rows
+// built once on first use; shared by every snapshot until a row changes.
 class WebRowSet {
 public:
     explicit WebRowSet(std::vector<WebRow> rows);
 
     const std::vector<WebRow> &Rows() const { return rows_; }
     const QByteArray &Json() const;
+    const QByteArray &Html() const;
 
 private:
     std::vector<WebRow> rows_;
     mutable std::once_flag jsonOnce_;
     mutable QByteArray json_;
+    mutable std::once_flag htmlOnce_;
+    mutable QByteArray html_;
 };
 
 // What the board's thread hands the server's: the rows and the board's

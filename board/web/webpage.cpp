@@ -83,11 +83,11 @@ const QByteArray &Template()
 }
 } // namespace
 
-QByteArray BoardRowsHtml(const WebSnapshot &snapshot)
+QByteArray BoardRowsHtml(const std::vector<WebRow> &rows)
 {
     QByteArray html;
-    html.reserve(qsizetype(snapshot.Rows().size()) * 300);
-    for (const WebRow &row : snapshot.Rows()) {
+    html.reserve(qsizetype(rows.size()) * 300);
+    for (const WebRow &row : rows) {
         html += "<tr data-id=\"" + row.id + "\"";
         if (row.stale)
             html += " class=\"stale\" title=\"今日より前の状態です\"";
@@ -157,7 +157,7 @@ QByteArray BuildBoardPage(const WebSnapshot &snapshot, const QByteArray &nonce)
         {"STATECSS", css},
         {"LEGEND", legend},
         {"HEADINGS", headings},
-        {"ROWS", BoardRowsHtml(snapshot)},
+        {"ROWS", snapshot.RowSet()->Html()},
         {"POLL", HtmlText(snapshot.Poll())},
         {"EMPTY", snapshot.Rows().empty() ? QByteArray() : QByteArray(" hidden")},
     };

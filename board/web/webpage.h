@@ -1,7 +1,11 @@
 #pragma once
 
+#include "board/web/webrow.h"
+
 #include <QByteArray>
 #include <QHash>
+
+#include <vector>
 
 class WebSnapshot;
 
@@ -12,7 +16,7 @@ class WebSnapshot;
 QByteArray BuildBoardPage(const WebSnapshot &snapshot, const QByteArray &nonce);
 
 // The rows of the table as HTML, every text escaped.
-QByteArray BoardRowsHtml(const WebSnapshot &snapshot);
+QByteArray BoardRowsHtml(const std::vector<WebRow> &rows);
 
 // The Content-Security-Policy of the page for nonce.
 QByteArray PagePolicy(const QByteArray &nonce);

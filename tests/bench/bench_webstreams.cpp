@@ -142,6 +142,25 @@ int main(int argc, char **argv)
         bare.PollNow();
         idleBare.push_back(t.nsecsElapsed() / 1e6);
     }
+    // The page and the JSON of the whole board, each request on its own.
+    for (const char *path : {"/", "/board.json"}) {
+        std::vector<double> times;
+        qint64 bytes = 0;
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer t;
+            t.start();
+            QTcpSocket s;
+            s.connectToHost(QHostAddress::LocalHost, web.Port());
+            s.waitForConnected(5000);
+            s.write(QByteArray("GET ") + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+            bytes = 0;
+            while (s.state() == QAbstractSocket::ConnectedState && s.waitForReadyRead(5000))
+                bytes += s.readAll().size();
+            bytes += s.readAll().size();
+            times.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::printf("GET %s of %d rows (%lld bytes): %.1f ms\n", path, rows, bytes, Median(times));
+    }
     std::printf("idle poll serving: %.1f ms\n", Median(idle));
     std::printf("idle poll without serving: %.1f ms\n", Median(idleBare));
     std::printf("all streams have the change: %.1f ms\n", Median(all));

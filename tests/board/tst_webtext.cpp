@@ -327,7 +327,8 @@ void TestWebText::page()
     QVERIFY(!page.contains("@STATECSS@"));
     QVERIFY(page.contains("@ROWS@ @NONCE@"));
 
-    const QByteArray rows = BoardRowsHtml(snapshot);
+    const QByteArray rows = BoardRowsHtml(snapshot.Rows());
+    QVERIFY(page.contains(rows));
     QCOMPARE(rows.count("<tr"), 2);
     QCOMPARE(rows.count("<td"), 12);
     QCOMPARE(rows.count("</td>"), 12);
