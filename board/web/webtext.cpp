@@ -6,9 +6,10 @@ bool IsControl(char16_t c)
     return c < 0x20 || c == 0x7F;
 }
 
-char16_t PictureOf(char16_t c)
+// The letter after the caret: ^@ for NUL … ^_ for U+001F, ^? for DEL.
+char CaretOf(char16_t c)
 {
-    return c == 0x7F ? char16_t(0x2421) : char16_t(0x2400 + c);
+    return c == 0x7F ? '?' : char(c + 0x40);
 }
 
 // Appends the UTF-8 of one code point.
@@ -52,10 +53,15 @@ void ForEachCodePoint(QStringView text, F f)
 
 QString VisibleText(QStringView text)
 {
-    QString out = text.toString();
-    for (QChar &c : out) {
-        if (IsControl(c.unicode()))
-            c = QChar(PictureOf(c.unicode()));
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (IsControl(c.unicode())) {
+            out += QLatin1Char('^');
+            out += QLatin1Char(CaretOf(c.unicode()));
+        } else {
+            out += c;
+        }
     }
     return out;
 }
@@ -82,8 +88,11 @@ void AppendHtmlText(QByteArray &out, QStringView text)
         default:
             break;
         }
-        if (c < 0x80 && IsControl(char16_t(c)))
-            c = PictureOf(char16_t(c));
+        if (c < 0x80 && IsControl(char16_t(c))) {
+            out.append('^');
+            out.append(CaretOf(char16_t(c)));
+            return;
+        }
         AppendUtf8(out, c);
     });
 }

@@ -7,12 +7,13 @@
 // Text from status files on its way into the page and the JSON. A file can
 // hold anything, so every text is escaped where it lands.
 
-// Control characters as their visible pictures (U+2400…, DEL as U+2421):
-// shown, not obeyed, and the same on the page as in the window.
+// Control characters in caret notation (^A for U+0001, ^[ for ESC, ^? for
+// DEL): shown, not obeyed, and readable in any font (the control pictures
+// U+2400… are missing from the fonts of many a tablet).
 QString VisibleText(QStringView text);
 
 // UTF-8 for an HTML text node or a quoted attribute value: & < > " ' as
-// references, control characters visible.
+// references, control characters in caret notation.
 void AppendHtmlText(QByteArray &out, QStringView text);
 QByteArray HtmlText(QStringView text);
 

@@ -336,7 +336,7 @@ void TestWebServer::hostileFileShowsAsText()
     const Response page = Parse(Exchange(port_, Get("/")));
     QCOMPARE(page.body.count("<script"), 1);
     QVERIFY(!page.body.contains("<img"));
-    QVERIFY(page.body.contains("&lt;script&gt;alert(1)&lt;/script&gt;&quot;&lt;/td&gt;&lt;img src=x onerror=alert(2)&gt;\u2401\u241b[31m"));
+    QVERIFY(page.body.contains("&lt;script&gt;alert(1)&lt;/script&gt;&quot;&lt;/td&gt;&lt;img src=x onerror=alert(2)&gt;^A^[[31m"));
 }
 
 // A change on disk reaches an open stream after the board's next poll:

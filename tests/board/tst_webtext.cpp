@@ -67,8 +67,9 @@ void TestWebText::html_data()
     QTest::newRow("quotes") << QStringLiteral("\"'") << QByteArray("&quot;&#39;");
     QTest::newRow("amp first") << QStringLiteral("&lt;") << QByteArray("&amp;lt;");
     QTest::newRow("cell end") << QStringLiteral("</td>") << QByteArray("&lt;/td&gt;");
-    QTest::newRow("controls") << QStringLiteral("a\x01\tb\r\n\x7f") << QByteArray("a\u2401\u2409b\u240d\u240a\u2421");
-    QTest::newRow("NUL") << QString(QChar(0)) << QByteArray("\u2400");
+    QTest::newRow("controls") << QStringLiteral("a\x01\tb\r\n\x7f") << QByteArray("a^A^Ib^M^J^?");
+    QTest::newRow("ESC, unit separator") << QStringLiteral("\x1b[31m\x1f") << QByteArray("^[[31m^_");
+    QTest::newRow("NUL") << QString(QChar(0)) << QByteArray("^@");
     QTest::newRow("lone surrogate") << QString(QChar(0xD800)) << QByteArray("\uFFFD");
     QTest::newRow("pair") << QStringLiteral("\U0001F600") << QByteArray("\U0001F600");
 }
@@ -82,6 +83,7 @@ void TestWebText::html()
 
 void TestWebText::htmlNeverLeavesMarkup()
 {
+    QCOMPARE(VisibleText(QStringLiteral("a\x01\x7f\x1b")), QStringLiteral("a^A^?^["));
     const QByteArray html = HtmlText(Hostile);
     for (const char c : {'<', '>', '"', '\''})
         QVERIFY2(!html.contains(c), html.constData());

@@ -237,10 +237,11 @@ try:
     os.replace(os.path.join(shared, "x.tmp"), os.path.join(shared, "悪意.txt"))
     shows(page, "悪意", 2, "<script>window.pwned=1</script>\"</td><img src=x", "a hostile file")
     bad = row_of(page, "悪意")
-    if bad[1] != "不明" or "\u2401\u241b" not in bad[2] or "\ufffd" not in bad[2]:
+    if bad[1] != "不明" or "^A^[" not in bad[2] or "\ufffd" not in bad[2]:
         fail(f"the hostile file: {bad}")
     if page.evaluate("typeof window.pwned") != "undefined" or page.evaluate("document.querySelectorAll('#rows img, #rows script').length"):
         fail("the hostile file's markup ran")
+    screenshot(page, "web-hostile.png", 1280, 800, 1, False)
     # The page as served holds it escaped too (before the script redraws it).
     page.call("Page.reload")
     if page.wait_for("document.documentElement.dataset.stream === 'open'", 15) is None:
