@@ -35,6 +35,12 @@ QByteArray WebSnapshot::Json() const
     return BoardJsonAround(rows_->Json(), poll_, ok_);
 }
 
+const QByteArray &WebSnapshot::StreamStart() const
+{
+    std::call_once(startOnce_, [this] { start_ = StreamRetry + EventBytes("snapshot", Json()); });
+    return start_;
+}
+
 struct WebHub::Stream {
     void *cookie = nullptr;
     QByteArray pending;       // being sent
@@ -120,7 +126,7 @@ WebHub::Stream *WebHub::Open(void *cookie)
         return nullptr;
     auto *s = new Stream;
     s->cookie = cookie;
-    s->pending = StreamRetry + EventBytes("snapshot", snapshot_->Json());
+    s->pending = snapshot_->StreamStart();
     s->next = nextSeq_;
     streams_.push_back(s);
     return s;

@@ -44,11 +44,16 @@ public:
     bool Ok() const { return ok_; }
     // The board as /board.json gives it.
     QByteArray Json() const;
+    // The start of every event stream opened on this snapshot: the
+    // reconnection delay, then the whole board; built once.
+    const QByteArray &StreamStart() const;
 
 private:
     std::shared_ptr<const WebRowSet> rows_;
     QString poll_;
     bool ok_;
+    mutable std::once_flag startOnce_;
+    mutable QByteArray start_;
 };
 
 // The meeting point of the board's thread, which publishes, and the
@@ -111,5 +116,5 @@ private:
     bool shutDown_ = false;
 };
 
-// The start of every stream: the reconnection delay, then everything.
+// How long a browser waits before it reconnects a dropped stream.
 inline constexpr char StreamRetry[] = "retry: 3000\n\n";

@@ -131,6 +131,7 @@ private slots:
     void clientThatReadsNothing();
     void refusesTakenPort();
     void publisherFollowsTheBoard();
+    void directoryThatIsNotThere();
 
 private:
     void Healthy();
@@ -552,6 +553,26 @@ void TestWebServer::publisherFollowsTheBoard()
     QCOMPARE(publisher.LastUpserts(), 1);
     QCOMPARE(hub.Snapshot()->Rows().back().destination, QStringLiteral("食堂"));
     QCOMPARE(hub.Snapshot()->Rows().back().name, QStringLiteral("e"));
+}
+
+// A share not mounted yet: the page says so, and fills when it comes.
+void TestWebServer::directoryThatIsNotThere()
+{
+    QTemporaryDir parent;
+    const QString dir = parent.filePath(QStringLiteral("share"));
+    BoardLive live(dir, 3600 * 1000);
+    live.SetChangeHints(false);
+    live.PollNow();
+    WebHub hub;
+    WebPublisher publisher(&live, &hub);
+    QVERIFY(!hub.Snapshot()->Ok());
+    QVERIFY(hub.Snapshot()->Json().contains("\"ok\":false"));
+    QVERIFY(!hub.Snapshot()->Poll().isEmpty());
+    QVERIFY(QDir().mkdir(dir));
+    Write(dir, QStringLiteral("山田"), QStringLiteral("会議室"), QStringLiteral("15:00"));
+    live.PollNow();
+    QVERIFY(hub.Snapshot()->Ok());
+    QCOMPARE(hub.Snapshot()->Rows().size(), size_t(1));
 }
 
 QTEST_GUILESS_MAIN(TestWebServer)
