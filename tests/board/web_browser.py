@@ -263,6 +263,39 @@ try:
     if not page.evaluate("window.notReloaded === true"):
         fail("the page reloaded to reconnect")
 
+    # The server full (200 streams held by others): the page shows the
+    # table it was served, says it is not live, and joins once there is room.
+    import socket
+    page.call("Page.navigate", url="about:blank")
+    time.sleep(3 * INTERVAL)  # its stream is found closed at a poll's write
+    holders = []
+    start = time.monotonic()
+    while time.monotonic() - start < 10:  # until the server says it is full
+        h = socket.create_connection(("127.0.0.1", port), timeout=10)
+        h.sendall(b"GET /events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
+        answer = h.recv(64)
+        if answer.startswith(b"HTTP/1.1 503"):
+            h.close()
+            break
+        if not answer.startswith(b"HTTP/1.1 200"):
+            fail("a holder was answered " + repr(answer))
+        holders.append(h)
+        if len(holders) > 200:
+            fail("more than 200 streams open")
+    if len(holders) != 200:
+        fail(f"the server was full with {len(holders)} streams of others")
+    page.call("Page.navigate", url=url)
+    if page.wait_for("document.documentElement.dataset.stream === 'lost'", 10) is None:
+        fail("the page did not say it is not live with the server full")
+    if row_of(page, "私") is None:
+        fail("the page served with the server full shows no table: " + str(rows(page)))
+    for h in holders:
+        h.close()
+    took = page.wait_for("document.documentElement.dataset.stream === 'open'", 15)
+    if took is None:
+        fail("the page did not join once the server had room")
+    print(f"the server full: the page showed its table, and joined {took:.1f} s after room was made", flush=True)
+
     # With its window too (offscreen here), and beside the reception screen.
     stop(board)
     for extra in ([], ["--reception"]):
