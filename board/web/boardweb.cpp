@@ -26,9 +26,9 @@ BoardWeb::~BoardWeb()
     server_.Stop();
 }
 
-bool BoardWeb::Start(const QString &spec, QString *error)
+bool BoardWeb::Start(const QString &address, QString *error)
 {
-    const ServeAddress where = ParseServeAddress(spec);
+    const ServeAddress where = ParseServeAddress(address);
     if (!where.error.isEmpty()) {
         if (error)
             *error = where.error;
@@ -40,11 +40,11 @@ bool BoardWeb::Start(const QString &spec, QString *error)
     return true;
 }
 
-std::unique_ptr<BoardWeb> ServeBoard(BoardLive *live, const QString &spec)
+std::unique_ptr<BoardWeb> ServeBoard(BoardLive *live, const QString &address)
 {
     auto web = std::make_unique<BoardWeb>(live);
     QString error;
-    if (!web->Start(spec, &error)) {
+    if (!web->Start(address, &error)) {
         std::fprintf(stderr, "PelmoriaBoard: %s\n", error.toLocal8Bit().constData());
         return nullptr;
     }

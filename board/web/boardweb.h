@@ -23,8 +23,8 @@ public:
     BoardWeb(BoardLive *live, WebHub::Limits hubLimits, WebServer::Limits serverLimits, QObject *parent = nullptr);
     ~BoardWeb() override;
 
-    // spec: [ADDRESS:]PORT as --serve takes it.
-    bool Start(const QString &spec, QString *error);
+    // address: [ADDRESS:]PORT as --serve takes it.
+    bool Start(const QString &address, QString *error);
     quint16 Port() const { return server_.Port(); }
     QString Url() const { return url_; }
     WebHub *Hub() { return &hub_; }
@@ -40,7 +40,7 @@ private:
 // --serve for a board with a window: starts serving its rows, saying the
 // address on the standard output; nullptr (the reason said on the standard
 // error) when it cannot.
-std::unique_ptr<BoardWeb> ServeBoard(BoardLive *live, const QString &spec);
+std::unique_ptr<BoardWeb> ServeBoard(BoardLive *live, const QString &address);
 
 // --no-window: only the poll and the server, without a desktop.
 int RunBoardServeOnly(QCoreApplication &app);
