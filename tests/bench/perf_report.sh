@@ -177,7 +177,7 @@ mem_viewer=$(median < "$work/mem-viewer")
 echo "web page: 200 event streams on 10,000 rows" >&2
 "$bench/bench_webstreams" 10000 200 5 > "$work/webstreams"
 web_all=$(awk '/^all streams/ {print $(NF - 1)}' "$work/webstreams")
-web_poll=$(awk '/^board poll/ {print $(NF - 1)}' "$work/webstreams")
+web_poll=$(awk '/^board poll with one change:/ {print $(NF - 1)}' "$work/webstreams")
 
 row() {  # measure, ours, baseline, unit, goal (- for none)
   awk -v m="$1" -v o="$2" -v b="$3" -v u="$4" -v g="$5" 'BEGIN {
