@@ -119,13 +119,15 @@ MHD_Result Answer(void *cls, MHD_Connection *connection, const char *url, const 
 {
     const auto *server = static_cast<const WebServer *>(cls);
     WebHub *hub = server->Hub();
-    // A second call carries a body nobody asked for: the answer is queued
-    // already, so the body is dropped.
-    if (*perRequest) {
+    // Answered at the first call, a request leaves its connection to be
+    // closed; one without a body is answered at the second, when it is
+    // whole, and the connection can carry the next. Anything refused, or
+    // with a body nobody asked for, is answered at once and the body dropped.
+    static char whole, answered;
+    if (*perRequest == &answered) {
         *uploadSize = 0;
         return MHD_YES;
     }
-    *perRequest = connection;
     int headers = 0;
     MHD_get_connection_values(connection, MHD_HEADER_KIND, CountHeader, &headers);
     const QByteArray verb(method);
@@ -134,6 +136,13 @@ MHD_Result Answer(void *cls, MHD_Connection *connection, const char *url, const 
         !HostAllowed(QByteArray(MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST)), server->LoopbackOnly()))
         decision = {421, WebRoute::Refused};
     const bool head = verb == "HEAD";
+    if (*perRequest == nullptr && decision.route != WebRoute::Refused &&
+        !MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH) &&
+        !MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING)) {
+        *perRequest = &whole;
+        return MHD_YES;
+    }
+    *perRequest = &answered;
     switch (decision.route) {
     case WebRoute::Refused:
         return Refuse(connection, decision.status);

@@ -122,6 +122,7 @@ private slots:
     void answers_data();
     void answers();
     void head();
+    void keepAlive();
     void hostileRequests_data();
     void hostileRequests();
     void stalledRequestLineClosed();
@@ -245,6 +246,34 @@ void TestWebServer::head()
         QCOMPARE(r.header("X-Content-Type-Options"), QByteArray("nosniff"));
     }
     QCOMPARE(web_->Hub()->OpenStreams(), 0);
+}
+
+// A browser's next request may ride on the same connection.
+void TestWebServer::keepAlive()
+{
+    QTcpSocket socket;
+    QVERIFY(Connect(socket, port_));
+    for (int i = 0; i < 3; ++i) {
+        socket.write("GET /board.json HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QByteArray got;
+        QElapsedTimer timer;
+        timer.start();
+        qsizetype end = -1, length = -1;
+        while (timer.elapsed() < 3000) {
+            socket.waitForReadyRead(50);
+            got += socket.readAll();
+            if (end < 0 && (end = got.indexOf("\r\n\r\n")) >= 0)
+                length = Parse(got).header("Content-Length").toLongLong();
+            if (end >= 0 && got.size() >= end + 4 + length)
+                break;
+        }
+        const Response r = Parse(got);
+        QCOMPARE(r.status, 200);
+        QVERIFY(length > 0);
+        QCOMPARE(r.body.size(), length);
+        QVERIFY(r.header("Connection").compare("close", Qt::CaseInsensitive) != 0);
+        QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
+    }
 }
 
 void TestWebServer::hostileRequests_data()
