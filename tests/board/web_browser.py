@@ -226,7 +226,22 @@ try:
         fail("yesterday's row is not greyed")
 
     screenshot(page, "web-tablet.png", 1280, 800, 1, False)
+    # The reception view: large text, a big clock showing the time.
+    before = datetime.datetime.now()
+    size = float(page.evaluate("getComputedStyle(document.body).fontSize").rstrip("px"))
+    clock = page.evaluate("JSON.stringify([document.getElementById('clock').textContent,"
+                          " getComputedStyle(document.getElementById('clock')).fontSize])")
+    clock_text, clock_size = json.loads(clock)
+    hours = {f"{before.hour}:", f"{datetime.datetime.now().hour}:"}
+    if size < 24 or float(clock_size.rstrip("px")) < 2 * size or not any(h in clock_text for h in hours):
+        fail(f"the tablet view: text {size}px, clock {clock_text!r} at {clock_size}")
     screenshot(page, "web-phone.png", 390, 844, 2, True)
+    # A phone: cards, no header row, nothing wider than the screen.
+    layout = json.loads(page.evaluate("JSON.stringify([getComputedStyle(document.querySelector('thead')).display,"
+                                      " document.documentElement.scrollWidth])"))
+    if layout[0] != "none" or layout[1] > 390:
+        fail(f"the phone view: header row {layout[0]}, width {layout[1]}")
+    print(f"layouts: tablet text {size:.0f}px and clock {clock_size}; phone cards within {layout[1]}px", flush=True)
     page.call("Emulation.setDeviceMetricsOverride", width=1280, height=800, deviceScaleFactor=1, mobile=False)
 
     # A hostile file shows as text, runs nothing.
