@@ -10,7 +10,10 @@ BoardOptions ParseBoardOptions(const QStringList &arguments)
     const QCommandLineOption interval(QStringLiteral("interval"), QStringLiteral("読み直す間隔（秒）"),
                                       QStringLiteral("SECONDS"));
     const QCommandLineOption reception(QStringLiteral("reception"), QStringLiteral("受付表示"));
-    parser.addOptions({share, interval, reception});
+    const QCommandLineOption serve(QStringLiteral("serve"), QStringLiteral("ウェブページで見せる（既定は 127.0.0.1）"),
+                                   QStringLiteral("[ADDRESS:]PORT"));
+    const QCommandLineOption noWindow(QStringLiteral("no-window"), QStringLiteral("ウィンドウを出さずにウェブページだけ"));
+    parser.addOptions({share, interval, reception, serve, noWindow});
     if (!parser.parse(arguments)) {
         options.error = parser.errorText();
         return options;
@@ -21,6 +24,8 @@ BoardOptions ParseBoardOptions(const QStringList &arguments)
     }
     options.share = parser.value(share);
     options.reception = parser.isSet(reception);
+    options.serve = parser.value(serve);
+    options.noWindow = parser.isSet(noWindow);
     if (parser.isSet(interval)) {
         bool ok = false;
         const double seconds = parser.value(interval).toDouble(&ok);

@@ -3,11 +3,14 @@
 #include <QString>
 #include <QStringList>
 
-// The board's command line: --share DIR, --interval SECONDS, --reception.
+// The board's command line: --share DIR, --interval SECONDS, --reception,
+// --serve [ADDRESS:]PORT, --no-window.
 struct BoardOptions {
     QString share;          // empty: ikisaki_dir of pelmoria.ini
     int intervalMs = 2000;
     bool reception = false;
+    QString serve;          // empty: no web page
+    bool noWindow = false;  // only the web page
     QString error;          // a usage message when the line did not read
 };
 

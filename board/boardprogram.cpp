@@ -87,7 +87,7 @@ void BoardProgram::LeaveReception()
     window_->Table()->setFocus();
 }
 
-int RunPelmoriaBoard(QApplication &app)
+int RunPelmoriaBoard(QApplication &app, const BoardBeside &beside)
 {
     InstallFontSubstitutions();
     static WidgetsDesktop desktop;
@@ -95,7 +95,7 @@ int RunPelmoriaBoard(QApplication &app)
 
     const BoardOptions options = ParseBoardOptions(app.arguments());
     if (!options.error.isEmpty()) {
-        std::fprintf(stderr, "%s\nPelmoriaBoard [--share DIR] [--interval SECONDS] [--reception]\n",
+        std::fprintf(stderr, "%s\nPelmoriaBoard [--share DIR] [--interval SECONDS] [--reception] [--serve [ADDRESS:]PORT [--no-window]]\n",
                      options.error.toLocal8Bit().constData());
         return 2;
     }
@@ -114,5 +114,8 @@ int RunPelmoriaBoard(QApplication &app)
     }
     BoardProgram board(dir, options);
     board.Start();
+    std::shared_ptr<QObject> besides;
+    if (beside && !(besides = beside(board.Live(), options)))
+        return 1;
     return app.exec();
 }

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class BoardFilter;
@@ -16,7 +17,10 @@ class QApplication;
 // The board from its start to its end: one copy per user and desktop, the
 // shared directory from --share or pelmoria.ini, then the window (or the
 // reception screen) kept current.
-int RunPelmoriaBoard(QApplication &app);
+// beside, when given, starts what runs beside the board once it is shown
+// (the web page of --serve); an empty pointer ends the program.
+using BoardBeside = std::function<std::shared_ptr<QObject>(BoardLive *live, const BoardOptions &options)>;
+int RunPelmoriaBoard(QApplication &app, const BoardBeside &beside = {});
 
 // The board on dir, shown; the missing or empty directory said once, in a
 // box that does not stop the polling behind it.

@@ -16,6 +16,8 @@
 #     shown beside `cat` of all the files, an idle poll beside `find -printf`
 #     of the directory, one changed file shown within one poll, and its
 #     resident memory beside the viewer's on the same directory.
+#   (the board's web page: 200 open event streams on 10,000 rows, one file
+#   changed, the time until every stream has it; no yardstick)
 #   tests/bench/perf_report.sh [BUILD_DIR]      (a Release build)
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
@@ -26,7 +28,8 @@ for tool in Xvfb xdotool awk; do
   command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
 done
 for file in tests/bench/bench_mapwait tests/bench/minimal_window tests/bench/label_mover \
-            tests/bench/bench_viewerlist tests/bench/bench_board main/install/pelmoria_makefiles; do
+            tests/bench/bench_viewerlist tests/bench/bench_board tests/bench/bench_webstreams \
+            main/install/pelmoria_makefiles; do
   [ -x "$build/$file" ] || { echo "missing $build/$file: cmake --build $build --target benchmarks" >&2; exit 1; }
 done
 grep -q 'CMAKE_BUILD_TYPE:STRING=Release' "$build/CMakeCache.txt" ||
@@ -171,6 +174,11 @@ done
 mem_board=$(median < "$work/mem-board")
 mem_viewer=$(median < "$work/mem-viewer")
 
+echo "web page: 200 event streams on 10,000 rows" >&2
+"$bench/bench_webstreams" 10000 200 5 > "$work/webstreams"
+web_all=$(awk '/^all streams/ {print $(NF - 1)}' "$work/webstreams")
+web_poll=$(awk '/^board poll with one change:/ {print $(NF - 1)}' "$work/webstreams")
+
 row() {  # measure, ours, baseline, unit, goal (- for none)
   awk -v m="$1" -v o="$2" -v b="$3" -v u="$4" -v g="$5" 'BEGIN {
     r = o / b
@@ -206,3 +214,4 @@ sed 's/^/board: /' "$work/boardpoll"
 for kind in main minimal text; do
   echo "memory of the last idle start, KiB, $kind: $(tail -n 1 "$work/rss-$kind")"
 done
+echo "web page, 200 event streams on 10,000 rows, one file changed: every stream has it after $web_all ms (median of 5; the board's poll $web_poll ms of it)"

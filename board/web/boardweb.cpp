@@ -1,0 +1,91 @@
+#include "board/web/boardweb.h"
+
+#include "board/boardlive.h"
+#include "board/boardoptions.h"
+#include "board/boardprogram.h"
+#include "board/web/serveaddress.h"
+#include "common/paths.h"
+#include "common/settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cstdio>
+#include <cstring>
+
+BoardWeb::BoardWeb(BoardLive *live, QObject *parent) : BoardWeb(live, WebHub::Limits{}, WebServer::Limits{}, parent) {}
+
+BoardWeb::BoardWeb(BoardLive *live, WebHub::Limits hubLimits, WebServer::Limits serverLimits, QObject *parent)
+    : QObject(parent), hub_(hubLimits), publisher_(std::make_unique<WebPublisher>(live, &hub_)),
+      server_(&hub_, serverLimits)
+{
+}
+
+BoardWeb::~BoardWeb()
+{
+    server_.Stop();
+}
+
+bool BoardWeb::Start(const QString &address, QString *error)
+{
+    const ServeAddress where = ParseServeAddress(address);
+    if (!where.error.isEmpty()) {
+        if (error)
+            *error = where.error;
+        return false;
+    }
+    if (!server_.Start(where.address, where.port, error))
+        return false;
+    url_ = QStringLiteral("http://") + ServeAddressText(where.address, server_.Port()) + QLatin1Char('/');
+    return true;
+}
+
+std::unique_ptr<BoardWeb> ServeBoard(BoardLive *live, const QString &address)
+{
+    auto web = std::make_unique<BoardWeb>(live);
+    QString error;
+    if (!web->Start(address, &error)) {
+        std::fprintf(stderr, "PelmoriaBoard: %s\n", error.toLocal8Bit().constData());
+        return nullptr;
+    }
+    std::printf("PelmoriaBoard: %s\n", web->Url().toLocal8Bit().constData());
+    std::fflush(stdout);
+    return web;
+}
+
+bool WantsNoWindow(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no-window") == 0)
+            return true;
+    }
+    return false;
+}
+
+int RunBoardServeOnly(QCoreApplication &app)
+{
+    const BoardOptions options = ParseBoardOptions(app.arguments());
+    if (!options.error.isEmpty() || options.serve.isEmpty()) {
+        std::fprintf(stderr, "%s\nPelmoriaBoard --no-window --serve [ADDRESS:]PORT [--share DIR] [--interval SECONDS]\n",
+                     (options.error.isEmpty() ? QStringLiteral("--no-window には --serve が要ります") : options.error)
+                         .toLocal8Bit()
+                         .constData());
+        return 2;
+    }
+    SetProgramDir(QCoreApplication::applicationDirPath());
+    QString dir = options.share;
+    if (dir.isEmpty()) {
+        // Messages of the settings go to the standard error here.
+        if (!LoadSettings())
+            return 0;
+        dir = Settings.ikisaki_dir;
+    }
+    BoardLive live(dir.isEmpty() ? QString() : QDir::cleanPath(QDir(dir).absolutePath()), options.intervalMs);
+    live.PollNow();
+    if (!live.DirectoryReadable())
+        std::fprintf(stderr, "PelmoriaBoard: %s\n", MissingShareText(live.Directory()).toLocal8Bit().constData());
+    const std::unique_ptr<BoardWeb> web = ServeBoard(&live, options.serve);
+    if (!web)
+        return 1;
+    return app.exec();
+}

@@ -1,0 +1,47 @@
+#include "board/web/serveaddress.h"
+
+ServeAddress ParseServeAddress(const QString &text)
+{
+    ServeAddress out;
+    QString host;
+    QString port = text;
+    if (text.startsWith(QLatin1Char('['))) {
+        const qsizetype close = text.indexOf(QStringLiteral("]:"));
+        if (close < 0) {
+            out.error = QStringLiteral("--serve [IPv6]:PORT の形ではありません: ") + text;
+            return out;
+        }
+        host = text.mid(1, close - 1);
+        port = text.mid(close + 2);
+    } else if (const qsizetype colon = text.lastIndexOf(QLatin1Char(':')); colon >= 0) {
+        host = text.left(colon);
+        port = text.mid(colon + 1);
+    }
+    bool ok = false;
+    const uint number = port.toUInt(&ok, 10);
+    if (!ok || port.isEmpty() || !port.at(0).isDigit() || number > 65535) {
+        out.error = QStringLiteral("--serve のポートは 0 から 65535 までの数です: ") + text;
+        return out;
+    }
+    out.port = quint16(number);
+    if (host.isEmpty() && !text.contains(QLatin1Char(':'))) {
+        out.address = QHostAddress(QHostAddress::LocalHost);
+        return out;
+    }
+    QHostAddress address;
+    const bool v6 = text.startsWith(QLatin1Char('['));
+    if (!address.setAddress(host) || address.protocol() != (v6 ? QAbstractSocket::IPv6Protocol
+                                                              : QAbstractSocket::IPv4Protocol)) {
+        out.error = QStringLiteral("--serve のアドレスは数字で書きます（IPv6 は [ ] の中）: ") + text;
+        return out;
+    }
+    out.address = address;
+    return out;
+}
+
+QString ServeAddressText(const QHostAddress &address, quint16 port)
+{
+    if (address.protocol() == QAbstractSocket::IPv6Protocol)
+        return QStringLiteral("[%1]:%2").arg(address.toString()).arg(port);
+    return QStringLiteral("%1:%2").arg(address.toString()).arg(port);
+}

@@ -1,0 +1,181 @@
+#include "board/web/webhub.h"
+
+#include "board/web/webjson.h"
+#include "board/web/webpage.h"
+
+#include <algorithm>
+#include <cstring>
+
+WebRowSet::WebRowSet(std::vector<WebRow> rows) : rows_(std::move(rows)) {}
+
+const QByteArray &WebRowSet::Json() const
+{
+    std::call_once(jsonOnce_, [this] { json_ = RowsJson(rows_); });
+    return json_;
+}
+
+const QByteArray &WebRowSet::Html() const
+{
+    std::call_once(htmlOnce_, [this] { html_ = BoardRowsHtml(rows_); });
+    return html_;
+}
+
+WebSnapshot::WebSnapshot(std::shared_ptr<const WebRowSet> rows, QString poll, bool ok)
+    : rows_(std::move(rows)), poll_(std::move(poll)), ok_(ok)
+{
+}
+
+WebSnapshot::WebSnapshot(std::vector<WebRow> rows, QString poll, bool ok)
+    : WebSnapshot(std::make_shared<WebRowSet>(std::move(rows)), std::move(poll), ok)
+{
+}
+
+QByteArray WebSnapshot::Json() const
+{
+    return BoardJsonAround(rows_->Json(), poll_, ok_);
+}
+
+const QByteArray &WebSnapshot::StreamStart() const
+{
+    std::call_once(startOnce_, [this] { start_ = StreamRetry + EventBytes("snapshot", Json()); });
+    return start_;
+}
+
+struct WebHub::Stream {
+    void *cookie = nullptr;
+    QByteArray pending;       // being sent
+    qsizetype offset = 0;
+    std::uint64_t next = 0;   // the event after pending
+    bool parked = false;
+    bool ended = false;
+};
+
+WebHub::WebHub() : WebHub(Limits{}) {}
+
+WebHub::WebHub(Limits limits) : limits_(limits), snapshot_(std::make_shared<WebSnapshot>(std::vector<WebRow>{}, QString(), false)) {}
+
+WebHub::~WebHub()
+{
+    for (Stream *s : streams_)
+        delete s;
+}
+
+void WebHub::SetWake(std::function<void(void *)> wake)
+{
+    std::lock_guard lock(mutex_);
+    wake_ = std::move(wake);
+}
+
+std::shared_ptr<const WebSnapshot> WebHub::Snapshot() const
+{
+    std::lock_guard lock(mutex_);
+    return snapshot_;
+}
+
+void WebHub::AppendLocked(QByteArray event)
+{
+    logBytes_ += event.size();
+    log_.push_back(std::move(event));
+    ++nextSeq_;
+    while (log_.size() > 1 && (int(log_.size()) > limits_.maxEvents || logBytes_ > limits_.maxLogBytes)) {
+        logBytes_ -= log_.front().size();
+        log_.pop_front();
+        ++firstSeq_;
+    }
+}
+
+void WebHub::WakeLocked()
+{
+    for (Stream *s : streams_) {
+        if (!s->parked)
+            continue;
+        s->parked = false;
+        if (wake_)
+            wake_(s->cookie);
+    }
+}
+
+void WebHub::Publish(std::shared_ptr<const WebSnapshot> snapshot, QByteArray event)
+{
+    std::lock_guard lock(mutex_);
+    if (snapshot)
+        snapshot_ = std::move(snapshot);
+    if (!event.isEmpty())
+        AppendLocked(std::move(event));
+    WakeLocked();
+}
+
+void WebHub::PublishEvent(QByteArray event)
+{
+    Publish(nullptr, std::move(event));
+}
+
+void WebHub::Shutdown()
+{
+    std::lock_guard lock(mutex_);
+    shutDown_ = true;
+    for (Stream *s : streams_)
+        s->ended = true;
+    WakeLocked();
+}
+
+WebHub::Stream *WebHub::Open(void *cookie)
+{
+    std::lock_guard lock(mutex_);
+    if (shutDown_ || int(streams_.size()) >= limits_.maxStreams)
+        return nullptr;
+    auto *s = new Stream;
+    s->cookie = cookie;
+    s->pending = snapshot_->StreamStart();
+    s->next = nextSeq_;
+    streams_.push_back(s);
+    return s;
+}
+
+void WebHub::Close(Stream *stream)
+{
+    if (!stream)
+        return;
+    std::lock_guard lock(mutex_);
+    streams_.erase(std::remove(streams_.begin(), streams_.end(), stream), streams_.end());
+    delete stream;
+}
+
+long WebHub::Read(Stream *s, char *buf, size_t max, const std::function<void(void *)> &park)
+{
+    std::lock_guard lock(mutex_);
+    if (s->ended)
+        return -1;
+    if (s->offset >= s->pending.size()) {
+        s->pending.clear();
+        s->offset = 0;
+        if (s->next < firstSeq_) {
+            // Fell behind what is kept: the client starts again afresh.
+            s->ended = true;
+            return -1;
+        }
+        if (s->next >= nextSeq_) {
+            s->parked = true;
+            park(s->cookie);
+            return 0;
+        }
+        s->pending = log_[size_t(s->next - firstSeq_)];
+        ++s->next;
+    }
+    const size_t n = std::min(max, size_t(s->pending.size() - s->offset));
+    std::memcpy(buf, s->pending.constData() + s->offset, n);
+    s->offset += qsizetype(n);
+    return long(n);
+}
+
+int WebHub::OpenStreams() const
+{
+    std::lock_guard lock(mutex_);
+    return int(streams_.size());
+}
+
+std::uint64_t WebHub::EventCount() const
+{
+    std::lock_guard lock(mutex_);
+    return nextSeq_;
+}

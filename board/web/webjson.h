@@ -1,0 +1,28 @@
+#pragma once
+
+#include "board/web/webrow.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+// The rows as JSON, for the page's event stream and for /board.json.
+//   row:      {"id","name","state","stateText","destination","back",
+//              "phone","updated","overdue","stale"}
+//   board:    {"poll","ok","columns":[…],"rows":[row…]}
+//   update:   {"poll","ok","upsert":[row…],"removed":[id…]}
+// poll is the time of the board's last look at the directory, ok whether
+// the directory could be read then.
+
+void AppendRowJson(QByteArray &out, const WebRow &row);
+QByteArray BoardJson(const std::vector<WebRow> &rows, const QString &poll, bool ok);
+// The same around rows already made JSON by RowsJson.
+QByteArray RowsJson(const std::vector<WebRow> &rows);
+QByteArray BoardJsonAround(const QByteArray &rowsJson, const QString &poll, bool ok);
+QByteArray UpdateJson(const std::vector<WebRow> &upserts, const std::vector<QByteArray> &removedIds,
+                      const QString &poll, bool ok);
+
+// One Server-Sent Event: its type, then data on one line (JSON never
+// holds a raw line end).
+QByteArray EventBytes(const char *type, const QByteArray &json);

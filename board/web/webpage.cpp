@@ -1,0 +1,165 @@
+#include "board/web/webpage.h"
+
+#include "board/boardmodel.h"
+#include "board/boardstyle.h"
+#include "board/web/webhub.h"
+#include "board/web/webtext.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+namespace {
+QByteArray Hex(const QColor &c)
+{
+    return c.name(QColor::HexRgb).toLatin1();
+}
+
+QColor Mix(const QColor &a, const QColor &b, double t)
+{
+    return QColor::fromRgbF(float(a.redF() * (1 - t) + b.redF() * t), float(a.greenF() * (1 - t) + b.greenF() * t),
+                            float(a.blueF() * (1 - t) + b.blueF() * t));
+}
+
+// The state colours of the window, so that page and window cannot differ.
+QByteArray StateCss()
+{
+    QByteArray css;
+    for (const StatusState state : LegendStates) {
+        const StateColors c = ColorsOf(state);
+        const QByteArray key = StateKey(state);
+        css += ".s-" + key + "{background:" + Hex(c.background) + ";color:" + Hex(c.text) + "}\n";
+        css += ".stale .s-" + key + "{color:" + Hex(Mix(c.text, c.background, 0.45)) + "}\n";
+    }
+    return css;
+}
+
+QByteArray Legend()
+{
+    QByteArray html;
+    for (const StatusState state : LegendStates) {
+        html += "<li><span class=\"state s-";
+        html += StateKey(state);
+        html += "\">";
+        AppendHtmlText(html, StateName(state));
+        html += "</span></li>";
+    }
+    html += "<li><span class=\"overdue\">";
+    AppendHtmlText(html, OverdueMarkText);
+    html += "</span> 着席予定を過ぎています</li>";
+    html += "<li><span class=\"stale-sample\">斜体の灰色</span> 今日より前の状態</li>";
+    return html;
+}
+
+QByteArray Headings()
+{
+    static const char *const classes[] = {"name", "state", "dest", "back", "phone", "updated"};
+    QByteArray html;
+    for (int c = 0; c < BoardModel::ColumnCount; ++c) {
+        html += "<th class=\"";
+        html += classes[c];
+        html += "\">";
+        AppendHtmlText(html, BoardModel::ColumnTitle(c));
+        html += "</th>";
+    }
+    return html;
+}
+
+void AppendCell(QByteArray &out, const char *cls, const QString &text)
+{
+    out += "<td class=\"";
+    out += cls;
+    out += "\">";
+    AppendHtmlText(out, text);
+    out += "</td>";
+}
+
+const QByteArray &Template()
+{
+    static const QByteArray text = [] {
+        QFile file(QStringLiteral(":/web/boardpage.html"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    return text;
+}
+} // namespace
+
+QByteArray BoardRowsHtml(const std::vector<WebRow> &rows)
+{
+    QByteArray html;
+    html.reserve(qsizetype(rows.size()) * 300);
+    for (const WebRow &row : rows) {
+        html += "<tr data-id=\"" + row.id + "\"";
+        if (row.stale)
+            html += " class=\"stale\" title=\"今日より前の状態です\"";
+        html += ">";
+        AppendCell(html, "name", row.name);
+        html += "<td class=\"state s-";
+        html += StateKey(row.state);
+        html += "\">";
+        AppendHtmlText(html, row.stateText);
+        html += "</td>";
+        AppendCell(html, "dest", row.destination);
+        AppendCell(html, row.overdue ? "back overdue" : "back", row.back);
+        AppendCell(html, "phone", row.phone);
+        AppendCell(html, "updated", row.updated);
+        html += "</tr>\n";
+    }
+    return html;
+}
+
+QByteArray PagePolicy(const QByteArray &nonce)
+{
+    return "default-src 'none'; script-src 'nonce-" + nonce + "'; style-src 'nonce-" + nonce +
+           "'; connect-src 'self'; img-src 'none'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+}
+
+QByteArray NewNonce()
+{
+    quint32 words[5];
+    QRandomGenerator::system()->fillRange(words);
+    return QByteArray(reinterpret_cast<const char *>(words), 18).toBase64();
+}
+
+QByteArray ExpandTemplate(const QByteArray &text, const QHash<QByteArray, QByteArray> &values)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const qsizetype open = text.indexOf('@', at);
+        if (open < 0)
+            break;
+        const qsizetype close = text.indexOf('@', open + 1);
+        if (close < 0)
+            break;
+        const auto found = values.constFind(text.mid(open + 1, close - open - 1));
+        if (found == values.constEnd()) {
+            // Not a name: keep the first '@' and look again from the second.
+            out += text.mid(at, close - at);
+            at = close;
+            continue;
+        }
+        out += text.mid(at, open - at);
+        out += *found;
+        at = close + 1;
+    }
+    out += text.mid(at);
+    return out;
+}
+
+QByteArray BuildBoardPage(const WebSnapshot &snapshot, const QByteArray &nonce)
+{
+    static const QByteArray css = StateCss();
+    static const QByteArray legend = Legend();
+    static const QByteArray headings = Headings();
+    const QHash<QByteArray, QByteArray> values{
+        {"NONCE", nonce},
+        {"STATECSS", css},
+        {"LEGEND", legend},
+        {"HEADINGS", headings},
+        {"ROWS", snapshot.RowSet()->Html()},
+        {"POLL", HtmlText(snapshot.Poll())},
+        {"EMPTY", snapshot.Rows().empty() ? QByteArray() : QByteArray(" hidden")},
+    };
+    return ExpandTemplate(Template(), values);
+}

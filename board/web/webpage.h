@@ -1,0 +1,32 @@
+#pragma once
+
+#include "board/web/webrow.h"
+
+#include <QByteArray>
+#include <QHash>
+
+#include <vector>
+
+class WebSnapshot;
+
+// The board's one page: the table of the snapshot's rows (so it reads even
+// before its script runs), its style and its script inline, nothing from
+// elsewhere. nonce marks the page's own style and script as the only ones
+// the browser may run (the page's Content-Security-Policy).
+QByteArray BuildBoardPage(const WebSnapshot &snapshot, const QByteArray &nonce);
+
+// The rows of the table as HTML, every text escaped.
+QByteArray BoardRowsHtml(const std::vector<WebRow> &rows);
+
+// The Content-Security-Policy of the page for nonce.
+QByteArray PagePolicy(const QByteArray &nonce);
+// ... and of everything else the server answers.
+inline constexpr char PlainPolicy[] = "default-src 'none'; frame-ancestors 'none'; base-uri 'none'; form-action 'none'";
+
+// A fresh nonce: 18 random bytes, base64.
+QByteArray NewNonce();
+
+// Replaces each @NAME@ of the template with its value, in one pass over
+// the template only, so that a value holding "@NAME@" stays as it is.
+// Unknown names stay too.
+QByteArray ExpandTemplate(const QByteArray &text, const QHash<QByteArray, QByteArray> &values);

@@ -1,0 +1,141 @@
+#include "board/web/webpublisher.h"
+
+#include "board/boardlive.h"
+#include "board/web/webhub.h"
+#include "board/web/webjson.h"
+#include "board/web/webserver.h"
+#include "common/timestamp.h"
+
+#include <algorithm>
+
+WebPublisher::WebPublisher(BoardLive *live, WebHub *hub, QObject *parent) : QObject(parent), live_(live), hub_(hub)
+{
+    // As the board sorts its 名前 column.
+    collator_.setNumericMode(true);
+    collator_.setCaseSensitivity(Qt::CaseInsensitive);
+
+    BoardModel *model = live_->Model();
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &from, const QModelIndex &to) { Mark(from.row(), to.row()); });
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { Mark(first, last); });
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex &, int first, int last) {
+        const auto &rows = live_->Model()->Rows();
+        for (int r = first; r <= last; ++r)
+            gone_.insert(rows[size_t(r)].fileName);
+    });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { reset_ = true; });
+    connect(live_, &BoardLive::Polled, this, &WebPublisher::Flush);
+
+    keepAlive_.setInterval(WebServer::KeepAliveMs);
+    connect(&keepAlive_, &QTimer::timeout, this, [this] { hub_->PublishEvent(QByteArrayLiteral(": alive\n\n")); });
+    keepAlive_.start();
+
+    TakeAll();
+}
+
+void WebPublisher::Mark(int first, int last)
+{
+    const auto &rows = live_->Model()->Rows();
+    for (int r = first; r <= last && r < int(rows.size()); ++r)
+        dirty_.insert(rows[size_t(r)].fileName);
+}
+
+void WebPublisher::TakeAll()
+{
+    const BoardModel &model = *live_->Model();
+    for (const Entry &e : order_) {
+        if (model.RowOf(e.file) < 0)
+            gone_.insert(e.file);
+    }
+    for (const BoardRow &row : model.Rows())
+        dirty_.insert(row.fileName);
+    reset_ = false;
+    Flush();
+}
+
+void WebPublisher::Flush()
+{
+    if (reset_) {
+        TakeAll();
+        return;
+    }
+    const BoardModel &model = *live_->Model();
+    std::vector<QByteArray> removedIds;
+    for (const QByteArray &file : std::as_const(gone_)) {
+        if (model.RowOf(file) >= 0) {
+            dirty_.insert(file); // gone and back within one poll
+            continue;
+        }
+        const int at = index_.value(file, -1);
+        if (at < 0)
+            continue;
+        removedIds.push_back(order_[size_t(at)].row.id);
+        order_[size_t(at)].file.clear(); // erased below
+        index_.remove(file);
+    }
+    const bool removed = !removedIds.empty();
+    if (removed) {
+        std::erase_if(order_, [](const Entry &e) { return e.file.isEmpty(); });
+        Reindex();
+    }
+
+    std::vector<WebRow> upserts;
+    bool added = false;
+    for (const QByteArray &file : std::as_const(dirty_)) {
+        const int r = model.RowOf(file);
+        if (r < 0)
+            continue;
+        WebRow row = WebRowOf(model, r);
+        const int at = index_.value(file, -1);
+        if (at >= 0) {
+            WebRow &known = order_[size_t(at)].row;
+            if (known == row)
+                continue;
+            known = row;
+        } else {
+            order_.push_back({collator_.sortKey(row.name), file, row});
+            index_.insert(file, int(order_.size()) - 1);
+            added = true;
+        }
+        upserts.push_back(std::move(row));
+    }
+    if (added) {
+        std::sort(order_.begin(), order_.end(), [](const Entry &a, const Entry &b) {
+            const int c = a.key.compare(b.key);
+            return c != 0 ? c < 0 : a.file < b.file;
+        });
+        Reindex();
+    }
+    dirty_.clear();
+    gone_.clear();
+    Publish(std::move(upserts), std::move(removedIds), added || removed);
+}
+
+void WebPublisher::Reindex()
+{
+    index_.clear();
+    index_.reserve(qsizetype(order_.size()));
+    for (size_t i = 0; i < order_.size(); ++i)
+        index_.insert(order_[i].file, int(i));
+}
+
+void WebPublisher::Publish(std::vector<WebRow> upserts, std::vector<QByteArray> removedIds, bool rowsChanged)
+{
+    lastUpserts_ = int(upserts.size());
+    lastRemovals_ = int(removedIds.size());
+    const QString poll = live_->LastPoll().isValid() ? TimestampText(live_->LastPoll()) : QString();
+    const bool ok = live_->DirectoryReadable();
+    std::shared_ptr<const WebSnapshot> snapshot;
+    const auto current = hub_->Snapshot();
+    if (rowsChanged || !upserts.empty()) {
+        std::vector<WebRow> rows;
+        rows.reserve(order_.size());
+        for (const Entry &e : order_)
+            rows.push_back(e.row);
+        snapshot = std::make_shared<WebSnapshot>(std::move(rows), poll, ok);
+    } else if (current->Poll() != poll || current->Ok() != ok) {
+        snapshot = std::make_shared<WebSnapshot>(current->RowSet(), poll, ok);
+    }
+    hub_->Publish(std::move(snapshot), EventBytes("update", UpdateJson(upserts, removedIds, poll, ok)));
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "board/web/webrow.h"
+
+#include <QByteArray>
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+
+#include <vector>
+
+class BoardLive;
+class WebHub;
+
+// Follows the board's model on the board's thread and, after each poll,
+// hands the hub what changed: a new snapshot in the page's order (by 名前
+// in the locale's collation, as the board starts) and one update event
+// with the rows added or changed and the ids removed. Rows whose cells
+// are the same as last sent are not sent again.
+class WebPublisher : public QObject {
+    Q_OBJECT
+
+public:
+    WebPublisher(BoardLive *live, WebHub *hub, QObject *parent = nullptr);
+
+    // What the last poll handed over; for tests.
+    int LastUpserts() const { return lastUpserts_; }
+    int LastRemovals() const { return lastRemovals_; }
+
+private:
+    struct Entry {
+        QCollatorSortKey key;
+        QByteArray file;
+        WebRow row;  // as last sent
+    };
+
+    void Mark(int first, int last);
+    void Flush();
+    void TakeAll();
+    void Publish(std::vector<WebRow> upserts, std::vector<QByteArray> removedIds, bool rowsChanged);
+    void Reindex();
+
+    BoardLive *live_;
+    WebHub *hub_;
+    QCollator collator_;
+    std::vector<Entry> order_;     // in the page's order
+    QHash<QByteArray, int> index_; // file name to its place in order_
+    QSet<QByteArray> dirty_;
+    QSet<QByteArray> gone_;
+    bool reset_ = false;
+    QTimer keepAlive_;
+    int lastUpserts_ = 0;
+    int lastRemovals_ = 0;
+};

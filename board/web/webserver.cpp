@@ -1,0 +1,224 @@
+#include "board/web/webserver.h"
+
+#include "board/web/webhub.h"
+#include "board/web/webpage.h"
+#include "board/web/webrequest.h"
+#include "platform/socketaddress.h"
+
+#include <microhttpd.h>
+
+#include <cstring>
+
+namespace {
+
+struct StreamContext {
+    WebHub *hub;
+    WebHub::Stream *stream;
+};
+
+MHD_Response *Buffer(QByteArray bytes)
+{
+    auto *held = new QByteArray(std::move(bytes));
+    return MHD_create_response_from_buffer_with_free_callback_cls(
+        size_t(held->size()), const_cast<char *>(held->constData()), [](void *cls) { delete static_cast<QByteArray *>(cls); }, held);
+}
+
+void AddCommonHeaders(MHD_Response *response, const QByteArray &policy, const char *type)
+{
+    MHD_add_response_header(response, "Content-Type", type);
+    MHD_add_response_header(response, "Content-Security-Policy", policy.constData());
+    MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
+    MHD_add_response_header(response, "Cache-Control", "no-store");
+    MHD_add_response_header(response, "Referrer-Policy", "no-referrer");
+}
+
+MHD_Result Queue(MHD_Connection *connection, int status, MHD_Response *response)
+{
+    if (!response)
+        return MHD_NO;
+    const MHD_Result result = MHD_queue_response(connection, unsigned(status), response);
+    MHD_destroy_response(response);
+    return result;
+}
+
+MHD_Result Refuse(MHD_Connection *connection, int status)
+{
+    QByteArray text;
+    switch (status) {
+    case 404:
+        text = "404 Not Found\n";
+        break;
+    case 405:
+        text = "405 Method Not Allowed\n";
+        break;
+    case 431:
+        text = "431 Request Header Fields Too Large\n";
+        break;
+    case 421:
+        text = "421 Misdirected Request\n";
+        break;
+    default:
+        text = "503 Service Unavailable\n";
+        break;
+    }
+    MHD_Response *response = Buffer(text);
+    AddCommonHeaders(response, PlainPolicy, "text/plain; charset=utf-8");
+    if (status == 405)
+        MHD_add_response_header(response, "Allow", "GET, HEAD");
+    if (status == 503)
+        MHD_add_response_header(response, "Retry-After", "10");
+    return Queue(connection, status, response);
+}
+
+ssize_t ReadStream(void *cls, uint64_t, char *buf, size_t max)
+{
+    auto *context = static_cast<StreamContext *>(cls);
+    const long n = context->hub->Read(context->stream, buf, max, [](void *cookie) {
+        MHD_suspend_connection(static_cast<MHD_Connection *>(cookie));
+    });
+    if (n < 0)
+        return MHD_CONTENT_READER_END_WITH_ERROR;
+    return ssize_t(n);
+}
+
+void FreeStream(void *cls)
+{
+    auto *context = static_cast<StreamContext *>(cls);
+    context->hub->Close(context->stream);
+    delete context;
+}
+
+MHD_Result OpenStream(WebHub *hub, MHD_Connection *connection, bool head)
+{
+    if (head) {
+        MHD_Response *response = Buffer({});
+        AddCommonHeaders(response, PlainPolicy, "text/event-stream; charset=utf-8");
+        return Queue(connection, 200, response);
+    }
+    WebHub::Stream *stream = hub->Open(connection);
+    if (!stream)
+        return Refuse(connection, 503);
+    auto *context = new StreamContext{hub, stream};
+    MHD_Response *response = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 16 * 1024, ReadStream, context, FreeStream);
+    if (!response) {
+        FreeStream(context);
+        return MHD_NO;
+    }
+    AddCommonHeaders(response, PlainPolicy, "text/event-stream; charset=utf-8");
+    return Queue(connection, 200, response);
+}
+
+MHD_Result CountHeader(void *cls, MHD_ValueKind, const char *, const char *)
+{
+    ++*static_cast<int *>(cls);
+    return MHD_YES;
+}
+
+MHD_Result Answer(void *cls, MHD_Connection *connection, const char *url, const char *method, const char *,
+                  const char *, size_t *uploadSize, void **perRequest)
+{
+    const auto *server = static_cast<const WebServer *>(cls);
+    WebHub *hub = server->Hub();
+    // Answered at the first call, a request leaves its connection to be
+    // closed; one without a body is answered at the second, when it is
+    // whole, and the connection can carry the next. Anything refused, or
+    // with a body nobody asked for, is answered at once and the body dropped.
+    static char whole, answered;
+    if (*perRequest == &answered) {
+        *uploadSize = 0;
+        return MHD_YES;
+    }
+    int headers = 0;
+    MHD_get_connection_values(connection, MHD_HEADER_KIND, CountHeader, &headers);
+    const QByteArray verb(method);
+    WebDecision decision = DecideRequest(verb, QByteArray(url), headers);
+    if (decision.route != WebRoute::Refused &&
+        !HostAllowed(QByteArray(MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST)), server->LoopbackOnly()))
+        decision = {421, WebRoute::Refused};
+    const bool head = verb == "HEAD";
+    if (*perRequest == nullptr && decision.route != WebRoute::Refused &&
+        !MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH) &&
+        !MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING)) {
+        *perRequest = &whole;
+        return MHD_YES;
+    }
+    *perRequest = &answered;
+    switch (decision.route) {
+    case WebRoute::Refused:
+        return Refuse(connection, decision.status);
+    case WebRoute::Events:
+        return OpenStream(hub, connection, head);
+    case WebRoute::Json: {
+        const auto snapshot = hub->Snapshot();
+        MHD_Response *response = Buffer(snapshot->Json());
+        AddCommonHeaders(response, PlainPolicy, "application/json; charset=utf-8");
+        return Queue(connection, 200, response);
+    }
+    case WebRoute::Page: {
+        const QByteArray nonce = NewNonce();
+        MHD_Response *response = Buffer(BuildBoardPage(*hub->Snapshot(), nonce));
+        AddCommonHeaders(response, PagePolicy(nonce), "text/html; charset=utf-8");
+        return Queue(connection, 200, response);
+    }
+    }
+    return MHD_NO;
+}
+
+// The path exactly as it came: no spelling of ".." or of anything else is
+// turned into another path.
+size_t KeepEscapes(void *, MHD_Connection *, char *s)
+{
+    return std::strlen(s);
+}
+
+} // namespace
+
+WebServer::WebServer(WebHub *hub) : WebServer(hub, Limits{}) {}
+
+WebServer::WebServer(WebHub *hub, Limits limits) : hub_(hub), limits_(limits) {}
+
+WebServer::~WebServer()
+{
+    Stop();
+}
+
+bool WebServer::Start(const QHostAddress &address, quint16 port, QString *error)
+{
+    SocketAddress where;
+    if (!MakeSocketAddress(address, port, where)) {
+        if (error)
+            *error = QStringLiteral("アドレスが IPv4 でも IPv6 でもありません");
+        return false;
+    }
+    hub_->SetWake([](void *cookie) { MHD_resume_connection(static_cast<MHD_Connection *>(cookie)); });
+    unsigned flags = MHD_USE_AUTO_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME;
+    if (where.ipv6)
+        flags |= MHD_USE_IPv6;
+    loopback_ = address.isLoopback();
+    daemon_ = MHD_start_daemon(flags, port, nullptr, nullptr, &Answer, this,
+                               MHD_OPTION_SOCK_ADDR, reinterpret_cast<const sockaddr *>(where.bytes),
+                               MHD_OPTION_CONNECTION_LIMIT, limits_.connections,
+                               MHD_OPTION_CONNECTION_TIMEOUT, limits_.idleSeconds,
+                               MHD_OPTION_CONNECTION_MEMORY_LIMIT, size_t(limits_.connectionMemory),
+                               MHD_OPTION_UNESCAPE_CALLBACK, &KeepEscapes, nullptr,
+                               MHD_OPTION_END);
+    if (!daemon_) {
+        if (error)
+            *error = QStringLiteral("%1 で待ち受けできません").arg(address.toString() + QLatin1Char(':') + QString::number(port));
+        return false;
+    }
+    const MHD_DaemonInfo *info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
+    port_ = info ? info->port : port;
+    return true;
+}
+
+void WebServer::Stop()
+{
+    if (!daemon_)
+        return;
+    // Every suspended connection must be resumed before the daemon stops.
+    hub_->Shutdown();
+    MHD_stop_daemon(daemon_);
+    daemon_ = nullptr;
+    hub_->SetWake({});
+}

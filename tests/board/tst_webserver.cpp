@@ -1,0 +1,608 @@
+// The board's web server on 127.0.0.1 against what a browser asks and
+// what a hostile client sends: each request answered, the server serving
+// afterwards, the board's thread never held up.
+#include "board/boardlive.h"
+#include "board/web/boardweb.h"
+#include "common/cp932.h"
+#include "common/settings.h"
+#include "common/statusfile.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+constexpr int IntervalMs = 200;
+constexpr unsigned IdleSeconds = 2;
+
+// The broken bytes: a lone trail, a byte no code page 932 text has, a
+// lead byte at the end.
+const QByteArray HostileBytes = QByteArray("<script>alert(1)</script>\"</td><img src=x onerror=alert(2)>\x01\x1b[31m") +
+                                QByteArray("\x80\xA0\xFD", 3) + EncodeCp932(QStringLiteral("会議室")) + QByteArray("\x81", 1);
+
+struct Response {
+    int status = 0;
+    QByteArray head;
+    QByteArray body;
+    bool answered() const { return status > 0; }
+    QByteArray header(const QByteArray &name) const
+    {
+        for (const QByteArray &line : head.split('\n')) {
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+                return line.mid(colon + 1).trimmed();
+        }
+        return {};
+    }
+};
+
+Response Parse(const QByteArray &bytes)
+{
+    Response r;
+    const qsizetype end = bytes.indexOf("\r\n\r\n");
+    r.head = end < 0 ? bytes : bytes.left(end);
+    r.body = end < 0 ? QByteArray() : bytes.mid(end + 4);
+    if (bytes.startsWith("HTTP/1.")) {
+        const QList<QByteArray> first = r.head.left(r.head.indexOf('\r')).split(' ');
+        if (first.size() >= 2)
+            r.status = first[1].toInt();
+    }
+    return r;
+}
+
+bool Connect(QTcpSocket &socket, quint16 port)
+{
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    return socket.waitForConnected(3000);
+}
+
+// Sends request and reads until the server closes or timeoutMs pass.
+QByteArray Exchange(quint16 port, const QByteArray &request, int timeoutMs = 5000)
+{
+    QTcpSocket socket;
+    if (!Connect(socket, port))
+        return {};
+    socket.write(request);
+    QElapsedTimer timer;
+    timer.start();
+    QByteArray got;
+    while (timer.elapsed() < timeoutMs) {
+        socket.waitForReadyRead(50);
+        got += socket.readAll();
+        if (socket.state() != QAbstractSocket::ConnectedState) {
+            got += socket.readAll();
+            break;
+        }
+    }
+    return got;
+}
+
+QByteArray Get(const QByteArray &path, const QByteArray &method = "GET")
+{
+    return method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+}
+
+// Reads from an event stream until text shows or the time is up.
+bool ReadUntil(QTcpSocket &socket, QByteArray &got, const QByteArray &text, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!got.contains(text)) {
+        if (timer.elapsed() > timeoutMs || socket.state() != QAbstractSocket::ConnectedState)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        socket.waitForReadyRead(10);
+        got += socket.readAll();
+    }
+    return true;
+}
+
+void Write(const QString &dir, const QString &name, const QString &place, const QString &back)
+{
+    Settings.ikisaki_dir = dir;
+    Settings.name = name;
+    Settings.dir_ckeck = true;
+    QVERIFY(WriteStatusFile(ComposeStatusText(place, back, true, false)));
+}
+} // namespace
+
+class TestWebServer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void answers_data();
+    void answers();
+    void head();
+    void keepAlive();
+    void hostileRequests_data();
+    void hostileRequests();
+    void stalledRequestLineClosed();
+    void hostileFileShowsAsText();
+    void changesReachStreams();
+    void fiveHundredStreams();
+    void clientThatReadsNothing();
+    void refusesTakenPort();
+    void publisherFollowsTheBoard();
+    void directoryThatIsNotThere();
+
+private:
+    void Healthy();
+
+    QTemporaryDir dir_;
+    std::unique_ptr<BoardLive> live_;
+    std::unique_ptr<BoardWeb> web_;
+    quint16 port_ = 0;
+};
+
+void TestWebServer::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    Write(dir_.path(), QStringLiteral("山田"), QStringLiteral("会議室"), QStringLiteral("15:00"));
+    Write(dir_.path(), QStringLiteral("佐藤"), QStringLiteral("銀行"), QStringLiteral("11:30"));
+    QFile hostile(dir_.filePath(QStringLiteral("hostile.txt")));
+    QVERIFY(hostile.open(QIODevice::WriteOnly));
+    hostile.write(HostileBytes);
+    hostile.close();
+
+    live_ = std::make_unique<BoardLive>(dir_.path(), IntervalMs);
+    live_->SetChangeHints(false);
+    live_->PollNow();
+    WebServer::Limits limits;
+    limits.idleSeconds = IdleSeconds;
+    web_ = std::make_unique<BoardWeb>(live_.get(), WebHub::Limits{}, limits);
+    QString error;
+    QVERIFY2(web_->Start(QStringLiteral("127.0.0.1:0"), &error), qPrintable(error));
+    port_ = web_->Port();
+    QVERIFY(port_ != 0);
+    QCOMPARE(web_->Url(), QStringLiteral("http://127.0.0.1:%1/").arg(port_));
+}
+
+void TestWebServer::cleanupTestCase()
+{
+    web_.reset();
+    live_.reset();
+}
+
+void TestWebServer::Healthy()
+{
+    QElapsedTimer timer;
+    timer.start();
+    const Response r = Parse(Exchange(port_, Get("/board.json"), 3000));
+    QCOMPARE(r.status, 200);
+    QVERIFY2(timer.elapsed() < 2000, "the server was slow to answer");
+    QVERIFY(r.body.contains("山田"));
+}
+
+void TestWebServer::answers_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("type");
+    QTest::newRow("page") << Get("/") << 200 << QByteArray("text/html; charset=utf-8");
+    QTest::newRow("page with a query") << Get("/?view=reception") << 200 << QByteArray("text/html; charset=utf-8");
+    QTest::newRow("json") << Get("/board.json") << 200 << QByteArray("application/json; charset=utf-8");
+    QTest::newRow("other path") << Get("/favicon.ico") << 404 << QByteArray("text/plain; charset=utf-8");
+    QTest::newRow("a status file") << Get("/%E5%B1%B1%E7%94%B0.txt") << 404 << QByteArray("text/plain; charset=utf-8");
+    QTest::newRow("POST") << QByteArray("POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello")
+                          << 405 << QByteArray("text/plain; charset=utf-8");
+    QTest::newRow("PUT") << Get("/board.json", "PUT") << 405 << QByteArray("text/plain; charset=utf-8");
+    QTest::newRow("DELETE") << Get("/", "DELETE") << 405 << QByteArray("text/plain; charset=utf-8");
+    QTest::newRow("HTTP/1.0") << QByteArray("GET /board.json HTTP/1.0\r\n\r\n") << 200
+                              << QByteArray("application/json; charset=utf-8");
+    // A page elsewhere whose name was pointed at 127.0.0.1 (DNS rebinding).
+    QTest::newRow("rebound host") << QByteArray("GET /board.json HTTP/1.1\r\nHost: evil.example:8080\r\nConnection: close\r\n\r\n")
+                                  << 421 << QByteArray("text/plain; charset=utf-8");
+    QTest::newRow("rebound host, events") << QByteArray("GET /events HTTP/1.1\r\nHost: evil.example\r\nConnection: close\r\n\r\n")
+                                          << 421 << QByteArray("text/plain; charset=utf-8");
+    QTest::newRow("localhost") << QByteArray("GET /board.json HTTP/1.1\r\nHost: localhost:1\r\nConnection: close\r\n\r\n")
+                               << 200 << QByteArray("application/json; charset=utf-8");
+}
+
+void TestWebServer::answers()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(int, status);
+    QFETCH(QByteArray, type);
+    const Response r = Parse(Exchange(port_, request));
+    QCOMPARE(r.status, status);
+    QCOMPARE(r.header("Content-Type"), type);
+    QCOMPARE(r.header("X-Content-Type-Options"), QByteArray("nosniff"));
+    QCOMPARE(r.header("Cache-Control"), QByteArray("no-store"));
+    const QByteArray policy = r.header("Content-Security-Policy");
+    QVERIFY(policy.startsWith("default-src 'none'"));
+    QVERIFY(!policy.contains("unsafe"));
+    if (status == 405)
+        QCOMPARE(r.header("Allow"), QByteArray("GET, HEAD"));
+    if (type.startsWith("text/html")) {
+        // The policy's nonce is the one the page's script carries.
+        const QByteArray nonce = policy.mid(policy.indexOf("'nonce-") + 7).split('\'').value(0);
+        QVERIFY(!nonce.isEmpty());
+        QVERIFY(r.body.contains("<script nonce=\"" + nonce + "\">"));
+        QVERIFY(r.body.contains("<td class=\"name\">山田</td>"));
+    }
+    if (type.startsWith("application/json")) {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(r.body, &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(doc.object()[QStringLiteral("rows")].toArray().size(), 3);
+    }
+}
+
+void TestWebServer::head()
+{
+    for (const QByteArray path : {"/", "/board.json", "/events"}) {
+        const Response r = Parse(Exchange(port_, Get(path, "HEAD"), 3000));
+        QCOMPARE(r.status, 200);
+        QVERIFY2(r.body.isEmpty(), path.constData());
+        QCOMPARE(r.header("X-Content-Type-Options"), QByteArray("nosniff"));
+    }
+    QCOMPARE(web_->Hub()->OpenStreams(), 0);
+}
+
+// A browser's next request may ride on the same connection.
+void TestWebServer::keepAlive()
+{
+    QTcpSocket socket;
+    QVERIFY(Connect(socket, port_));
+    for (int i = 0; i < 3; ++i) {
+        socket.write("GET /board.json HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QByteArray got;
+        QElapsedTimer timer;
+        timer.start();
+        qsizetype end = -1, length = -1;
+        while (timer.elapsed() < 3000) {
+            socket.waitForReadyRead(50);
+            got += socket.readAll();
+            if (end < 0 && (end = got.indexOf("\r\n\r\n")) >= 0)
+                length = Parse(got).header("Content-Length").toLongLong();
+            if (end >= 0 && got.size() >= end + 4 + length)
+                break;
+        }
+        const Response r = Parse(got);
+        QCOMPARE(r.status, 200);
+        QVERIFY(length > 0);
+        QCOMPARE(r.body.size(), length);
+        QVERIFY(r.header("Connection").compare("close", Qt::CaseInsensitive) != 0);
+        QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
+    }
+}
+
+void TestWebServer::hostileRequests_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("low");  // the answer's status, from low to high
+    QTest::addColumn<int>("high");  // 0: the library may close at once instead
+    const QByteArray crlf = "\r\n";
+    QTest::newRow("traversal") << Get("/../../etc/passwd") << 404 << 404;
+    QTest::newRow("traversal under a route") << Get("/events/../board.json") << 404 << 404;
+    QTest::newRow("encoded traversal") << Get("/%2e%2e/%2e%2e/etc/passwd") << 404 << 404;
+    QTest::newRow("encoded slash") << Get("/..%2f..%2fetc%2fpasswd") << 404 << 404;
+    QTest::newRow("double-encoded") << Get("/%252e%252e%252fetc%252fpasswd") << 404 << 404;
+    QTest::newRow("overlong UTF-8 dot") << Get("/%c0%ae%c0%ae/etc/passwd") << 404 << 404;
+    QTest::newRow("backslashes") << Get("/..\\..\\etc\\passwd") << 400 << 404;
+    QTest::newRow("encoded NUL") << Get("/%00") << 404 << 404;
+    QTest::newRow("absolute URL") << Get("http://127.0.0.1/../etc/passwd") << 400 << 404;
+    QTest::newRow("1 MB header") << "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Big: " + QByteArray(1 << 20, 'a') + crlf + crlf << 431 << 431;
+    QByteArray many = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    for (int i = 0; i < 10000; ++i)
+        many += "X-" + QByteArray::number(i) + ": y\r\n";
+    QTest::newRow("10,000 headers") << many + crlf << 431 << 431;
+    QByteArray some = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    for (int i = 0; i < 100; ++i)
+        some += "X-" + QByteArray::number(i) + ": y\r\n";
+    QTest::newRow("100 small headers") << some + crlf << 431 << 431;
+    QTest::newRow("request line without end") << "GET /" + QByteArray(1 << 20, 'a') << 414 << 414;
+    QTest::newRow("garbage") << QByteArray("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\r\n\r\n", 15) << 400 << 0;
+    QTest::newRow("huge body on GET") << "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100000000\r\n\r\n" + QByteArray(100000, 'b')
+                                      << 200 << 200;
+}
+
+void TestWebServer::hostileRequests()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(int, low);
+    QFETCH(int, high);
+    QElapsedTimer timer;
+    timer.start();
+    const Response r = Parse(Exchange(port_, request, (IdleSeconds + 3) * 1000));
+    if (high == 0 && !r.answered()) {
+        // Not HTTP at all: closed, not held open.
+        QVERIFY(timer.elapsed() < 1000);
+        Healthy();
+        return;
+    }
+    QVERIFY2(r.answered(), "no answer");
+    QVERIFY2(r.status >= low && r.status <= (high ? high : 499), qPrintable(QString::number(r.status)));
+    Healthy();
+}
+
+// A request line that stops coming takes a connection only until the
+// idle time is up.
+void TestWebServer::stalledRequestLineClosed()
+{
+    QTcpSocket socket;
+    QVERIFY(Connect(socket, port_));
+    socket.write("GET /aaaa");
+    socket.waitForBytesWritten(1000);
+    Healthy();
+    QElapsedTimer timer;
+    timer.start();
+    while (socket.state() == QAbstractSocket::ConnectedState && timer.elapsed() < (IdleSeconds + 5) * 1000)
+        socket.waitForReadyRead(100);
+    QCOMPARE(socket.state(), QAbstractSocket::UnconnectedState);
+    qInfo("closed after %lld ms (idle time %u s)", timer.elapsed(), IdleSeconds);
+    Healthy();
+}
+
+void TestWebServer::hostileFileShowsAsText()
+{
+    const QString text = DecodeCp932(HostileBytes);
+    QVERIFY(text.contains(QChar(0xFFFD)));
+    const Response json = Parse(Exchange(port_, Get("/board.json")));
+    QCOMPARE(json.status, 200);
+    QVERIFY(!json.body.contains("<script"));
+    QVERIFY(!json.body.contains('\x01'));
+    const QJsonArray rows = QJsonDocument::fromJson(json.body).object()[QStringLiteral("rows")].toArray();
+    bool found = false;
+    for (const QJsonValue &row : rows) {
+        if (row[QStringLiteral("name")].toString() != QLatin1String("hostile"))
+            continue;
+        found = true;
+        QCOMPARE(row[QStringLiteral("state")].toString(), QStringLiteral("unknown"));
+        QVERIFY(text.startsWith(row[QStringLiteral("destination")].toString()));
+        QVERIFY(row[QStringLiteral("destination")].toString().contains(QStringLiteral("<script>alert(1)</script>\"</td>")));
+    }
+    QVERIFY(found);
+
+    const Response page = Parse(Exchange(port_, Get("/")));
+    QCOMPARE(page.body.count("<script"), 1);
+    QVERIFY(!page.body.contains("<img"));
+    QVERIFY(page.body.contains("&lt;script&gt;alert(1)&lt;/script&gt;&quot;&lt;/td&gt;&lt;img src=x onerror=alert(2)&gt;^A^[[31m"));
+}
+
+// A change on disk reaches an open stream after the board's next poll:
+// added, changed and removed rows.
+void TestWebServer::changesReachStreams()
+{
+    QTcpSocket socket;
+    QVERIFY(Connect(socket, port_));
+    socket.write(Get("/events"));
+    QByteArray got;
+    QVERIFY(ReadUntil(socket, got, "event: snapshot", 3000));
+    QVERIFY(got.startsWith("HTTP/1.1 200"));
+    QVERIFY(got.contains("text/event-stream"));
+    QVERIFY(got.contains("retry: 3000"));
+    QVERIFY(ReadUntil(socket, got, "]}\n\n", 3000));
+
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        QByteArray expect;
+    };
+    const std::vector<Step> steps{
+        {"changed", [this] { Write(dir_.path(), QStringLiteral("山田"), QStringLiteral("第二会議室"), QStringLiteral("16:00")); },
+         "第二会議室"},
+        {"added", [this] { Write(dir_.path(), QStringLiteral("鈴木"), QStringLiteral("郵便局"), QStringLiteral("12:00")); },
+         "\"name\":\"鈴木\""},
+        {"removed", [this] { QFile::remove(dir_.filePath(QStringLiteral("鈴木.txt"))); },
+         "\"removed\":[\"" + QByteArray("鈴木.txt").toHex() + "\"]"},
+    };
+    for (const Step &step : steps) {
+        got.clear();
+        step.act();
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY2(ReadUntil(socket, got, step.expect, IntervalMs + 1000), step.what);
+        qInfo("%s: on the stream after %lld ms (poll every %d ms)", step.what, timer.elapsed(), IntervalMs);
+    }
+}
+
+// 500 at once: 200 streams, the rest told to come back, every one
+// answered; a change then reaches all 200.
+void TestWebServer::fiveHundredStreams()
+{
+    constexpr int Clients = 500;
+    // Streams of earlier tests go at the next poll's write.
+    QTRY_COMPARE(web_->Hub()->OpenStreams(), 0);
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    for (int i = 0; i < Clients; ++i) {
+        auto s = std::make_unique<QTcpSocket>();
+        s->connectToHost(QHostAddress::LocalHost, port_);
+        sockets.push_back(std::move(s));
+    }
+    std::vector<QByteArray> got(Clients);
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<bool> sent(Clients, false);
+    auto pump = [&] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        for (int i = 0; i < Clients; ++i) {
+            if (!sent[i] && sockets[i]->state() == QAbstractSocket::ConnectedState) {
+                sockets[i]->write(Get("/events"));
+                sent[i] = true;
+            }
+            got[i] += sockets[i]->readAll();
+        }
+    };
+    auto count = [&](const QByteArray &text) {
+        return int(std::count_if(got.begin(), got.end(), [&](const QByteArray &g) { return g.contains(text); }));
+    };
+    while (timer.elapsed() < 20000 && count("HTTP/1.1 ") < Clients)
+        pump();
+    const int streams = count("HTTP/1.1 200");
+    const int refused = count("HTTP/1.1 503");
+    qInfo("%d streams, %d told to retry, in %lld ms", streams, refused, timer.elapsed());
+    QCOMPARE(streams + refused, Clients);
+    QCOMPARE(streams, 200);
+    QCOMPARE(web_->Hub()->OpenStreams(), 200);
+    Healthy();
+
+    while (timer.elapsed() < 30000 && count("]}\n\n") < streams)
+        pump();
+    for (QByteArray &g : got)
+        g.clear();
+    Write(dir_.path(), QStringLiteral("佐藤"), QStringLiteral("取引先"), QStringLiteral("17:00"));
+    QElapsedTimer change;
+    change.start();
+    while (change.elapsed() < IntervalMs + 3000 && count("取引先") < streams)
+        pump();
+    QCOMPARE(count("取引先"), streams);
+    qInfo("the change on all %d streams after %lld ms", streams, change.elapsed());
+    sockets.clear();
+    // Closed streams are found at the next write at the latest.
+    QElapsedTimer gone;
+    gone.start();
+    while (gone.elapsed() < 5000 && web_->Hub()->OpenStreams() > 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qSleep(20);
+    }
+    QCOMPARE(web_->Hub()->OpenStreams(), 0);
+}
+
+// One client opens a stream and never reads. Large events fill its
+// socket; the board publishes without waiting, others are served, and the
+// silent stream is closed once its events are gone from the log or the
+// idle time is up. A reader that falls behind
+// the log starts again, as a browser does, and sees the next change.
+void TestWebServer::clientThatReadsNothing()
+{
+    QTRY_COMPARE(web_->Hub()->OpenStreams(), 0);
+    QTcpSocket silent;
+    silent.setReadBufferSize(1);
+    silent.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+    QVERIFY(Connect(silent, port_));
+    silent.write(Get("/events"));
+    silent.waitForBytesWritten(1000);
+    QTRY_COMPARE(web_->Hub()->OpenStreams(), 1);
+
+    const QByteArray big = "event: filler\ndata: " + QByteArray(1 << 20, 'x') + "\n\n";
+    qint64 slowest = 0;
+    for (int i = 0; i < 100; ++i) {
+        QElapsedTimer t;
+        t.start();
+        web_->Hub()->PublishEvent(big);
+        slowest = std::max(slowest, t.elapsed());
+    }
+    qInfo("slowest publish of 1 MB beside the silent client: %lld ms", slowest);
+    QVERIFY(slowest < 100);
+    Healthy();
+
+    QTcpSocket reader;
+    QVERIFY(Connect(reader, port_));
+    reader.write(Get("/events"));
+    QByteArray got;
+    QVERIFY2(ReadUntil(reader, got, "]}\n\n", 3000), got.left(300).constData());
+    got.clear();
+    Write(dir_.path(), QStringLiteral("山田"), QStringLiteral("応接室"), QStringLiteral("18:00"));
+    QVERIFY(ReadUntil(reader, got, "応接室", IntervalMs + 3000));
+
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < (IdleSeconds + 10) * 1000 && web_->Hub()->OpenStreams() > 1) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        reader.waitForReadyRead(20);
+        reader.readAll();
+    }
+    QCOMPARE(web_->Hub()->OpenStreams(), 1);
+    qInfo("silent stream closed %lld ms after the new reader's change (idle time %u s)", timer.elapsed(), IdleSeconds);
+    Healthy();
+}
+
+void TestWebServer::refusesTakenPort()
+{
+    BoardWeb second(live_.get());
+    QString error;
+    QVERIFY(!second.Start(QStringLiteral("127.0.0.1:%1").arg(port_), &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!second.Start(QStringLiteral("localhost:80"), &error));
+    Healthy();
+}
+
+// What the page is handed after each poll: the board's rows in the order
+// of 名前, only what changed, through removals and additions in one poll.
+void TestWebServer::publisherFollowsTheBoard()
+{
+    QTemporaryDir dir;
+    BoardLive live(dir.path(), 3600 * 1000);
+    live.SetChangeHints(false);
+    WebHub hub;
+    WebPublisher publisher(&live, &hub);
+    const auto names = [&hub] {
+        QStringList out;
+        for (const WebRow &row : hub.Snapshot()->Rows())
+            out << row.name;
+        return out;
+    };
+    const auto sorted = [](QStringList list) {
+        QCollator collator;
+        collator.setNumericMode(true);
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::sort(list.begin(), list.end(), collator);
+        return list;
+    };
+    for (const char *name : {"b10", "a", "b9", "c", "d"})
+        Write(dir.path(), QString::fromLatin1(name), QStringLiteral("会議室"), QStringLiteral("15:00"));
+    live.PollNow();
+    QCOMPARE(publisher.LastUpserts(), 5);
+    QCOMPARE(names(), sorted({"d", "c", "b10", "b9", "a"}));
+
+    live.PollNow();
+    QCOMPARE(publisher.LastUpserts(), 0);
+    QCOMPARE(publisher.LastRemovals(), 0);
+
+    // In one poll: two go, two come, one changes (after the gone ones).
+    QFile::remove(dir.filePath(QStringLiteral("a.txt")));
+    QFile::remove(dir.filePath(QStringLiteral("b9.txt")));
+    Write(dir.path(), QStringLiteral("aa"), QStringLiteral("銀行"), QStringLiteral("10:00"));
+    Write(dir.path(), QStringLiteral("e"), QStringLiteral("銀行"), QStringLiteral("10:00"));
+    Write(dir.path(), QStringLiteral("d"), QStringLiteral("郵便局"), QStringLiteral("11:00"));
+    live.PollNow();
+    QCOMPARE(publisher.LastRemovals(), 2);
+    QCOMPARE(publisher.LastUpserts(), 3);
+    QCOMPARE(names(), sorted({"aa", "b10", "c", "d", "e"}));
+    const BoardModel &model = *live.Model();
+    for (const WebRow &row : hub.Snapshot()->Rows()) {
+        const int r = model.RowOf(QByteArray::fromHex(row.id));
+        QVERIFY(r >= 0);
+        QCOMPARE(row, WebRowOf(model, r));
+    }
+
+    // A later change finds its row where the removals left it.
+    Write(dir.path(), QStringLiteral("e"), QStringLiteral("食堂"), QStringLiteral("12:00"));
+    live.PollNow();
+    QCOMPARE(publisher.LastUpserts(), 1);
+    QCOMPARE(hub.Snapshot()->Rows().back().destination, QStringLiteral("食堂"));
+    QCOMPARE(hub.Snapshot()->Rows().back().name, QStringLiteral("e"));
+}
+
+// A share not mounted yet: the page says so, and fills when it comes.
+void TestWebServer::directoryThatIsNotThere()
+{
+    QTemporaryDir parent;
+    const QString dir = parent.filePath(QStringLiteral("share"));
+    BoardLive live(dir, 3600 * 1000);
+    live.SetChangeHints(false);
+    live.PollNow();
+    WebHub hub;
+    WebPublisher publisher(&live, &hub);
+    QVERIFY(!hub.Snapshot()->Ok());
+    QVERIFY(hub.Snapshot()->Json().contains("\"ok\":false"));
+    QVERIFY(!hub.Snapshot()->Poll().isEmpty());
+    QVERIFY(QDir().mkdir(dir));
+    Write(dir, QStringLiteral("山田"), QStringLiteral("会議室"), QStringLiteral("15:00"));
+    live.PollNow();
+    QVERIFY(hub.Snapshot()->Ok());
+    QCOMPARE(hub.Snapshot()->Rows().size(), size_t(1));
+}
+
+QTEST_GUILESS_MAIN(TestWebServer)
+#include "tst_webserver.moc"

@@ -1,0 +1,437 @@
+// The web page's plain parts: escaping, JSON, the request rules, --serve,
+// the page builder and the hub that feeds event streams.
+#include "board/boardoptions.h"
+#include "board/web/boardweb.h"
+#include "board/web/serveaddress.h"
+#include "board/web/webhub.h"
+#include "board/web/webjson.h"
+#include "board/web/webpage.h"
+#include "board/web/webrequest.h"
+#include "board/web/webtext.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QtTest>
+
+namespace {
+// Every text a hostile status file can bring.
+const QString Hostile = QStringLiteral("<script>alert(1)</script> \" ' </td></tr> & \x01\x1b\x7f \u2028 \uFFFD");
+
+WebRow RowWith(const QString &text)
+{
+    WebRow row;
+    row.id = QByteArray("x.txt").toHex();
+    row.name = text;
+    row.state = StatusState::Unknown;
+    row.stateText = QStringLiteral("不明");
+    row.destination = text;
+    row.back = text;
+    row.phone = text;
+    row.updated = text;
+    return row;
+}
+} // namespace
+
+class TestWebText : public QObject {
+    Q_OBJECT
+
+private slots:
+    void html_data();
+    void html();
+    void htmlNeverLeavesMarkup();
+    void json_data();
+    void json();
+    void jsonRowsParseBack();
+    void lineSafeEvents();
+    void serveAddress_data();
+    void serveAddress();
+    void options();
+    void requests_data();
+    void requests();
+    void hosts_data();
+    void hosts();
+    void templateOnePass();
+    void page();
+    void hubStreams();
+    void hubSlowStreamEnds();
+};
+
+void TestWebText::html_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("html");
+    QTest::newRow("plain") << QStringLiteral("会議室") << QByteArray("会議室");
+    QTest::newRow("script") << QStringLiteral("<script>") << QByteArray("&lt;script&gt;");
+    QTest::newRow("quotes") << QStringLiteral("\"'") << QByteArray("&quot;&#39;");
+    QTest::newRow("amp first") << QStringLiteral("&lt;") << QByteArray("&amp;lt;");
+    QTest::newRow("cell end") << QStringLiteral("</td>") << QByteArray("&lt;/td&gt;");
+    QTest::newRow("controls") << QStringLiteral("a\x01\tb\r\n\x7f") << QByteArray("a^A^Ib^M^J^?");
+    QTest::newRow("ESC, unit separator") << QStringLiteral("\x1b[31m\x1f") << QByteArray("^[[31m^_");
+    QTest::newRow("NUL") << QString(QChar(0)) << QByteArray("^@");
+    QTest::newRow("lone surrogate") << QString(QChar(0xD800)) << QByteArray("\uFFFD");
+    QTest::newRow("pair") << QStringLiteral("\U0001F600") << QByteArray("\U0001F600");
+}
+
+void TestWebText::html()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, html);
+    QCOMPARE(HtmlText(text), html);
+}
+
+void TestWebText::htmlNeverLeavesMarkup()
+{
+    QCOMPARE(VisibleText(QStringLiteral("a\x01\x7f\x1b")), QStringLiteral("a^A^?^["));
+    const QByteArray html = HtmlText(Hostile);
+    for (const char c : {'<', '>', '"', '\''})
+        QVERIFY2(!html.contains(c), html.constData());
+    for (const char c : html)
+        QVERIFY(uchar(c) >= 0x20);
+}
+
+void TestWebText::json_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("json");
+    QTest::newRow("plain") << QStringLiteral("山田") << QByteArray("\"山田\"");
+    QTest::newRow("quote, backslash") << QStringLiteral("\"\\") << QByteArray(R"("\"\\")");
+    QTest::newRow("line ends") << QStringLiteral("a\r\nb\t") << QByteArray(R"("a\r\nb\t")");
+    QTest::newRow("controls") << QStringLiteral("\x01\x1f\x7f") << QByteArray(R"("\u0001\u001f\u007f")");
+    QTest::newRow("NUL") << QString(QChar(0)) << QByteArray(R"("\u0000")");
+    QTest::newRow("script end") << QStringLiteral("</script>&") << QByteArray(R"("\u003c/script\u003e\u0026")");
+    QTest::newRow("line separators") << QStringLiteral("\u2028\u2029") << QByteArray(R"("\u2028\u2029")");
+    QTest::newRow("lone surrogate") << QString(QChar(0xDC00)) << QByteArray("\"\uFFFD\"");
+}
+
+void TestWebText::json()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, json);
+    QCOMPARE(JsonString(text), json);
+}
+
+// What the page's script receives is what the file said, every character.
+void TestWebText::jsonRowsParseBack()
+{
+    const QString text = Hostile + QString(QChar(0)) + QStringLiteral("\r\n");
+    std::vector<WebRow> rows{RowWith(text)};
+    rows[0].overdue = true;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(BoardJson(rows, QStringLiteral("2026/12/20 9:00:00"), true), &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    const QJsonObject row = doc.object()[QStringLiteral("rows")].toArray()[0].toObject();
+    for (const char *key : {"name", "destination", "back", "phone", "updated"})
+        QCOMPARE(row[QLatin1String(key)].toString(), text);
+    QCOMPARE(row[QStringLiteral("state")].toString(), QStringLiteral("unknown"));
+    QCOMPARE(row[QStringLiteral("overdue")].toBool(), true);
+    QCOMPARE(row[QStringLiteral("stale")].toBool(), false);
+    QCOMPARE(doc.object()[QStringLiteral("columns")].toArray().size(), 6);
+
+    const QJsonDocument update = QJsonDocument::fromJson(UpdateJson(rows, {"6162"}, QString(), false), &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(update.object()[QStringLiteral("removed")].toArray()[0].toString(), QStringLiteral("6162"));
+    QCOMPARE(update.object()[QStringLiteral("ok")].toBool(), false);
+}
+
+// A line end inside data would split the event; JSON has none.
+void TestWebText::lineSafeEvents()
+{
+    const QByteArray event = EventBytes("update", UpdateJson({RowWith(Hostile + QStringLiteral("\r\n\n"))}, {}, QString(), true));
+    QVERIFY(event.startsWith("event: update\ndata: {"));
+    QVERIFY(event.endsWith("}\n\n"));
+    QCOMPARE(event.count('\n'), 3);
+    QVERIFY(!event.contains('\r'));
+}
+
+void TestWebText::serveAddress_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("address"); // empty: refused
+    QTest::addColumn<int>("port");
+    QTest::newRow("port alone is loopback") << "8080" << "127.0.0.1" << 8080;
+    QTest::newRow("any free port") << "0" << "127.0.0.1" << 0;
+    QTest::newRow("all IPv4") << "0.0.0.0:80" << "0.0.0.0" << 80;
+    QTest::newRow("office address") << "192.168.1.20:8080" << "192.168.1.20" << 8080;
+    QTest::newRow("IPv6 loopback") << "[::1]:8080" << "::1" << 8080;
+    QTest::newRow("all IPv6") << "[::]:8080" << "::" << 8080;
+    QTest::newRow("port too large") << "65536" << "" << 0;
+    QTest::newRow("no port") << "127.0.0.1:" << "" << 0;
+    QTest::newRow("empty address") << ":8080" << "" << 0;
+    QTest::newRow("signed port") << "+80" << "" << 0;
+    QTest::newRow("host name") << "localhost:8080" << "" << 0;
+    QTest::newRow("IPv6 without brackets") << "::1:8080" << "" << 0;
+    QTest::newRow("IPv4 in brackets") << "[127.0.0.1]:80" << "" << 0;
+    QTest::newRow("unclosed bracket") << "[::1:80" << "" << 0;
+    QTest::newRow("words") << "web" << "" << 0;
+}
+
+void TestWebText::serveAddress()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, address);
+    QFETCH(int, port);
+    const ServeAddress parsed = ParseServeAddress(text);
+    if (address.isEmpty()) {
+        QVERIFY2(!parsed.error.isEmpty(), qPrintable(text));
+        return;
+    }
+    QVERIFY2(parsed.error.isEmpty(), qPrintable(parsed.error));
+    QCOMPARE(parsed.address, QHostAddress(address));
+    QCOMPARE(int(parsed.port), port);
+}
+
+// --serve and --no-window beside the board's other options; --no-window
+// is seen before any application object exists.
+void TestWebText::options()
+{
+    const auto parse = [](QStringList arguments) {
+        return ParseBoardOptions(QStringList{QStringLiteral("PelmoriaBoard")} + arguments);
+    };
+    BoardOptions o = parse({});
+    QVERIFY(o.serve.isEmpty());
+    QVERIFY(!o.noWindow);
+    o = parse({QStringLiteral("--serve"), QStringLiteral("8080"), QStringLiteral("--reception")});
+    QVERIFY(o.error.isEmpty());
+    QCOMPARE(o.serve, QStringLiteral("8080"));
+    QVERIFY(o.reception);
+    o = parse({QStringLiteral("--no-window"), QStringLiteral("--serve=0.0.0.0:80"), QStringLiteral("--share"), QStringLiteral("/s")});
+    QVERIFY(o.error.isEmpty());
+    QVERIFY(o.noWindow);
+    QCOMPARE(o.serve, QStringLiteral("0.0.0.0:80"));
+    QCOMPARE(o.share, QStringLiteral("/s"));
+    QVERIFY(!parse({QStringLiteral("--serve")}).error.isEmpty());
+
+    char program[] = "PelmoriaBoard", serve[] = "--serve", port[] = "0", noWindow[] = "--no-window", other[] = "--no-windows";
+    char *with[] = {program, serve, port, noWindow, nullptr};
+    char *without[] = {program, serve, port, other, nullptr};
+    QVERIFY(WantsNoWindow(4, with));
+    QVERIFY(!WantsNoWindow(4, without));
+    QVERIFY(!WantsNoWindow(1, with));
+}
+
+void TestWebText::requests_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<int>("headers");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("route");
+    const int page = int(WebRoute::Page), events = int(WebRoute::Events), json = int(WebRoute::Json),
+              refused = int(WebRoute::Refused);
+    QTest::newRow("page") << QByteArray("GET") << QByteArray("/") << 3 << 200 << page;
+    QTest::newRow("page HEAD") << QByteArray("HEAD") << QByteArray("/") << 3 << 200 << page;
+    QTest::newRow("events") << QByteArray("GET") << QByteArray("/events") << 3 << 200 << events;
+    QTest::newRow("json") << QByteArray("GET") << QByteArray("/board.json") << 3 << 200 << json;
+    QTest::newRow("POST") << QByteArray("POST") << QByteArray("/") << 3 << 405 << refused;
+    QTest::newRow("PUT json") << QByteArray("PUT") << QByteArray("/board.json") << 3 << 405 << refused;
+    QTest::newRow("DELETE") << QByteArray("DELETE") << QByteArray("/x") << 3 << 405 << refused;
+    QTest::newRow("OPTIONS") << QByteArray("OPTIONS") << QByteArray("*") << 3 << 405 << refused;
+    QTest::newRow("lower-case get") << QByteArray("get") << QByteArray("/") << 3 << 405 << refused;
+    QTest::newRow("traversal") << QByteArray("GET") << QByteArray("/../etc/passwd") << 3 << 404 << refused;
+    QTest::newRow("encoded traversal") << QByteArray("GET") << QByteArray("/%2e%2e/%2e%2e/etc/passwd") << 3 << 404 << refused;
+    QTest::newRow("encoded slash") << QByteArray("GET") << QByteArray("/..%2fboard.json") << 3 << 404 << refused;
+    QTest::newRow("encoded json name") << QByteArray("GET") << QByteArray("/board%2ejson") << 3 << 404 << refused;
+    QTest::newRow("encoded NUL") << QByteArray("GET") << QByteArray("/%00") << 3 << 404 << refused;
+    QTest::newRow("a status file") << QByteArray("GET") << QByteArray("/山田.txt") << 3 << 404 << refused;
+    QTest::newRow("double slash") << QByteArray("GET") << QByteArray("//") << 3 << 404 << refused;
+    QTest::newRow("trailing slash") << QByteArray("GET") << QByteArray("/events/") << 3 << 404 << refused;
+    QTest::newRow("index") << QByteArray("GET") << QByteArray("/index.html") << 3 << 404 << refused;
+    QTest::newRow("headers at the bound") << QByteArray("GET") << QByteArray("/") << WebMaxHeaders << 200 << page;
+    QTest::newRow("too many headers") << QByteArray("GET") << QByteArray("/") << WebMaxHeaders + 1 << 431 << refused;
+}
+
+void TestWebText::requests()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, path);
+    QFETCH(int, headers);
+    QFETCH(int, status);
+    QFETCH(int, route);
+    const WebDecision d = DecideRequest(method, path, headers);
+    QCOMPARE(d.status, status);
+    QCOMPARE(int(d.route), route);
+}
+
+void TestWebText::hosts_data()
+{
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<bool>("loopback");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("loopback address") << QByteArray("127.0.0.1:8080") << true << true;
+    QTest::newRow("no port") << QByteArray("127.0.0.1") << true << true;
+    QTest::newRow("localhost") << QByteArray("LocalHost:8080") << true << true;
+    QTest::newRow("IPv6 loopback") << QByteArray("[::1]:8080") << true << true;
+    QTest::newRow("none sent") << QByteArray() << true << true;
+    QTest::newRow("rebound name") << QByteArray("evil.example:8080") << true << false;
+    QTest::newRow("name ending like it") << QByteArray("127.0.0.1.evil.example") << true << false;
+    QTest::newRow("localhost suffix") << QByteArray("localhost.evil.example:8080") << true << false;
+    QTest::newRow("bracket junk") << QByteArray("[::1]x") << true << false;
+    QTest::newRow("unclosed bracket") << QByteArray("[::1:80") << true << false;
+    QTest::newRow("office name, office address") << QByteArray("reception-pc:8080") << false << true;
+}
+
+void TestWebText::hosts()
+{
+    QFETCH(QByteArray, host);
+    QFETCH(bool, loopback);
+    QFETCH(bool, allowed);
+    QCOMPARE(HostAllowed(host, loopback), allowed);
+}
+
+void TestWebText::templateOnePass()
+{
+    const QHash<QByteArray, QByteArray> values{{"A", "@B@"}, {"B", "b"}};
+    QCOMPARE(ExpandTemplate("x@A@y@B@", values), QByteArray("x@B@yb"));
+    QCOMPARE(ExpandTemplate("@media{} @B@", values), QByteArray("@media{} b"));
+    QCOMPARE(ExpandTemplate("a@b", values), QByteArray("a@b"));
+    QCOMPARE(ExpandTemplate("@C@ @B@ @", values), QByteArray("@C@ b @"));
+}
+
+void TestWebText::page()
+{
+    WebRow hostile = RowWith(Hostile + QStringLiteral("@ROWS@ @NONCE@"));
+    hostile.stale = true;
+    WebRow away;
+    away.id = "31";
+    away.name = QStringLiteral("山田");
+    away.state = StatusState::Away;
+    away.stateText = QStringLiteral("外出");
+    away.back = QStringLiteral("10:00（超過）");
+    away.overdue = true;
+    const WebSnapshot snapshot({hostile, away}, QStringLiteral("2026/12/20 10:00:00"), true);
+    const QByteArray nonce = NewNonce();
+    QCOMPARE(nonce.size(), 24);
+    QVERIFY(nonce != NewNonce());
+    const QByteArray page = BuildBoardPage(snapshot, nonce);
+
+    // The only style and script are the page's own, and they carry the nonce.
+    QCOMPARE(page.count("<script"), 1);
+    QCOMPARE(page.count("<style"), 1);
+    QVERIFY(page.contains("<script nonce=\"" + nonce + "\">"));
+    QVERIFY(page.contains("<style nonce=\"" + nonce + "\">"));
+    const QByteArray policy = PagePolicy(nonce);
+    QVERIFY(policy.startsWith("default-src 'none'"));
+    QVERIFY(policy.contains("script-src 'nonce-" + nonce + "'"));
+    QVERIFY(!policy.contains("unsafe"));
+    // Nothing from elsewhere.
+    QVERIFY(!page.contains("src="));
+    QVERIFY(!page.contains("href="));
+    QVERIFY(!page.contains("http:"));
+    QVERIFY(!page.contains("https:"));
+    QVERIFY(!page.contains("@import"));
+    QVERIFY(!page.contains(" style="));
+    QVERIFY(page.contains("<meta charset=\"utf-8\">"));
+    QVERIFY(page.contains("<html lang=\"ja\">"));
+    // Every placeholder filled, none filled from a row.
+    QVERIFY(!page.contains("nonce=\"@NONCE@\""));
+    QVERIFY(!page.contains("@STATECSS@"));
+    QVERIFY(page.contains("@ROWS@ @NONCE@"));
+
+    const QByteArray rows = BoardRowsHtml(snapshot.Rows());
+    QVERIFY(page.contains(rows));
+    QCOMPARE(rows.count("<tr"), 2);
+    QCOMPARE(rows.count("<td"), 12);
+    QCOMPARE(rows.count("</td>"), 12);
+    QVERIFY(!rows.contains("<script"));
+    QVERIFY(rows.contains("&lt;script&gt;alert(1)&lt;/script&gt;"));
+    QVERIFY(rows.contains("class=\"stale\""));
+    QVERIFY(rows.contains("class=\"state s-unknown\""));
+    QVERIFY(rows.contains("<td class=\"back overdue\">10:00（超過）</td>"));
+    QVERIFY(rows.contains("<td class=\"state s-away\">外出</td>"));
+    // The state colours are the window's.
+    QVERIFY(page.contains(".s-away{background:#ffe699;color:#3d2e00}"));
+}
+
+void TestWebText::hubStreams()
+{
+    WebHub::Limits limits;
+    limits.maxStreams = 2;
+    WebHub hub(limits);
+    std::vector<void *> woken;
+    hub.SetWake([&woken](void *cookie) { woken.push_back(cookie); });
+    hub.Publish(std::make_shared<WebSnapshot>(std::vector<WebRow>{RowWith(QStringLiteral("a"))}, QStringLiteral("p"), true), {});
+
+    int one = 1, two = 2, three = 3;
+    WebHub::Stream *a = hub.Open(&one);
+    WebHub::Stream *b = hub.Open(&two);
+    QVERIFY(a && b);
+    QVERIFY(!hub.Open(&three));
+
+    // First the snapshot, in pieces as small as the server asks.
+    QByteArray got;
+    char buf[7];
+    void *parked = nullptr;
+    const auto park = [&parked](void *cookie) { parked = cookie; };
+    for (long n; (n = hub.Read(a, buf, sizeof buf, park)) > 0;)
+        got.append(buf, n);
+    QVERIFY(got.startsWith(StreamRetry));
+    QVERIFY(got.contains("event: snapshot\ndata: {"));
+    QVERIFY(got.endsWith("]}\n\n"));
+    QCOMPARE(parked, static_cast<void *>(&one));
+
+    // An event wakes the parked stream only, then reads whole.
+    hub.PublishEvent(QByteArrayLiteral("event: update\ndata: {}\n\n"));
+    QCOMPARE(woken, std::vector<void *>{&one});
+    got.clear();
+    parked = nullptr;
+    for (long n; (n = hub.Read(a, buf, sizeof buf, park)) > 0;)
+        got.append(buf, n);
+    QCOMPARE(got, QByteArray("event: update\ndata: {}\n\n"));
+
+    hub.Close(b);
+    QCOMPARE(hub.OpenStreams(), 1);
+    QVERIFY((b = hub.Open(&three)));
+
+    // Shut down: every stream ends, no stream opens.
+    woken.clear();
+    hub.Shutdown();
+    QCOMPARE(woken, std::vector<void *>{&one});
+    QCOMPARE(hub.Read(a, buf, sizeof buf, park), -1L);
+    QVERIFY(!hub.Open(&two));
+    hub.Close(a);
+    hub.Close(b);
+}
+
+// A client that stopped reading is not kept up with for ever: once the
+// events it has not read are gone from the log, its stream ends.
+void TestWebText::hubSlowStreamEnds()
+{
+    WebHub::Limits limits;
+    limits.maxEvents = 4;
+    WebHub hub(limits);
+    int slow = 0, quick = 0;
+    WebHub::Stream *s = hub.Open(&slow);
+    WebHub::Stream *q = hub.Open(&quick);
+    char buf[64 * 1024];
+    const auto park = [](void *) {};
+    while (hub.Read(q, buf, sizeof buf, park) > 0) {
+    }
+    QVERIFY(hub.Read(s, buf, 1, park) > 0); // started, then stops reading
+    for (int i = 0; i < 10; ++i) {
+        hub.PublishEvent(QByteArray("event: update\ndata: ") + QByteArray::number(i) + "\n\n");
+        QVERIFY(hub.Read(q, buf, sizeof buf, park) > 0); // keeps up
+    }
+    while (hub.Read(s, buf, sizeof buf, park) > 0) {
+    }
+    QCOMPARE(hub.Read(s, buf, sizeof buf, park), -1L);
+    QCOMPARE(hub.Read(q, buf, sizeof buf, park), 0L);
+    hub.Close(s);
+    hub.Close(q);
+
+    // The log is bounded by bytes too.
+    limits.maxEvents = 1000;
+    limits.maxLogBytes = 1000;
+    WebHub small(limits);
+    WebHub::Stream *t = small.Open(&slow);
+    while (small.Read(t, buf, sizeof buf, park) > 0) {
+    }
+    for (int i = 0; i < 20; ++i)
+        small.PublishEvent(QByteArray(100, 'x'));
+    QCOMPARE(small.Read(t, buf, sizeof buf, park), -1L);
+    small.Close(t);
+}
+
+QTEST_GUILESS_MAIN(TestWebText)
+#include "tst_webtext.moc"
