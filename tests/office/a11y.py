@@ -6,6 +6,9 @@
   a11y.py PID TITLE text N    the text of its N-th text box, as it stands
   a11y.py PID TITLE texts     the text of every text box on show, one a line
   a11y.py PID TITLE labels    the name of every label on show, one a line
+  a11y.py PID TITLE enter TEXT puts TEXT into the text box that has the
+                              focus, as an input method hands over what
+                              was composed; exits 1 when none has it
 
 Only what is on show counts (a tab page behind another is left out). The
 program must run with QT_ACCESSIBILITY=1 and QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
@@ -65,6 +68,12 @@ def main():
     elif what == 'texts':
         for node in find(top, 'text', []):
             out.append(text_of(node).replace('\n', '\\n') + '\n')
+    elif what == 'enter':
+        focused = [node for node in find(top, 'text', [])
+                   if node.getState().contains(pyatspi.STATE_FOCUSED)]
+        if not focused:
+            sys.exit(1)
+        focused[0].queryEditableText().setTextContents(sys.argv[4])
     elif what == 'labels':
         for node in find(top, 'label', []):
             out.append(node.name.replace('\n', '\\n') + '\n')

@@ -127,10 +127,16 @@ type_delay=30
 type_into() {  # text [pid title]: replaces the text of the box that has the focus
   # With the window's pid and title it types again until that window shows
   # the text: xdotool can drop a character it types through a remapped key.
-  local _
-  for _ in 1 2 3 4 5; do
+  # A slow program under a window manager can lose every try; the last one
+  # hands the text over whole, as an input method does.
+  local try
+  for try in 1 2 3 4 5; do
     xdotool key ctrl+a
-    xdotool type --delay "$type_delay" "$1"
+    if [ "$try" = 5 ] && [ -n "${2:-}" ]; then
+      a11y "$2" "$3" enter "$1" || true
+    else
+      xdotool type --delay "$type_delay" "$1"
+    fi
     [ -z "${2:-}" ] && return 0
     # xdotool gives its borrowed keys back after typing, and a window
     # manager takes the input while it follows the new key map: a click
