@@ -2,6 +2,14 @@
 
 #include <cerrno>
 
+#ifndef _WIN32
+// POSIX systems report everything through errno.
+QString SystemOwnErrorReason(int)
+{
+    return {};
+}
+#endif
+
 QString FileErrorReason(int error)
 {
     switch (error) {
@@ -16,8 +24,10 @@ QString FileErrorReason(int error)
         return QStringLiteral("ディスクの空き容量が足りません。");
     case EROFS:
         return QStringLiteral("読み取り専用のファイルシステムです。");
+#ifdef EDQUOT
     case EDQUOT:
         return QStringLiteral("ディスクの使用量が割り当て（クォータ）を超えています。");
+#endif
     case EIO:
         return QStringLiteral("入出力エラーが発生しました。");
     case ENAMETOOLONG:
@@ -49,14 +59,18 @@ QString FileErrorReason(int error)
         return QStringLiteral("ファイル名または操作が正しくありません。");
     case EOPNOTSUPP:
         return QStringLiteral("このファイルシステムではできない操作です。");
+#ifdef ESTALE
     case ESTALE:
         return QStringLiteral("共有ファイルへの参照が無効になりました。");
+#endif
     case ENOTCONN:
     case ECONNABORTED:
     case ECONNRESET:
     case ENETDOWN:
     case ENETUNREACH:
+#ifdef EHOSTDOWN
     case EHOSTDOWN:
+#endif
     case EHOSTUNREACH:
         return QStringLiteral("ネットワークの接続が切れています。");
     case ETIMEDOUT:
@@ -64,5 +78,8 @@ QString FileErrorReason(int error)
     default:
         break;
     }
+    const QString own = SystemOwnErrorReason(error);
+    if (!own.isEmpty())
+        return own;
     return QStringLiteral("システムエラーが発生しました（エラー番号 %1）。").arg(error);
 }

@@ -9,3 +9,7 @@ inline constexpr int NotARegularFile = 0x10000;
 // Why a file operation failed, as the system gave it (an errno value, or
 // NotARegularFile), in one Japanese sentence for the person at the desk.
 QString FileErrorReason(int error);
+
+// The reasons of a system's own error codes beyond errno (Windows'), empty
+// where it has none; FileErrorReason asks it before its last resort.
+QString SystemOwnErrorReason(int error);

@@ -1,65 +1,12 @@
 #include "platform/errortext.h"
-
 #include "platform/win32error.h"
 
-#include <cerrno>
 #include <windows.h>
 
-QString FileErrorReason(int error)
+// The table of errno reasons is shared; these are Windows' own codes.
+QString SystemOwnErrorReason(int error)
 {
     switch (error) {
-    case NotARegularFile:
-        return QStringLiteral("通常のファイルではありません（リンクやパイプなど）。");
-    case ENOENT:
-        return QStringLiteral("ファイルまたはディレクトリが見つかりません。");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("アクセスする権限がありません。");
-    case ENOSPC:
-        return QStringLiteral("ディスクの空き容量が足りません。");
-    case EROFS:
-        return QStringLiteral("読み取り専用のファイルシステムです。");
-    case EIO:
-        return QStringLiteral("入出力エラーが発生しました。");
-    case ENAMETOOLONG:
-        return QStringLiteral("ファイル名が長すぎます。");
-    case EISDIR:
-        return QStringLiteral("同じ名前のディレクトリがあります。");
-    case ENOTDIR:
-        return QStringLiteral("パスの途中にディレクトリではないものがあります。");
-    case ELOOP:
-        return QStringLiteral("シンボリックリンクが多すぎるか、循環しています。");
-    case EEXIST:
-        return QStringLiteral("同じ名前のファイルがすでにあります。");
-    case EBUSY:
-    case ETXTBSY:
-        return QStringLiteral("ファイルが使用中です。");
-    case EFBIG:
-        return QStringLiteral("ファイルが大きすぎます。");
-    case EMFILE:
-    case ENFILE:
-        return QStringLiteral("開いているファイルが多すぎます。");
-    case ENOMEM:
-        return QStringLiteral("メモリが足りません。");
-    case EAGAIN:
-        return QStringLiteral("一時的に使用できません。しばらくしてからやり直してください。");
-    case ENXIO:
-    case ENODEV:
-        return QStringLiteral("デバイスがありません。");
-    case EINVAL:
-        return QStringLiteral("ファイル名または操作が正しくありません。");
-    case EOPNOTSUPP:
-        return QStringLiteral("このファイルシステムではできない操作です。");
-    case ENOTCONN:
-    case ECONNABORTED:
-    case ECONNRESET:
-    case ENETDOWN:
-    case ENETUNREACH:
-    case EHOSTUNREACH:
-        return QStringLiteral("ネットワークの接続が切れています。");
-    case ETIMEDOUT:
-        return QStringLiteral("ネットワークの応答がありません（タイムアウト）。");
-    // Windows' own reasons with no errno twin.
     case Win32ErrorBase + ERROR_BAD_DEVICE:
     case Win32ErrorBase + ERROR_NOT_READY:
         return QStringLiteral("デバイスの準備ができていません。");
@@ -77,5 +24,5 @@ QString FileErrorReason(int error)
     }
     if (error >= Win32ErrorBase && error < Win32ErrorBase + 0x10000)
         return QStringLiteral("システムエラーが発生しました（Windows のエラー番号 %1）。").arg(error - Win32ErrorBase);
-    return QStringLiteral("システムエラーが発生しました（エラー番号 %1）。").arg(error);
+    return {};
 }

@@ -1,6 +1,7 @@
 #include "platform/safewrite.h"
 
 #include "platform/errortext.h"
+#include "platform/writefault.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -12,40 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::optional<WriteFault> &TheFault()
-{
-    static std::optional<WriteFault> fault;
-    return fault;
-}
-
-const WriteFault *FaultAt(const QString &path, WriteFault::Step step)
-{
-    const std::optional<WriteFault> &fault = TheFault();
-    if (!fault || fault->step != step)
-        return nullptr;
-    if (!fault->pathPrefix.isEmpty() && !path.startsWith(fault->pathPrefix))
-        return nullptr;
-    return &*fault;
-}
-
-int FaultError(const WriteFault &fault)
-{
-    return fault.error != 0 ? fault.error : EIO;
-}
-
-// The error an injected fault makes at step, or 0 to go on.
-int Injected(const QString &path, WriteFault::Step step)
-{
-    const WriteFault *fault = FaultAt(path, step);
-    if (!fault)
-        return 0;
-    if (fault->atStep) {
-        fault->atStep();
-        return 0;
-    }
-    return FaultError(*fault);
-}
 
 class Descriptor {
 public:
@@ -245,11 +212,6 @@ int RewriteInPlace(int dir, const QByteArray &name, const QString &path, const Q
 }
 
 } // namespace
-
-void SetWriteFault(std::optional<WriteFault> fault)
-{
-    TheFault() = std::move(fault);
-}
 
 int ReplaceFileSafely(const QString &path, const QByteArray &bytes)
 {

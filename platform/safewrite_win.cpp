@@ -1,6 +1,7 @@
 #include "platform/safewrite.h"
 
 #include "platform/errortext.h"
+#include "platform/writefault.h"
 #include "platform/win32error.h"
 #include "platform/winfile.h"
 
@@ -12,39 +13,6 @@
 #include <memory>
 
 namespace {
-
-std::optional<WriteFault> &TheFault()
-{
-    static std::optional<WriteFault> fault;
-    return fault;
-}
-
-const WriteFault *FaultAt(const QString &path, WriteFault::Step step)
-{
-    const std::optional<WriteFault> &fault = TheFault();
-    if (!fault || fault->step != step)
-        return nullptr;
-    if (!fault->pathPrefix.isEmpty() && !path.startsWith(fault->pathPrefix))
-        return nullptr;
-    return &*fault;
-}
-
-int FaultError(const WriteFault &fault)
-{
-    return fault.error != 0 ? fault.error : EIO;
-}
-
-int Injected(const QString &path, WriteFault::Step step)
-{
-    const WriteFault *fault = FaultAt(path, step);
-    if (!fault)
-        return 0;
-    if (fault->atStep) {
-        fault->atStep();
-        return 0;
-    }
-    return FaultError(*fault);
-}
 
 class Handle {
 public:
@@ -225,11 +193,6 @@ bool OwnedByMe(const std::wstring &path)
 }
 
 } // namespace
-
-void SetWriteFault(std::optional<WriteFault> fault)
-{
-    TheFault() = std::move(fault);
-}
 
 int ReplaceFileSafely(const QString &path, const QByteArray &bytes)
 {
