@@ -157,13 +157,23 @@ fail() {
 }
 
 # wait_window TITLE SECONDS [PID]: the id of the first window mapped with
-# that title (of that process, when PID is given).
+# that title (of that process, when PID is given). xdotool's search can end
+# at once with an X error when a window goes while it looks (a program's
+# start maps and unmaps windows of its own), so it is asked again until the
+# time is up.
 wait_window() {
-  if [ -n "${3:-}" ]; then
-    timeout "$2" xdotool search --sync --all --onlyvisible --pid "$3" --name "$1" 2>/dev/null | head -n 1
-  else
-    timeout "$2" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
-  fi
+  local deadline=$((SECONDS + $2)) id left
+  while :; do
+    left=$((deadline - SECONDS))
+    [ "$left" -gt 0 ] || return 0
+    if [ -n "${3:-}" ]; then
+      id=$(timeout "$left" xdotool search --sync --all --onlyvisible --pid "$3" --name "$1" 2>/dev/null | head -n 1) || true
+    else
+      id=$(timeout "$left" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
+    fi
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
 }
 
 # need_window TITLE SECONDS WHAT [PID]: the window's id, or fail with "WHAT
