@@ -18,6 +18,10 @@ TwipsPoint CenteredOrigin(double screenWidth, double screenHeight, double width,
 // manager, for a window without a frame, or when none answers.
 QMargins WindowManagerFrame(QWidget *window);
 
+// The system's part of it: the frame a window not yet shown will get
+// (centerframe.cpp on X11, centerframe_win.cpp on Windows).
+QMargins FrameBeforeShowing(QWidget *window);
+
 // Moves window, by its outer size with the window manager's frame, to the
 // middle of the primary screen. Call it before the window is first shown
 // too: the frame is asked for then.

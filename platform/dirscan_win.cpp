@@ -9,10 +9,7 @@ bool ScanDirectory(const QByteArray &dir, std::vector<DirEntryStat> *out, int *e
 {
     out->clear();
     *error = 0;
-    std::wstring pattern = WidePath(dir);
-    if (!pattern.empty() && pattern.back() != L'\\')
-        pattern += L'\\';
-    pattern += L'*';
+    const std::wstring pattern = ListingPattern(WidePath(dir));
     WIN32_FIND_DATAW found;
     const HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
                                          FIND_FIRST_EX_LARGE_FETCH);

@@ -8,10 +8,7 @@ bool ScanNames(const QString &dir, QList<QByteArray> *files, QStringList *direct
 {
     // The listing gives each entry's attributes with its name: no entry is
     // opened. Names in the bytes the file calls of this system take back.
-    std::wstring pattern = WidePath(dir);
-    if (!pattern.empty() && pattern.back() != L'\\')
-        pattern += L'\\';
-    pattern += L'*';
+    const std::wstring pattern = ListingPattern(WidePath(dir));
     WIN32_FIND_DATAW found;
     const HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
                                          FIND_FIRST_EX_LARGE_FETCH);

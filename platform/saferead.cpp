@@ -1,7 +1,5 @@
 #include "platform/saferead.h"
 
-#include <QFile>
-
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -55,11 +53,6 @@ RegularFileReader::RegularFileReader(const QByteArray &nativePath, Links links)
     fd_ = OpenRegular(nativePath, links, &outcome_, &error_, &stamp_);
 }
 
-RegularFileReader::RegularFileReader(const QString &path, Links links)
-    : RegularFileReader(QFile::encodeName(path), links)
-{
-}
-
 RegularFileReader::~RegularFileReader()
 {
     if (fd_ >= 0)
@@ -88,30 +81,4 @@ QByteArray RegularFileReader::Read(qint64 maxBytes)
     }
     out.resize(got);
     return out;
-}
-
-ReadResult ReadRegularFile(const QByteArray &nativePath, qint64 maxBytes, Links links)
-{
-    ReadResult result;
-    RegularFileReader reader(nativePath, links);
-    result.outcome = reader.Outcome();
-    result.error = reader.Error();
-    if (!reader.IsOpen())
-        return result;
-    result.stamp = reader.Stamp();
-    result.bytes = reader.Read(maxBytes);
-    if (!reader.Good()) {
-        result.outcome = ReadOutcome::Unreadable;
-        result.error = reader.Error();
-        result.bytes.clear();
-        return result;
-    }
-    // One byte more tells whether the file went on.
-    result.truncated = result.bytes.size() == maxBytes && !reader.Read(1).isEmpty();
-    return result;
-}
-
-ReadResult ReadRegularFile(const QString &path, qint64 maxBytes, Links links)
-{
-    return ReadRegularFile(QFile::encodeName(path), maxBytes, links);
 }

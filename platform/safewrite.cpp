@@ -126,36 +126,15 @@ int CreateTemporary(int dir, const QByteArray &name, QByteArray *tempName, int *
 
 int WriteAll(int fd, const QByteArray &bytes, const QString &path)
 {
-    const WriteFault *fault = FaultAt(path, WriteFault::Step::Write);
-    if (fault && fault->atStep) {
-        fault->atStep();
-        fault = nullptr;
-    }
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        qint64 want = bytes.size() - done;
-        bool failAfter = false;
-        if (fault) {
-            const qint64 left = fault->acceptedBytes - done;
-            if (left <= 0)
-                return FaultError(*fault);
-            if (want > left) {
-                want = left;
-                failAfter = !fault->shortWrite;
-            }
-        }
-        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(want));
-        if (n < 0 && errno == EINTR)
-            continue;
+    return WriteAllWithFaults(bytes, path, [fd](const char *data, qint64 length, int *error) -> qint64 {
+        ssize_t n;
+        do {
+            n = ::write(fd, data, static_cast<size_t>(length));
+        } while (n < 0 && errno == EINTR);
         if (n < 0)
-            return errno;
-        if (n == 0)
-            return EIO;
-        done += n;
-        if (failAfter && done >= fault->acceptedBytes)
-            return FaultError(*fault);
-    }
-    return 0;
+            *error = errno;
+        return n;
+    });
 }
 
 int Sync(int fd, const QString &path)

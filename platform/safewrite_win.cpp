@@ -113,34 +113,14 @@ HANDLE CreateTemporary(const QString &dir, const QString &name, QString *tempPat
 
 int WriteAll(HANDLE h, const QByteArray &bytes, const QString &path)
 {
-    const WriteFault *fault = FaultAt(path, WriteFault::Step::Write);
-    if (fault && fault->atStep) {
-        fault->atStep();
-        fault = nullptr;
-    }
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        qint64 want = std::min<qint64>(bytes.size() - done, 1 << 30);
-        bool failAfter = false;
-        if (fault) {
-            const qint64 left = fault->acceptedBytes - done;
-            if (left <= 0)
-                return FaultError(*fault);
-            if (want > left) {
-                want = left;
-                failAfter = !fault->shortWrite;
-            }
-        }
+    return WriteAllWithFaults(bytes, path, [h](const char *data, qint64 length, int *error) -> qint64 {
         DWORD n = 0;
-        if (!WriteFile(h, bytes.constData() + done, DWORD(want), &n, nullptr))
-            return LastErrorAsErrno();
-        if (n == 0)
-            return EIO;
-        done += n;
-        if (failAfter && done >= fault->acceptedBytes)
-            return FaultError(*fault);
-    }
-    return 0;
+        if (!WriteFile(h, data, DWORD(std::min<qint64>(length, 1 << 30)), &n, nullptr)) {
+            *error = LastErrorAsErrno();
+            return -1;
+        }
+        return n;
+    });
 }
 
 int Sync(HANDLE h, const QString &path)

@@ -14,6 +14,9 @@
 std::wstring WidePath(const QString &path);
 std::wstring WidePath(const QByteArray &nativePath);
 
+// The pattern that lists every entry of dir with FindFirstFileExW.
+std::wstring ListingPattern(const std::wstring &dir);
+
 FileStamp StampFromInformation(const BY_HANDLE_FILE_INFORMATION &info);
 qint64 FileTimeToNs(const FILETIME &time);
 

@@ -13,6 +13,14 @@ std::wstring WidePath(const QByteArray &nativePath)
     return WidePath(QFile::decodeName(nativePath));
 }
 
+std::wstring ListingPattern(const std::wstring &dir)
+{
+    std::wstring pattern = dir;
+    if (!pattern.empty() && pattern.back() != L'\\')
+        pattern += L'\\';
+    return pattern + L'*';
+}
+
 qint64 FileTimeToNs(const FILETIME &time)
 {
     // 100 ns steps since 1601.

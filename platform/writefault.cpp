@@ -43,3 +43,36 @@ int Injected(const QString &path, WriteFault::Step step)
     }
     return FaultError(*fault);
 }
+
+int WriteAllWithFaults(const QByteArray &bytes, const QString &path, const WriteSome &writeSome)
+{
+    const WriteFault *fault = FaultAt(path, WriteFault::Step::Write);
+    if (fault && fault->atStep) {
+        fault->atStep();
+        fault = nullptr;
+    }
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        qint64 want = bytes.size() - done;
+        bool failAfter = false;
+        if (fault) {
+            const qint64 left = fault->acceptedBytes - done;
+            if (left <= 0)
+                return FaultError(*fault);
+            if (want > left) {
+                want = left;
+                failAfter = !fault->shortWrite;
+            }
+        }
+        int error = 0;
+        const qint64 n = writeSome(bytes.constData() + done, want, &error);
+        if (n < 0)
+            return error;
+        if (n == 0)
+            return EIO;
+        done += n;
+        if (failAfter && done >= fault->acceptedBytes)
+            return FaultError(*fault);
+    }
+    return 0;
+}

@@ -13,8 +13,11 @@ QString HelpDocumentPath()
 
 void ShowHelp()
 {
-    if (!QStandardPaths::findExecutable(QStringLiteral("winhelp")).isEmpty()
-        && RunDetached(QStringLiteral("winhelp pelmoria.hlp")))
+    // A winhelp given no file of ours opens on an error of its own (Wine's
+    // does, and the programs ship the document instead): only for a real one.
+    if (FileExists(ProgramDir + QStringLiteral("pelmoria.hlp")) == 1
+        && !QStandardPaths::findExecutable(QStringLiteral("winhelp")).isEmpty()
+        && RunDetached(QStringLiteral("winhelp pelmoria.hlp"), ProgramDir))
         return;
     const QString document = HelpDocumentPath();
     if (FileExists(document) != 1) {

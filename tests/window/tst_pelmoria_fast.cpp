@@ -658,17 +658,21 @@ void MainWindowTest::backFromAwayInNormalState()
 void MainWindowTest::helpThatCannotStartSaysSo_data()
 {
     QTest::addColumn<bool>("winhelp");
+    QTest::addColumn<bool>("hlp");
     QTest::addColumn<bool>("document");
     QTest::addColumn<QString>("prompt");  // %1 the help document; "" for no message
-    QTest::newRow("no viewer") << false << true
-                               << "ヘルプを表示できません。winhelp も、%1を開くプログラム（ブラウザなど）も起動できません。";
-    QTest::newRow("no document") << false << false << "%1がありません。ヘルプを表示できません。";
-    QTest::newRow("winhelp") << true << false << "";
+    const QString noViewer = "ヘルプを表示できません。winhelp も、%1を開くプログラム（ブラウザなど）も起動できません。";
+    QTest::newRow("no viewer") << false << false << true << noViewer;
+    QTest::newRow("no document") << false << false << false << "%1がありません。ヘルプを表示できません。";
+    QTest::newRow("winhelp") << true << true << false << "";
+    // winhelp would only say that its file is missing.
+    QTest::newRow("winhelp, no help file") << true << false << true << noViewer;
 }
 
 void MainWindowTest::helpThatCannotStartSaysSo()
 {
     QFETCH(bool, winhelp);
+    QFETCH(bool, hlp);
     QFETCH(bool, document);
     QFETCH(QString, prompt);
     // Nothing on the search path but what the row puts there, and no
@@ -680,6 +684,8 @@ void MainWindowTest::helpThatCannotStartSaysSo()
         QVERIFY(WriteBytes(bin + "/winhelp", "#!/bin/sh\necho \"$@\" > '" + ran.toUtf8() + "'\n"));
         QVERIFY(QFile::setPermissions(bin + "/winhelp", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
+    if (hlp)
+        QVERIFY(WriteBytes(ProgramDir + "pelmoria.hlp", "?_\x03\0"));
     if (document)
         QVERIFY(WriteBytes(HelpDocumentPath(), "<html></html>\r\n"));
     const QByteArray path = qgetenv("PATH");
@@ -702,6 +708,7 @@ void MainWindowTest::helpThatCannotStartSaysSo()
     QCOMPARE(fx_->desktop.messages.size(), 1);
     QCOMPARE(fx_->desktop.messages.last().title, HelpErrorTitle);
     QCOMPARE(fx_->desktop.messages.last().prompt, prompt.arg(HelpDocumentPath()));
+    QVERIFY(!QFile::exists(ran));
 }
 
 int main(int argc, char **argv)
