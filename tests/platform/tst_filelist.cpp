@@ -6,8 +6,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 
@@ -53,9 +55,11 @@ void TestFileList::init()
     for (const char *name : {"b.txt", "A.TXT", "c.log", "d.doc", ".hidden.txt", ".txt", "山田.txt", "README"})
         QVERIFY(Touch(Dir() + u'/' + QString::fromUtf8(name)));
     QVERIFY(QDir().mkdir(Dir() + QStringLiteral("/folder.txt")));
+#ifndef Q_OS_WIN
     QVERIFY(QFile::link(Dir() + QStringLiteral("/b.txt"), Dir() + QStringLiteral("/link.txt")));
     QVERIFY(QFile::link(Dir() + QStringLiteral("/gone"), Dir() + QStringLiteral("/broken.txt")));
     QVERIFY(mkfifo(QFile::encodeName(Dir() + QStringLiteral("/pipe.txt")).constData(), 0600) == 0);
+#endif
 }
 
 void TestFileList::patterns_data()
@@ -139,7 +143,12 @@ void TestFileList::nameOrder()
     QTemporaryDir dir;
     // Letter case counts only between names that are otherwise alike;
     // beyond ASCII the order is that of the characters' codes.
+#ifdef Q_OS_WIN
+    // Names that differ only in letter case are one file on Windows.
+    const QStringList names = {"a.txt", "b.txt", "b2.txt", "あ.txt", "ア.txt", "山田.txt", "鈴木.txt", "Ｚ.txt"};
+#else
     const QStringList names = {"a.txt", "B.txt", "b.txt", "b2.txt", "あ.txt", "ア.txt", "山田.txt", "鈴木.txt", "Ｚ.txt"};
+#endif
     QStringList shuffled = names;
     std::reverse(shuffled.begin(), shuffled.end());
     for (const QString &name : shuffled)
@@ -228,6 +237,9 @@ void TestFileList::displayName()
 // readable name and keep their bytes for opening.
 void TestFileList::namesThatAreNotUtf8()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows names are UTF-16: no bytes another client wrote");
+#else
     QTemporaryDir dir;
     const QByteArray base = QFile::encodeName(dir.path()) + '/';
     const QList<QByteArray> names = {"\x8d\xb2\x93\xa1.txt", "\xff.txt", "a.txt"};
@@ -250,6 +262,7 @@ void TestFileList::namesThatAreNotUtf8()
     QCOMPARE(list.NativeFileName(), QByteArray("\x8d\xb2\x93\xa1.txt"));
     list.setCurrentRow(2);
     QCOMPARE(list.NativeFileName(), QByteArray("\xff.txt"));
+#endif
 }
 
 void TestFileList::followsTheDirectory()
