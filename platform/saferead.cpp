@@ -1,6 +1,7 @@
 #include "platform/saferead.h"
 
-#include <QFile>
+#include "platform/nativepath.h"
+
 
 #include <cerrno>
 #include <fcntl.h>
@@ -56,7 +57,7 @@ RegularFileReader::RegularFileReader(const QByteArray &nativePath, Links links)
 }
 
 RegularFileReader::RegularFileReader(const QString &path, Links links)
-    : RegularFileReader(QFile::encodeName(path), links)
+    : RegularFileReader(NativePath(path), links)
 {
 }
 
@@ -113,5 +114,5 @@ ReadResult ReadRegularFile(const QByteArray &nativePath, qint64 maxBytes, Links 
 
 ReadResult ReadRegularFile(const QString &path, qint64 maxBytes, Links links)
 {
-    return ReadRegularFile(QFile::encodeName(path), maxBytes, links);
+    return ReadRegularFile(NativePath(path), maxBytes, links);
 }

@@ -1,9 +1,10 @@
 #include "platform/saferead.h"
 
+#include "platform/nativepath.h"
+
 #include "platform/win32error.h"
 #include "platform/winfile.h"
 
-#include <QFile>
 
 #include <fcntl.h>
 #include <io.h>
@@ -51,7 +52,7 @@ RegularFileReader::RegularFileReader(const QByteArray &nativePath, Links links)
 }
 
 RegularFileReader::RegularFileReader(const QString &path, Links links)
-    : RegularFileReader(QFile::encodeName(path), links)
+    : RegularFileReader(NativePath(path), links)
 {
 }
 
@@ -108,5 +109,5 @@ ReadResult ReadRegularFile(const QByteArray &nativePath, qint64 maxBytes, Links 
 
 ReadResult ReadRegularFile(const QString &path, qint64 maxBytes, Links links)
 {
-    return ReadRegularFile(QFile::encodeName(path), maxBytes, links);
+    return ReadRegularFile(NativePath(path), maxBytes, links);
 }

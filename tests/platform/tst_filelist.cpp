@@ -1,4 +1,7 @@
+#include "common/paths.h"
 #include "platform/filelist.h"
+#include "platform/nativepath.h"
+#include "platform/saferead.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,6 +40,8 @@ private slots:
     void displayName_data();
     void displayName();
     void namesThatAreNotUtf8();
+    void namesAsWritten_data();
+    void namesAsWritten();
     void followsTheDirectory();
     void followKeepsTheListWhenTheDirectoryIsGone();
 
@@ -263,6 +268,36 @@ void TestFileList::namesThatAreNotUtf8()
     list.setCurrentRow(2);
     QCOMPARE(list.NativeFileName(), QByteArray("\xff.txt"));
 #endif
+}
+
+void TestFileList::namesAsWritten_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("kanji") << "山田.txt";
+    // In code page 932 these are E0 9F 93 63, which read as UTF-8 too.
+    QTest::newRow("code page 932 bytes that are UTF-8") << "爛田.txt";
+    QTest::newRow("beyond code page 932") << "𠮷野.txt";
+    QTest::newRow("Korean") << "한국.txt";
+    QTest::newRow("accented") << "Ärger.txt";
+}
+
+// Names written by this system (UTF-8 here, UTF-16 on Windows) are listed
+// as they are, and the bytes kept for them open the file.
+void TestFileList::namesAsWritten()
+{
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("ok");
+    file.close();
+    FileList list;
+    list.SetPath(QDir::toNativeSeparators(dir.path()));
+    QCOMPARE(list.Names(), QStringList{name});
+    list.setCurrentRow(0);
+    QCOMPARE(list.FileName(), name);
+    const ReadResult read = ReadRegularFile(NativePath(WithTrailingSeparator(list.Path())) + list.NativeFileName(), 10);
+    QCOMPARE(read.bytes, QByteArray("ok"));
 }
 
 void TestFileList::followsTheDirectory()
