@@ -1,13 +1,21 @@
 #include "platform/directorychain.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 QStringList DirectoryChain(const QString &path)
 {
     // Not cleaned as a whole: ".." must not climb above the root, and on
     // Windows a network path's root is "//server/share", which Qt's
     // cleaning would let ".." leave for another share.
-    const QString absolute = QDir::current().absoluteFilePath(QDir::fromNativeSeparators(path));
+    QString given = QDir::fromNativeSeparators(path);
+#ifdef Q_OS_WIN
+    // "D:" alone or before a relative name stands for the directory Windows
+    // keeps for drive D, which only the system knows.
+    if (given.size() >= 2 && given.at(1) == u':' && (given.size() == 2 || given.at(2) != u'/'))
+        given = QFileInfo(given.left(2)).absoluteFilePath() + u'/' + given.mid(2);
+#endif
+    const QString absolute = QDir::current().absoluteFilePath(given);
 
     // The root: "/", "C:/", or "//server/share" for a network path.
     qsizetype rootLength = 0;

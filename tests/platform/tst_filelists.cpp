@@ -119,6 +119,13 @@ void TestFileLists::relativeChain()
 #endif
     QCOMPARE(chain.last(), QDir::toNativeSeparators(QDir::currentPath() + QStringLiteral("/sub/dir")));
     QCOMPARE(chain.mid(0, chain.size() - 2), DirectoryChain(QDir::currentPath()));
+#ifdef Q_OS_WIN
+    // "D:" alone, or before a relative name, stands for the directory
+    // Windows keeps for drive D: here the current one's.
+    const QString drive = QDir::currentPath().left(2);
+    QCOMPARE(DirectoryChain(drive), DirectoryChain(QDir::currentPath()));
+    QCOMPARE(DirectoryChain(drive + QStringLiteral("sub\\dir")), chain);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestFileLists)
