@@ -15,9 +15,10 @@ function(pelmoria_add_windows_test dir name)
   set(environment "PELMORIA_WINE_LOG=${CMAKE_CURRENT_BINARY_DIR}/${name}.log")
   if(ARG_GUI)
     # Wine hands a program none of the host's QT_ variables, but each
-    # WINEQT_ one as QT_. Offscreen, Qt reads fonts from one folder only.
+    # WINEQT_ one as QT_. Offscreen, Qt reads fonts from one folder only
+    # (Z: is the host's root in every Wine prefix).
     list(APPEND environment "WINEQT_QPA_PLATFORM=offscreen"
-      "WINEQT_QPA_FONTDIR=${PELMORIA_WINDOWS_TEST_FONTS}")
+      "WINEQT_QPA_FONTDIR=Z:${PELMORIA_WINDOWS_TEST_FONTS}")
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT "${environment}")
 endfunction()
