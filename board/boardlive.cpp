@@ -1,11 +1,11 @@
 #include "board/boardlive.h"
 
 #include "common/clock.h"
+#include "platform/nativepath.h"
 
-#include <QFile>
 
 BoardLive::BoardLive(const QString &dir, int intervalMs, QObject *parent)
-    : QObject(parent), dir_(dir), poller_(QFile::encodeName(dir))
+    : QObject(parent), dir_(dir), poller_(NativePath(dir))
 {
     timer_.setInterval(intervalMs);
     connect(&timer_, &QTimer::timeout, this, &BoardLive::PollNow);

@@ -1,28 +1,53 @@
 #include "platform/directorychain.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 QStringList DirectoryChain(const QString &path)
 {
-    const QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(QDir::fromNativeSeparators(path)));
+    // Not cleaned as a whole: ".." must not climb above the root, and on
+    // Windows a network path's root is "//server/share", which Qt's
+    // cleaning would let ".." leave for another share.
+    QString given = QDir::fromNativeSeparators(path);
+#ifdef Q_OS_WIN
+    // "D:" alone or before a relative name stands for the directory Windows
+    // keeps for drive D, which only the system knows.
+    if (given.size() >= 2 && given.at(1) == u':' && (given.size() == 2 || given.at(2) != u'/'))
+        given = QFileInfo(given.left(2)).absoluteFilePath() + u'/' + given.mid(2);
+#endif
+    const QString absolute = QDir::current().absoluteFilePath(given);
 
     // The root: "/", "C:/", or "//server/share" for a network path.
     qsizetype rootLength = 0;
     QString root;
+#ifdef Q_OS_WIN
     if (absolute.startsWith(QLatin1String("//"))) {
         const qsizetype afterServer = absolute.indexOf(u'/', 2);
         const qsizetype afterShare = afterServer < 0 ? -1 : absolute.indexOf(u'/', afterServer + 1);
         rootLength = afterShare < 0 ? absolute.size() : afterShare;
         root = absolute.left(rootLength);
-    } else {
+    } else
+#endif
+    {
         rootLength = absolute.indexOf(u'/') + 1;
         root = absolute.left(rootLength);
     }
 
+    QStringList parts;
+    for (const QString &part : absolute.mid(rootLength).split(u'/', Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            if (!parts.isEmpty())
+                parts.removeLast();
+            continue;
+        }
+        parts << part;
+    }
+
     QStringList chain{QDir::toNativeSeparators(root)};
     QString current = root;
-    const QStringList parts = absolute.mid(rootLength).split(u'/', Qt::SkipEmptyParts);
-    for (const QString &part : parts) {
+    for (const QString &part : std::as_const(parts)) {
         if (!current.endsWith(u'/'))
             current += u'/';
         current += part;

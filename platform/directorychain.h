@@ -5,6 +5,8 @@
 
 // The directory at path and its ancestors, the root first and path last,
 // each as a full path in the platform's separators. Only the root ends in a
-// separator ("/", "C:\"). "." and ".." are resolved by the text alone; a
-// relative path is taken from the current directory.
+// separator ("/", "C:\"). "." and ".." are resolved by the text alone and
+// never climb above the root (a network path's is "\\server\share"); a
+// relative path is taken from the current directory, on Windows "D:" and
+// "D:name" from the one Windows keeps for drive D.
 QStringList DirectoryChain(const QString &path);

@@ -1,9 +1,9 @@
 #include "platform/dirscan.h"
 
 #include "platform/win32error.h"
+#include "platform/nativepath.h"
 #include "platform/winfile.h"
 
-#include <QFile>
 
 bool ScanDirectory(const QByteArray &dir, std::vector<DirEntryStat> *out, int *error)
 {
@@ -28,7 +28,7 @@ bool ScanDirectory(const QByteArray &dir, std::vector<DirEntryStat> *out, int *e
         const bool link = attributes & FILE_ATTRIBUTE_REPARSE_POINT;
         const bool regular = !link && !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
         // The listing gives no file index; a replaced file has a new time.
-        out->push_back(DirEntryStat{QFile::encodeName(QString::fromWCharArray(name)),
+        out->push_back(DirEntryStat{NativePath(QString::fromWCharArray(name)),
                                     FileTimeToNs(found.ftLastWriteTime),
                                     (qint64(found.nFileSizeHigh) << 32) | found.nFileSizeLow, 0, regular, link});
     } while (FindNextFileW(find, &found));

@@ -100,7 +100,8 @@ QString DriveCurrentDirectory(const QString &drive, const QString &currentDir, c
         Q_UNUSED(currentDir);
         Q_UNUSED(drives);
         // The system resolves "D:" to the directory it keeps for drive D.
-        return QDir::toNativeSeparators(QFileInfo(drive.left(2)).absoluteFilePath());
+        // Cleaned: it may come with a separator at its end.
+        return QDir::toNativeSeparators(CleanPath(QFileInfo(drive.left(2)).absoluteFilePath()));
     }
 #endif
     if (!currentDir.isEmpty() && DriveOfPath(currentDir, drives).compare(drive, NameCase) == 0)

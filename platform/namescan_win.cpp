@@ -1,8 +1,8 @@
 #include "platform/namescan.h"
 
+#include "platform/nativepath.h"
 #include "platform/winfile.h"
 
-#include <QFile>
 
 bool ScanNames(const QString &dir, QList<QByteArray> *files, QStringList *directories)
 {
@@ -22,7 +22,7 @@ bool ScanNames(const QString &dir, QList<QByteArray> *files, QStringList *direct
         const bool link = attributes & FILE_ATTRIBUTE_REPARSE_POINT;
         const bool directory = attributes & FILE_ATTRIBUTE_DIRECTORY;
         if (!link && !directory && !(attributes & FILE_ATTRIBUTE_DEVICE)) {
-            files->append(QFile::encodeName(QString::fromWCharArray(name)));
+            files->append(NativePath(QString::fromWCharArray(name)));
             continue;
         }
         // Only a directory is taken through a link; the user moves there.

@@ -1,11 +1,11 @@
 #include "platform/saferead.h"
 
-#include <QFile>
+#include "platform/nativepath.h"
 
 // The system's own part is in saferead.cpp (POSIX) or saferead_win.cpp.
 
 RegularFileReader::RegularFileReader(const QString &path, Links links)
-    : RegularFileReader(QFile::encodeName(path), links)
+    : RegularFileReader(NativePath(path), links)
 {
 }
 
@@ -32,5 +32,5 @@ ReadResult ReadRegularFile(const QByteArray &nativePath, qint64 maxBytes, Links 
 
 ReadResult ReadRegularFile(const QString &path, qint64 maxBytes, Links links)
 {
-    return ReadRegularFile(QFile::encodeName(path), maxBytes, links);
+    return ReadRegularFile(NativePath(path), maxBytes, links);
 }

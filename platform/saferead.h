@@ -29,8 +29,8 @@ struct ReadResult {
     FileStamp stamp;         // of the file read, as it was opened
 };
 
-// nativePath is the path as the file system spells it (QFile::encodeName),
-// so that names that are not valid UTF-8 open too.
+// nativePath is the path as NativePath spells it, so that names that are not
+// valid UTF-8 open too.
 ReadResult ReadRegularFile(const QByteArray &nativePath, qint64 maxBytes, Links links = Links::NotFollowed);
 ReadResult ReadRegularFile(const QString &path, qint64 maxBytes, Links links = Links::NotFollowed);
 

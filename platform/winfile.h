@@ -9,8 +9,8 @@
 
 #include <windows.h>
 
-// A path as Windows' wide calls take it, "\" between the names. A native
-// path (QFile::encodeName) is in the ANSI code page, 932 on a Japanese PC.
+// A path as Windows' wide calls take it, "\" between the names; a native
+// one as NativePath gave it.
 std::wstring WidePath(const QString &path);
 std::wstring WidePath(const QByteArray &nativePath);
 

@@ -1,7 +1,8 @@
 #include "platform/winfile.h"
 
+#include "platform/nativepath.h"
+
 #include <QDir>
-#include <QFile>
 
 std::wstring WidePath(const QString &path)
 {
@@ -10,7 +11,7 @@ std::wstring WidePath(const QString &path)
 
 std::wstring WidePath(const QByteArray &nativePath)
 {
-    return WidePath(QFile::decodeName(nativePath));
+    return WidePath(PathFromNative(nativePath));
 }
 
 std::wstring ListingPattern(const std::wstring &dir)

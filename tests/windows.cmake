@@ -12,9 +12,26 @@ function(pelmoria_add_windows_test dir name)
   # Without a console its report would go to the debugger: to a file the
   # Wine wrapper prints.
   add_test(NAME ${name} COMMAND ${name} -o ${name}.log,txt WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PELMORIA_WINE_LOG=${CMAKE_CURRENT_BINARY_DIR}/${name}.log")
+  set(environment "PELMORIA_WINE_LOG=${CMAKE_CURRENT_BINARY_DIR}/${name}.log")
+  if(ARG_GUI)
+    # Wine hands a program none of the host's QT_ variables, but each
+    # WINEQT_ one as QT_. Offscreen, Qt reads fonts from one folder only
+    # (Z: is the host's root in every Wine prefix).
+    list(APPEND environment "WINEQT_QPA_PLATFORM=offscreen"
+      "WINEQT_QPA_FONTDIR=Z:${PELMORIA_WINDOWS_TEST_FONTS}")
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT "${environment}")
 endfunction()
+
+# The IPA fonts, which the Windows names stand for, in the one folder.
+set(PELMORIA_WINDOWS_TEST_FONTS ${CMAKE_CURRENT_BINARY_DIR}/fonts)
+file(MAKE_DIRECTORY ${PELMORIA_WINDOWS_TEST_FONTS})
+foreach(font ipafont-gothic/ipag ipafont-gothic/ipagp ipafont-mincho/ipam ipafont-mincho/ipamp)
+  get_filename_component(file ${font} NAME)
+  if(EXISTS /usr/share/fonts/opentype/${font}.ttf)
+    file(CREATE_LINK /usr/share/fonts/opentype/${font}.ttf ${PELMORIA_WINDOWS_TEST_FONTS}/${file}.ttf SYMBOLIC)
+  endif()
+endforeach()
 
 foreach(test tst_cp932 tst_settings tst_statusfile tst_lists)
   pelmoria_add_windows_test(common ${test} LIBS pelmoria_common)
@@ -30,9 +47,20 @@ pelmoria_add_windows_test(platform tst_windowsfiles LIBS pelmoria_platform)
 pelmoria_add_windows_test(platform tst_twips GUI LIBS pelmoria_platform)
 pelmoria_add_windows_test(platform tst_windowsdrives GUI LIBS pelmoria_platform)
 pelmoria_add_windows_test(dialogs tst_wrappingbutton GUI LIBS pelmoria_dialogs)
+# The platform's widget suites, with the tables they have on Linux: paths
+# in the platform's separators, and rows of their own for drive letters,
+# network paths and the fonts a Windows PC has by name.
+foreach(test tst_filelists tst_errortext)
+  pelmoria_add_windows_test(platform ${test} LIBS pelmoria_platform)
+endforeach()
+# The font names through the desktop's own font list, as the programs have them.
+pelmoria_add_windows_test(platform tst_fonts LIBS pelmoria_platform)
+foreach(test tst_filelist tst_drivelist tst_launcher tst_directorylist tst_multirowtabs tst_windowhints)
+  pelmoria_add_windows_test(platform ${test} GUI LIBS pelmoria_platform)
+endforeach()
 # Left out: suites of FIFOs, POSIX links, other users and signals (textfile,
 # faults, saferead, safewrite, statusparse, boardpoller, singleinstance,
 # widgetsdesktop, pelmoriablack), and widget suites whose tables hold Linux
-# paths, "/" separators or the fonts' Linux family names (filelists,
-# drivelist, list_f, settingssave, fonts...): tst_windowsfiles and
-# tst_windowsdrives check the Windows side of those.
+# paths, "/" separators or the fonts' Linux family names (list_f,
+# settingssave...): tst_windowsfiles and tst_windowsdrives check the Windows
+# side of those.

@@ -7,10 +7,10 @@
 #include "platform/directorylist.h"
 #include "platform/filelist.h"
 #include "platform/fonts.h"
+#include "platform/nativepath.h"
 #include "platform/twips.h"
 
 #include <QEvent>
-#include <QFile>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -204,7 +204,7 @@ void Pelmoria_view::ShowSelectedFile()
     if (native.isEmpty())
         return;
     const QString dir = Pelmoriaviewfiles->Path();
-    const QByteArray path = QFile::encodeName(WithTrailingSeparator(dir)) + native;
+    const QByteArray path = NativePath(WithTrailingSeparator(dir)) + native;
     const ShownText shown = ReadShownText(path);
     if (!shown.read) {
         TheDesktop().ShowMessage(

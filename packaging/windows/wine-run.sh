@@ -22,6 +22,16 @@ mkdir -p "$WINEPREFIX"
     wineserver -w 2>/dev/null || true
     touch "$WINEPREFIX/.pelmoria-ready"
   fi
+  # A Japanese PC has its Gothic and Mincho fonts by these names; here the
+  # IPA fonts, which have their metrics, answer to them.
+  if [ ! -f "$WINEPREFIX/.pelmoria-fonts" ]; then
+    for pair in 'MS Gothic=IPAGothic' 'ＭＳ ゴシック=IPAGothic' 'MS PGothic=IPAPGothic' 'ＭＳ Ｐゴシック=IPAPGothic' \
+                'MS Mincho=IPAMincho' 'ＭＳ 明朝=IPAMincho' 'MS PMincho=IPAPMincho' 'ＭＳ Ｐ明朝=IPAPMincho'; do
+      wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "${pair%%=*}" /d "${pair#*=}" /f >/dev/null 2>&1
+    done
+    wineserver -w 2>/dev/null || true
+    touch "$WINEPREFIX/.pelmoria-fonts"
+  fi
 ) 9>"$WINEPREFIX/.pelmoria-lock"
 status=0
 wine "$@" || status=$?

@@ -24,7 +24,9 @@ private slots:
     void linksCountAsWhatTheyName();
 
 private:
-    QString Top() const { return tree_->path() + QStringLiteral("/top"); }
+    QString Top() const { return QDir::toNativeSeparators(tree_->path() + QStringLiteral("/top")); }
+    // A path under top, in the platform's separators as the list has them.
+    QString Under(const QString &name) const { return Top() + QDir::separator() + name; }
     QListWidgetItem *Entry(DirectoryList &list, const QString &path);
 
     std::unique_ptr<QTemporaryDir> tree_;
@@ -36,7 +38,7 @@ void TestDirectoryList::init()
     QVERIFY(tree_->isValid());
     for (const char *sub : {"Beta", "alpha", ".hidden", "山田", "alpha/deeper"})
         QVERIFY(QDir().mkpath(Top() + u'/' + QString::fromUtf8(sub)));
-    QFile file(Top() + QStringLiteral("/gamma.txt"));
+    QFile file(Under(QStringLiteral("gamma.txt")));
     QVERIFY(file.open(QIODevice::WriteOnly));
 }
 
@@ -62,10 +64,14 @@ void TestDirectoryList::showsChainAndSubdirectories()
     // hidden one, no file.
     QStringList expected = DirectoryChain(Top());
     const int depth = int(expected.size());
-    expected << Top() + QStringLiteral("/alpha") << Top() + QStringLiteral("/Beta") << Top() + QStringLiteral("/山田");
+    expected << Under(QStringLiteral("alpha")) << Under(QStringLiteral("Beta")) << Under(QStringLiteral("山田"));
     QCOMPARE(list.EntryPaths(), expected);
 
+    // The root by its full name: "/", or "C:\" on Windows.
+    QCOMPARE(list.item(0)->text(), expected.first());
+#ifndef Q_OS_WIN
     QCOMPARE(list.item(0)->text(), QStringLiteral("/"));
+#endif
     QCOMPARE(list.item(depth - 1)->text(), QStringLiteral("top"));
     QCOMPARE(list.item(depth)->text(), QStringLiteral("alpha"));
     QCOMPARE(list.item(depth + 2)->text(), QStringLiteral("山田"));
@@ -103,20 +109,28 @@ void TestDirectoryList::pathForms()
     const bool set = list.SetPath(workingDir.isEmpty() ? base + given : given);
     QDir::setCurrent(previous);
     QVERIFY(set);
-    QCOMPARE(list.Path(), base + path);
-    QCOMPARE(list.EntryPaths().value(list.currentRow()), base + path);
+    QCOMPARE(list.Path(), QDir::toNativeSeparators(base + path));
+    QCOMPARE(list.EntryPaths().value(list.currentRow()), QDir::toNativeSeparators(base + path));
 }
 
 void TestDirectoryList::rootEndsInOneSeparator()
 {
+#ifdef Q_OS_WIN
+    const QString root = QStringLiteral("C:\\");
+    const QString inside = QStringLiteral("C:\\windows");
+#else
+    const QString root = QStringLiteral("/");
+    const QString inside = QStringLiteral("/tmp");
+#endif
     DirectoryList list;
-    QVERIFY(list.SetPath(QStringLiteral("/")));
-    QCOMPARE(list.Path(), QStringLiteral("/"));
+    QVERIFY(list.SetPath(root));
+    QCOMPARE(list.Path(), root);
     QCOMPARE(list.currentRow(), 0);
     const QStringList paths = list.EntryPaths();
-    QVERIFY(paths.contains(QStringLiteral("/tmp")));
+    // Windows' names ignore letter case.
+    QVERIFY2(paths.contains(inside, Qt::CaseInsensitive), qPrintable(paths.join(u' ')));
     for (const QString &path : paths.mid(1))
-        QVERIFY2(path.startsWith(u'/') && !path.startsWith(QStringLiteral("//")), qPrintable(path));
+        QVERIFY2(path.startsWith(root) && !path.startsWith(root + QDir::separator()), qPrintable(path));
 }
 
 void TestDirectoryList::settingTheSamePathRereadsQuietly()
@@ -124,17 +138,17 @@ void TestDirectoryList::settingTheSamePathRereadsQuietly()
     DirectoryList list;
     QVERIFY(list.SetPath(Top()));
     QSignalSpy changed(&list, &DirectoryList::directoryChanged);
-    QVERIFY(QDir().mkdir(Top() + QStringLiteral("/new")));
-    QVERIFY(!list.EntryPaths().contains(Top() + QStringLiteral("/new")));
+    QVERIFY(QDir().mkdir(Under(QStringLiteral("new"))));
+    QVERIFY(!list.EntryPaths().contains(Under(QStringLiteral("new"))));
 
     QVERIFY(list.SetPath(Top() + u'/'));
     QCOMPARE(changed.count(), 0);
-    QVERIFY(list.EntryPaths().contains(Top() + QStringLiteral("/new")));
+    QVERIFY(list.EntryPaths().contains(Under(QStringLiteral("new"))));
 
-    QVERIFY(QDir().mkdir(Top() + QStringLiteral("/newer")));
+    QVERIFY(QDir().mkdir(Under(QStringLiteral("newer"))));
     list.Refresh();
     QCOMPARE(changed.count(), 0);
-    QVERIFY(list.EntryPaths().contains(Top() + QStringLiteral("/newer")));
+    QVERIFY(list.EntryPaths().contains(Under(QStringLiteral("newer"))));
 }
 
 void TestDirectoryList::refusesWhatIsNoDirectory_data()
@@ -169,7 +183,7 @@ void TestDirectoryList::openingEntries()
     const auto at = [&list](QListWidgetItem *item) { return list.visualItemRect(item).center(); };
 
     // One click only moves the highlight.
-    const QString alpha = Top() + QStringLiteral("/alpha");
+    const QString alpha = Under(QStringLiteral("alpha"));
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at(Entry(list, alpha)));
     QCOMPARE(list.SelectedPath(), alpha);
     QCOMPARE(list.Path(), Top());
@@ -180,7 +194,7 @@ void TestDirectoryList::openingEntries()
     QCOMPARE(list.Path(), alpha);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.at(0).at(0).toString(), alpha);
-    QVERIFY(list.EntryPaths().contains(alpha + QStringLiteral("/deeper")));
+    QVERIFY(list.EntryPaths().contains(alpha + QDir::separator() + QStringLiteral("deeper")));
 
     // Enter opens the entry moved to: here an ancestor.
     list.setFocus();
@@ -196,11 +210,11 @@ void TestDirectoryList::openingAVanishedDirectory()
     DirectoryList list;
     QVERIFY(list.SetPath(Top()));
     QSignalSpy changed(&list, &DirectoryList::directoryChanged);
-    QVERIFY(QDir(Top() + QStringLiteral("/Beta")).removeRecursively());
-    emit list.itemActivated(Entry(list, Top() + QStringLiteral("/Beta")));
+    QVERIFY(QDir(Under(QStringLiteral("Beta"))).removeRecursively());
+    emit list.itemActivated(Entry(list, Under(QStringLiteral("Beta"))));
     QCOMPARE(list.Path(), Top());
     QCOMPARE(changed.count(), 0);
-    QVERIFY(!list.EntryPaths().contains(Top() + QStringLiteral("/Beta")));
+    QVERIFY(!list.EntryPaths().contains(Under(QStringLiteral("Beta"))));
 }
 
 // A link to a directory is a subdirectory (the user moves there); one to a
@@ -208,17 +222,25 @@ void TestDirectoryList::openingAVanishedDirectory()
 // files come from the same reading, for the file list, hidden ones too.
 void TestDirectoryList::linksCountAsWhatTheyName()
 {
-    QVERIFY(QFile::link(Top() + QStringLiteral("/alpha"), Top() + QStringLiteral("/linked")));
-    QVERIFY(QFile::link(Top() + QStringLiteral("/gamma.txt"), Top() + QStringLiteral("/file-link")));
-    QVERIFY(QFile::link(Top() + QStringLiteral("/gone"), Top() + QStringLiteral("/broken")));
-    QFile hidden(Top() + QStringLiteral("/.txt"));
+#ifndef Q_OS_WIN
+    // QFile::link makes a shortcut on Windows, a plain file.
+    QVERIFY(QFile::link(Under(QStringLiteral("alpha")), Under(QStringLiteral("linked"))));
+    QVERIFY(QFile::link(Under(QStringLiteral("gamma.txt")), Under(QStringLiteral("file-link"))));
+    QVERIFY(QFile::link(Under(QStringLiteral("gone")), Under(QStringLiteral("broken"))));
+#endif
+    QFile hidden(Under(QStringLiteral(".txt")));
     QVERIFY(hidden.open(QIODevice::WriteOnly));
     DirectoryList list;
     QVERIFY(list.SetPath(Top()));
     const QStringList paths = list.EntryPaths();
+#ifdef Q_OS_WIN
     QCOMPARE(paths.mid(paths.indexOf(Top()) + 1),
-             (QStringList{Top() + QStringLiteral("/alpha"), Top() + QStringLiteral("/Beta"),
-                          Top() + QStringLiteral("/linked"), Top() + QStringLiteral("/山田")}));
+             (QStringList{Under(QStringLiteral("alpha")), Under(QStringLiteral("Beta")), Under(QStringLiteral("山田"))}));
+#else
+    QCOMPARE(paths.mid(paths.indexOf(Top()) + 1),
+             (QStringList{Under(QStringLiteral("alpha")), Under(QStringLiteral("Beta")),
+                          Under(QStringLiteral("linked")), Under(QStringLiteral("山田"))}));
+#endif
     QList<ListedFile> files = list.Files();
     SortByName(files);
     QCOMPARE(files, (QList<ListedFile>{{".txt", ".txt"}, {"gamma.txt", "gamma.txt"}}));

@@ -1,4 +1,7 @@
+#include "common/paths.h"
 #include "platform/filelist.h"
+#include "platform/nativepath.h"
+#include "platform/saferead.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,8 +9,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 
@@ -35,6 +40,8 @@ private slots:
     void displayName_data();
     void displayName();
     void namesThatAreNotUtf8();
+    void namesAsWritten_data();
+    void namesAsWritten();
     void followsTheDirectory();
     void followKeepsTheListWhenTheDirectoryIsGone();
 
@@ -53,9 +60,11 @@ void TestFileList::init()
     for (const char *name : {"b.txt", "A.TXT", "c.log", "d.doc", ".hidden.txt", ".txt", "山田.txt", "README"})
         QVERIFY(Touch(Dir() + u'/' + QString::fromUtf8(name)));
     QVERIFY(QDir().mkdir(Dir() + QStringLiteral("/folder.txt")));
+#ifndef Q_OS_WIN
     QVERIFY(QFile::link(Dir() + QStringLiteral("/b.txt"), Dir() + QStringLiteral("/link.txt")));
     QVERIFY(QFile::link(Dir() + QStringLiteral("/gone"), Dir() + QStringLiteral("/broken.txt")));
     QVERIFY(mkfifo(QFile::encodeName(Dir() + QStringLiteral("/pipe.txt")).constData(), 0600) == 0);
+#endif
 }
 
 void TestFileList::patterns_data()
@@ -139,7 +148,12 @@ void TestFileList::nameOrder()
     QTemporaryDir dir;
     // Letter case counts only between names that are otherwise alike;
     // beyond ASCII the order is that of the characters' codes.
+#ifdef Q_OS_WIN
+    // Names that differ only in letter case are one file on Windows.
+    const QStringList names = {"a.txt", "b.txt", "b2.txt", "あ.txt", "ア.txt", "山田.txt", "鈴木.txt", "Ｚ.txt"};
+#else
     const QStringList names = {"a.txt", "B.txt", "b.txt", "b2.txt", "あ.txt", "ア.txt", "山田.txt", "鈴木.txt", "Ｚ.txt"};
+#endif
     QStringList shuffled = names;
     std::reverse(shuffled.begin(), shuffled.end());
     for (const QString &name : shuffled)
@@ -228,6 +242,9 @@ void TestFileList::displayName()
 // readable name and keep their bytes for opening.
 void TestFileList::namesThatAreNotUtf8()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows names are UTF-16: no bytes another client wrote");
+#else
     QTemporaryDir dir;
     const QByteArray base = QFile::encodeName(dir.path()) + '/';
     const QList<QByteArray> names = {"\x8d\xb2\x93\xa1.txt", "\xff.txt", "a.txt"};
@@ -250,6 +267,37 @@ void TestFileList::namesThatAreNotUtf8()
     QCOMPARE(list.NativeFileName(), QByteArray("\x8d\xb2\x93\xa1.txt"));
     list.setCurrentRow(2);
     QCOMPARE(list.NativeFileName(), QByteArray("\xff.txt"));
+#endif
+}
+
+void TestFileList::namesAsWritten_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("kanji") << "山田.txt";
+    // In code page 932 these are E0 9F 93 63, which read as UTF-8 too.
+    QTest::newRow("code page 932 bytes that are UTF-8") << "爛田.txt";
+    QTest::newRow("beyond code page 932") << "𠮷野.txt";
+    QTest::newRow("Korean") << "한국.txt";
+    QTest::newRow("accented") << "Ärger.txt";
+}
+
+// Names written by this system (UTF-8 here, UTF-16 on Windows) are listed
+// as they are, and the bytes kept for them open the file.
+void TestFileList::namesAsWritten()
+{
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("ok");
+    file.close();
+    FileList list;
+    list.SetPath(QDir::toNativeSeparators(dir.path()));
+    QCOMPARE(list.Names(), QStringList{name});
+    list.setCurrentRow(0);
+    QCOMPARE(list.FileName(), name);
+    const ReadResult read = ReadRegularFile(NativePath(WithTrailingSeparator(list.Path())) + list.NativeFileName(), 10);
+    QCOMPARE(read.bytes, QByteArray("ok"));
 }
 
 void TestFileList::followsTheDirectory()

@@ -59,16 +59,47 @@ void TestFileLists::patterns()
         QCOMPARE(MatchesWildcard(name, patterns.trimmed()), matches);
 }
 
+namespace {
+
+// Where a path from the root begins: "/" here, drive C's root on Windows.
+#ifdef Q_OS_WIN
+const QString Drive = QStringLiteral("C:");
+#else
+const QString Drive;
+#endif
+
+QStringList Native(const QStringList &paths)
+{
+    QStringList native;
+    for (const QString &path : paths)
+        native << QDir::toNativeSeparators(Drive + path);
+    return native;
+}
+
+} // namespace
+
 void TestFileLists::chain_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QStringList>("chain");
-    QTest::newRow("root") << "/" << QStringList{"/"};
-    QTest::newRow("one down") << "/srv" << QStringList{"/", "/srv"};
-    QTest::newRow("trailing separator") << "/srv/share/" << QStringList{"/", "/srv", "/srv/share"};
+    QTest::newRow("root") << Drive + "/" << Native({"/"});
+    QTest::newRow("one down") << Drive + "/srv" << Native({"/", "/srv"});
+    QTest::newRow("trailing separator") << Drive + "/srv/share/" << Native({"/", "/srv", "/srv/share"});
     QTest::newRow("dots and doubled separators")
-        << "/srv//share/./x/../board" << QStringList{"/", "/srv", "/srv/share", "/srv/share/board"};
-    QTest::newRow("Japanese names") << "/共有/行先" << QStringList{"/", "/共有", "/共有/行先"};
+        << Drive + "/srv//share/./x/../board" << Native({"/", "/srv", "/srv/share", "/srv/share/board"});
+    QTest::newRow("Japanese names") << Drive + "/共有/行先" << Native({"/", "/共有", "/共有/行先"});
+    QTest::newRow("dot-dot stops at the root") << Drive + "/../srv" << Native({"/", "/srv"});
+#ifdef Q_OS_WIN
+    QTest::newRow("backslashes") << "D:\\共有\\行先\\" << QStringList{"D:\\", "D:\\共有", "D:\\共有\\行先"};
+    // A network path's root is its share: the list begins there.
+    QTest::newRow("network path") << "\\\\server\\share\\行先"
+                                  << QStringList{"\\\\server\\share", "\\\\server\\share\\行先"};
+    QTest::newRow("network share alone") << "\\\\server\\share\\" << QStringList{"\\\\server\\share"};
+    QTest::newRow("network path, forward slashes")
+        << "//server/share/a" << QStringList{"\\\\server\\share", "\\\\server\\share\\a"};
+    QTest::newRow("network path, dot-dot stops at the share")
+        << "\\\\server\\share\\..\\other" << QStringList{"\\\\server\\share", "\\\\server\\share\\other"};
+#endif
 }
 
 void TestFileLists::chain()
@@ -81,9 +112,20 @@ void TestFileLists::chain()
 void TestFileLists::relativeChain()
 {
     const QStringList chain = DirectoryChain(QStringLiteral("sub/dir"));
+    // The root of the current directory's drive on Windows.
+    QCOMPARE(chain.first(), DirectoryChain(QDir::currentPath()).first());
+#ifndef Q_OS_WIN
     QCOMPARE(chain.first(), QStringLiteral("/"));
-    QCOMPARE(chain.last(), QDir::currentPath() + QStringLiteral("/sub/dir"));
+#endif
+    QCOMPARE(chain.last(), QDir::toNativeSeparators(QDir::currentPath() + QStringLiteral("/sub/dir")));
     QCOMPARE(chain.mid(0, chain.size() - 2), DirectoryChain(QDir::currentPath()));
+#ifdef Q_OS_WIN
+    // "D:" alone, or before a relative name, stands for the directory
+    // Windows keeps for drive D: here the current one's.
+    const QString drive = QDir::currentPath().left(2);
+    QCOMPARE(DirectoryChain(drive), DirectoryChain(QDir::currentPath()));
+    QCOMPARE(DirectoryChain(drive + QStringLiteral("sub\\dir")), chain);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestFileLists)

@@ -26,6 +26,11 @@ void TestFonts::substitution_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("family");
+#ifdef Q_OS_WIN
+    // A Japanese Windows PC has these fonts by name: nothing stands in.
+    for (const QString &name : WindowsFontNames())
+        QTest::newRow(qPrintable(name + QStringLiteral(", native"))) << name << name;
+#else
     QTest::newRow("MS Gothic, full-width") << QStringLiteral("ＭＳ ゴシック") << QStringLiteral("IPAGothic");
     QTest::newRow("MS PGothic, full-width") << QStringLiteral("ＭＳ Ｐゴシック") << QStringLiteral("IPAPGothic");
     QTest::newRow("MS Mincho, full-width") << QStringLiteral("ＭＳ 明朝") << QStringLiteral("IPAMincho");
@@ -34,14 +39,17 @@ void TestFonts::substitution_data()
     QTest::newRow("MS PGothic") << QStringLiteral("MS PGothic") << QStringLiteral("IPAPGothic");
     QTest::newRow("MS Mincho") << QStringLiteral("MS Mincho") << QStringLiteral("IPAMincho");
     QTest::newRow("MS PMincho") << QStringLiteral("MS PMincho") << QStringLiteral("IPAPMincho");
+#endif
 }
 
 void TestFonts::substitution()
 {
     QFETCH(QString, name);
     QFETCH(QString, family);
+#ifndef Q_OS_WIN
     if (!QFontDatabase::hasFamily(family))
         QSKIP("fonts-ipafont is not installed");
+#endif
     const QFont font = MakeFont(name, 9.75);
     QCOMPARE(QFontInfo(font).family(), family);
     QCOMPARE(font.family(), name);  // what is stored stays
@@ -79,10 +87,15 @@ void TestFonts::makeFont()
 
 void TestFonts::screenFontNames()
 {
+#ifndef Q_OS_WIN
     if (!QFontDatabase::hasFamily(QStringLiteral("IPAGothic")))
         QSKIP("fonts-ipafont is not installed");
+#endif
     const QStringList names = ScreenFontNames();
+#ifndef Q_OS_WIN
     QVERIFY(names.contains(QStringLiteral("IPAGothic")));
+#endif
+    // On Windows the desktop's own family, not added a second time.
     QVERIFY(names.contains(QStringLiteral("ＭＳ ゴシック")));
     QCOMPARE(names.count(QStringLiteral("ＭＳ ゴシック")), 1);
     // Each family once, without a foundry, whatever fonts this machine has.

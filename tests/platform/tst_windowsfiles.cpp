@@ -1,5 +1,6 @@
 #include "platform/dirscan.h"
 #include "platform/errortext.h"
+#include "platform/nativepath.h"
 #include "platform/saferead.h"
 #include "platform/safewrite.h"
 #include "platform/singleinstance.h"
@@ -215,17 +216,21 @@ void TestWindowsFiles::scanListsEntries()
     QVERIFY(QDir().mkdir(At("sub")));
     std::vector<DirEntryStat> entries;
     int error = -1;
-    QVERIFY(ScanDirectory(QFile::encodeName(dir_->path()), &entries, &error));
+    QVERIFY(ScanDirectory(NativePath(dir_->path()), &entries, &error));
     QCOMPARE(error, 0);
     QCOMPARE(int(entries.size()), 3);
+    QStringList names;
     for (const DirEntryStat &e : entries) {
-        const QString name = QFile::decodeName(e.name);
+        const QString name = PathFromNative(e.name);
+        names << name;
         QCOMPARE(e.regular, name != u"sub");
         QVERIFY(!e.link);
         if (name == u"私.txt")
             QCOMPARE(e.size, Away.size());
     }
-    QVERIFY(!ScanDirectory(QFile::encodeName(At("gone")), &entries, &error));
+    names.sort();
+    QCOMPARE(names, (QStringList{".hidden.txt", "sub", "私.txt"}));
+    QVERIFY(!ScanDirectory(NativePath(At("gone")), &entries, &error));
     QCOMPARE(error, ENOENT);
 }
 
