@@ -36,3 +36,8 @@ pelmoria_add_windows_test(dialogs tst_wrappingbutton GUI LIBS pelmoria_dialogs)
 # paths, "/" separators or the fonts' Linux family names (filelists,
 # drivelist, list_f, settingssave, fonts...): tst_windowsfiles and
 # tst_windowsdrives check the Windows side of those.
+
+# The screen lock under Wine (packaging/windows/lock_wine.sh): another
+# Windows program on its desktop that records the keys it gets, asks for the
+# foreground and the cursor, and reports what Windows says of them.
+add_executable(lockprobe ${CMAKE_CURRENT_SOURCE_DIR}/away/lockprobe_win.cpp)
