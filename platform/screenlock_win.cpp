@@ -104,10 +104,11 @@ ScreenLock::ScreenLock(QWidget *window) : QObject(window), window_(window), time
 
 ScreenLock::~ScreenLock()
 {
-    if (x11_->hook) {
+    if (x11_->hook)
         UnhookWindowsHookEx(x11_->hook);
+    // The checks clip the cursor whether or not the hook could be set.
+    if (OnWindows())
         ClipCursor(nullptr);
-    }
 }
 
 void ScreenLock::Check()

@@ -2,14 +2,16 @@
 //   lockprobe record FILE    a window of its own ("lockprobe") and a
 //                            low-level keyboard hook, installed before the
 //                            lock's; every key message the window gets
-//                            ("window down 09") and every key the hook sees
-//                            ("hook down 09", "+injected") goes to FILE, one
-//                            line each, until the program is ended
+//                            ("window down 09 +alt") and every key the hook
+//                            sees ("hook down 09 +injected") goes to FILE,
+//                            one line each, until the program is ended
 //   lockprobe state          prints the foreground window's title, whether
 //                            it is topmost, the title of the window at the
-//                            middle of the screen, the cursor's clip and the
-//                            screen: "foreground=T topmost=1 middle=T
-//                            clip=0,0,1280,1024 screen=1280,1024"
+//                            middle of the screen, the cursor's clip, the
+//                            screen, the virtual desktop and the cursor:
+//                            "foreground=T topmost=1 middle=T
+//                            clip=0,0,1280,1024 screen=1280,1024
+//                            desktop=0,0,1280,1024 cursor=640,512"
 //   lockprobe front SECONDS  a window of its own that asks for the
 //                            foreground (and to be topmost), kept that long;
 //                            prints the state right after asking and at the
@@ -32,7 +34,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
