@@ -8,6 +8,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 // Whether the key, as the hook sees it, would take the person to another
@@ -15,7 +18,9 @@ namespace {
 // here.
 bool Swallowed(const KBDLLHOOKSTRUCT &key)
 {
-    const bool alt = key.flags & LLKHF_ALTDOWN;
+    // Wine leaves LLKHF_ALTDOWN out of what the hook gets; the key state
+    // has Alt on both.
+    const bool alt = (key.flags & LLKHF_ALTDOWN) || (GetAsyncKeyState(VK_MENU) & 0x8000);
     const bool ctrl = GetAsyncKeyState(VK_CONTROL) & 0x8000;
     switch (key.vkCode) {
     case VK_LWIN:
@@ -30,10 +35,20 @@ bool Swallowed(const KBDLLHOOKSTRUCT &key)
     }
 }
 
+// The keys whose press the hook swallowed: their repeats and their release
+// go too, though Alt or Ctrl was let go first.
+bool SwallowedPress[256];
+
 LRESULT CALLBACK KeyboardHook(int code, WPARAM message, LPARAM data)
 {
-    if (code == HC_ACTION && Swallowed(*reinterpret_cast<const KBDLLHOOKSTRUCT *>(data)))
-        return 1;
+    if (code == HC_ACTION) {
+        const auto &key = *reinterpret_cast<const KBDLLHOOKSTRUCT *>(data);
+        bool &pressed = SwallowedPress[key.vkCode & 0xff];
+        const bool swallow = pressed || Swallowed(key);
+        pressed = swallow && (message == WM_KEYDOWN || message == WM_SYSKEYDOWN);
+        if (swallow)
+            return 1;
+    }
     return CallNextHookEx(nullptr, code, message, data);
 }
 
@@ -50,6 +65,21 @@ bool IsOwnWindow(HWND window)
     return process == GetCurrentProcessId();
 }
 
+// Whether a shown window of another program lies over part of window: one
+// kept topmost need not take the foreground to hide the display.
+bool CoveredByOthers(HWND window)
+{
+    RECT area, other, common;
+    if (!GetWindowRect(window, &area))
+        return false;
+    for (HWND above = GetTopWindow(nullptr); above && above != window; above = GetWindow(above, GW_HWNDNEXT)) {
+        if (IsWindowVisible(above) && !IsOwnWindow(above) && GetWindowRect(above, &other) &&
+            IntersectRect(&common, &area, &other))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // Windows' part of the hold on the desktop (the member keeps the name the
@@ -63,8 +93,10 @@ ScreenLock::ScreenLock(QWidget *window) : QObject(window), window_(window), time
     // The hook runs on this thread's message loop, which Qt's event loop
     // turns: it sees every key of the desktop before any window does.
     x11_ = std::make_unique<X11>();
-    if (OnWindows())
+    if (OnWindows()) {
+        std::fill(std::begin(SwallowedPress), std::end(SwallowedPress), false);
         x11_->hook = SetWindowsHookExW(WH_KEYBOARD_LL, KeyboardHook, GetModuleHandleW(nullptr), 0);
+    }
     connect(timer_, &QTimer::timeout, this, &ScreenLock::Check);
     timer_->start(CheckMs);
     QTimer::singleShot(0, this, &ScreenLock::Check);
@@ -72,10 +104,11 @@ ScreenLock::ScreenLock(QWidget *window) : QObject(window), window_(window), time
 
 ScreenLock::~ScreenLock()
 {
-    if (x11_->hook) {
+    if (x11_->hook)
         UnhookWindowsHookEx(x11_->hook);
+    // The checks clip the cursor whether or not the hook could be set.
+    if (OnWindows())
         ClipCursor(nullptr);
-    }
 }
 
 void ScreenLock::Check()
@@ -92,6 +125,8 @@ void ScreenLock::Check()
         SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
         SetForegroundWindow(hwnd);
         window_->raise();
+    } else if (hwnd && CoveredByOthers(hwnd)) {
+        SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     }
     // Asked again at every check: Windows lets the cursor go when another
     // window comes to the front for a moment.

@@ -64,3 +64,8 @@ endforeach()
 # paths, "/" separators or the fonts' Linux family names (list_f,
 # settingssave...): tst_windowsfiles and tst_windowsdrives check the Windows
 # side of those.
+
+# The screen lock under Wine (packaging/windows/lock_wine.sh): another
+# Windows program on its desktop that records the keys it gets, asks for the
+# foreground and the cursor, and reports what Windows says of them.
+add_executable(lockprobe ${CMAKE_CURRENT_SOURCE_DIR}/away/lockprobe_win.cpp)

@@ -29,4 +29,7 @@ linux=$builddir/linux-writers
 cmake --build "$linux" --parallel "${PELMORIA_WINDOWS_JOBS:-10}" --target status_helper >/dev/null
 PELMORIA_LINUX_STATUS_HELPER=$linux/tests/common/status_helper \
   "$here/e2e_wine.sh" "$builddir"/pelmoria-*-win64.zip "$linux/main/install/pelmoria_makefiles" "$builddir/wine-shots"
+echo "=== windows: the away display's lock under Xvfb and Wine (at $((SECONDS - started)) s)"
+"$here/lock_wine.sh" "$builddir"/pelmoria-*-win64.zip "$builddir/tests/lockprobe.exe" \
+  "$linux/main/install/pelmoria_makefiles" "$builddir/wine-shots"
 echo "=== windows: passed: the programs, $(basename "$builddir"/pelmoria-*-win64.zip) and their tests under Wine in $((SECONDS - started)) s"
