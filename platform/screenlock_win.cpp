@@ -80,6 +80,19 @@ bool CoveredByOthers(HWND window)
     return false;
 }
 
+// Sets the hook anew, the new one before the old one goes, so that no key
+// slips between. Windows removes, without a word, a hook that kept a key
+// waiting too long, and a password's hash check on this thread can.
+void RenewHook(HHOOK *hook)
+{
+    const HHOOK fresh = SetWindowsHookExW(WH_KEYBOARD_LL, KeyboardHook, GetModuleHandleW(nullptr), 0);
+    if (!fresh)
+        return;
+    if (*hook)
+        UnhookWindowsHookEx(*hook);
+    *hook = fresh;
+}
+
 } // namespace
 
 // Windows' part of the hold on the desktop (the member keeps the name the
@@ -95,7 +108,7 @@ ScreenLock::ScreenLock(QWidget *window) : QObject(window), window_(window), time
     x11_ = std::make_unique<X11>();
     if (OnWindows()) {
         std::fill(std::begin(SwallowedPress), std::end(SwallowedPress), false);
-        x11_->hook = SetWindowsHookExW(WH_KEYBOARD_LL, KeyboardHook, GetModuleHandleW(nullptr), 0);
+        RenewHook(&x11_->hook);
     }
     connect(timer_, &QTimer::timeout, this, &ScreenLock::Check);
     timer_->start(CheckMs);
@@ -115,6 +128,8 @@ void ScreenLock::Check()
 {
     if (!window_->isVisible())
         return;
+    if (OnWindows())
+        RenewHook(&x11_->hook);
     // A popup of the program's own (a box's menu) holds the input meanwhile.
     if (QApplication::activePopupWidget())
         return;
