@@ -18,6 +18,8 @@ mkdir -p "$WINEPREFIX"
   flock 9
   if [ ! -f "$WINEPREFIX/.pelmoria-ready" ]; then
     wineboot -i >/dev/null 2>&1 || true
+    # Until the new prefix is written out, a setting made now is lost.
+    wineserver -w 2>/dev/null || true
     wine reg add 'HKCU\Control Panel\International' /v sShortDate /d yyyy/MM/dd /f >/dev/null 2>&1
     wineserver -w 2>/dev/null || true
     touch "$WINEPREFIX/.pelmoria-ready"

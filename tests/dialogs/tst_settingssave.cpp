@@ -161,7 +161,7 @@ void TestSettingsSave::statusFileMoves()
     QFETCH(bool, oldPresent);
     QFETCH(QStringList, inShare);
     QFETCH(QStringList, inOther);
-    const QString other = fx_->Path(QStringLiteral("other"));
+    const QString other = fx_->Native(QStringLiteral("other"));
     QVERIFY(QDir().mkpath(other));
     if (oldPresent)
         QVERIFY(WriteBytes(fx_->Share("A.txt"), OldStatus));
@@ -169,7 +169,7 @@ void TestSettingsSave::statusFileMoves()
     QVERIFY(w);
     w->P_name_txt->setText(name);
     const QString newDir = dir == QLatin1String("other") ? other
-                           : dir == QLatin1String("share/") ? fx_->Share() + u'/'
+                           : dir == QLatin1String("share/") ? fx_->Share() + DirSeparator()
                                                            : fx_->Share();
     w->P_ikisakitxt->setText(newDir);
     w->Command1->click();
@@ -411,11 +411,11 @@ void TestSettingsSave::newStatusFileNotWritten()
     QVERIFY(WriteBytes(fx_->Share("A.txt"), OldStatus));
     Where_coler *w = Open(Stored(QStringLiteral("A")));
     QVERIFY(w);
-    const QString missing = fx_->Path(QStringLiteral("missing"));
+    const QString missing = fx_->Native(QStringLiteral("missing"));
     w->P_ikisakitxt->setText(missing);
     w->Command1->click();
     QCOMPARE(fx_->desktop.messages.size(), 1);
-    QVERIFY(fx_->desktop.messages.first().prompt.startsWith(missing + QStringLiteral("/A.txtに書き込めません。")));
+    QVERIFY(fx_->desktop.messages.first().prompt.startsWith(missing + DirSeparator() + QStringLiteral("A.txtに書き込めません。")));
     QCOMPARE(fx_->desktop.messages.first().title, QStringLiteral("File ERROR!"));
     // The settings file stays as saved, the window closed, and the old file
     // stays: it goes only once the new one is written.
@@ -453,7 +453,7 @@ void TestSettingsSave::oldStatusFileNotDeleted()
     if (!locked() && !immutable)
         QSKIP("no file here can be kept from deletion");
 
-    const QString other = fx_->Path(QStringLiteral("other"));
+    const QString other = fx_->Native(QStringLiteral("other"));
     QVERIFY(QDir().mkpath(other));
     Where_coler *w = Open(Stored(QStringLiteral("A")));
     QVERIFY(w);
@@ -482,7 +482,7 @@ void TestSettingsSave::settingsFileNotWritten()
     const SettingsRecord before = Settings;
     w->hsbred->setValue(7);
     w->P_name_txt->setText(QStringLiteral("B"));
-    w->P_ikisakitxt->setText(fx_->Path(QStringLiteral("other")));
+    w->P_ikisakitxt->setText(fx_->Native(QStringLiteral("other")));
     w->screenpassa->setText(QStringLiteral("new9"));
     InjectWriteFailure();
     w->Command1->click();
