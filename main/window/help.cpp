@@ -13,8 +13,11 @@ QString HelpDocumentPath()
 
 void ShowHelp()
 {
-    if (!QStandardPaths::findExecutable(QStringLiteral("winhelp")).isEmpty()
-        && RunDetached(QStringLiteral("winhelp pelmoria.hlp")))
+    // The winhelp the search path names, by its full path: started by its
+    // name alone, Windows would take one in the program's or the current
+    // directory first.
+    const QString winhelp = QStandardPaths::findExecutable(QStringLiteral("winhelp"));
+    if (!winhelp.isEmpty() && RunProgramDetached(winhelp, {QStringLiteral("pelmoria.hlp")}))
         return;
     const QString document = HelpDocumentPath();
     if (FileExists(document) != 1) {

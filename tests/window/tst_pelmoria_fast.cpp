@@ -660,10 +660,16 @@ void MainWindowTest::helpThatCannotStartSaysSo_data()
     QTest::addColumn<bool>("winhelp");
     QTest::addColumn<bool>("document");
     QTest::addColumn<QString>("prompt");  // %1 the help document; "" for no message
+    QTest::addColumn<bool>("alsoCurrent");  // another winhelp in the current directory
     QTest::newRow("no viewer") << false << true
-                               << "ヘルプを表示できません。winhelp も、%1を開くプログラム（ブラウザなど）も起動できません。";
-    QTest::newRow("no document") << false << false << "%1がありません。ヘルプを表示できません。";
-    QTest::newRow("winhelp") << true << false << "";
+                               << "ヘルプを表示できません。winhelp も、%1を開くプログラム（ブラウザなど）も起動できません。"
+                               << false;
+    QTest::newRow("no document") << false << false << "%1がありません。ヘルプを表示できません。" << false;
+    QTest::newRow("winhelp") << true << false << "" << false;
+#ifdef Q_OS_WIN
+    // Windows looks in the current directory before the search path.
+    QTest::newRow("winhelp, and another in the current directory") << true << false << "" << true;
+#endif
 }
 
 void MainWindowTest::helpThatCannotStartSaysSo()
@@ -671,15 +677,28 @@ void MainWindowTest::helpThatCannotStartSaysSo()
     QFETCH(bool, winhelp);
     QFETCH(bool, document);
     QFETCH(QString, prompt);
+    QFETCH(bool, alsoCurrent);
     // Nothing on the search path but what the row puts there, and no
     // browser named in the environment: no xdg-open, no browser.
     const QString bin = fx_->Path(QStringLiteral("bin"));
     QVERIFY(QDir().mkpath(bin));
+#ifdef Q_OS_WIN
+    // A copy of this program stands in for winhelp.exe (see main).
+    const QString ran = bin + QStringLiteral("/winhelp-ran");
+    if (winhelp)
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), bin + QStringLiteral("/winhelp.exe")));
+    if (alsoCurrent)
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), fx_->Path(QStringLiteral("winhelp.exe"))));
+#else
     const QString ran = fx_->Path(QStringLiteral("winhelp-ran"));
     if (winhelp) {
         QVERIFY(WriteBytes(bin + "/winhelp", "#!/bin/sh\necho \"$@\" > '" + ran.toUtf8() + "'\n"));
         QVERIFY(QFile::setPermissions(bin + "/winhelp", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
+#endif
+    const QString oldCurrent = QDir::currentPath();
+    if (alsoCurrent)
+        QDir::setCurrent(fx_->dir.path());
     if (document)
         QVERIFY(WriteBytes(HelpDocumentPath(), "<html></html>\r\n"));
     const QByteArray path = qgetenv("PATH");
@@ -688,6 +707,7 @@ void MainWindowTest::helpThatCannotStartSaysSo()
     qunsetenv("BROWSER");
     qunsetenv("DEFAULT_BROWSER");
     Window().Help_click->trigger();
+    QDir::setCurrent(oldCurrent);
     qputenv("PATH", path);
     if (!browser.isNull())
         qputenv("BROWSER", browser);
@@ -697,6 +717,8 @@ void MainWindowTest::helpThatCannotStartSaysSo()
     if (prompt.isEmpty()) {
         QCOMPARE(fx_->desktop.messages.size(), 0);
         QTRY_COMPARE(ReadBytes(ran), QByteArray("pelmoria.hlp\n"));
+        if (alsoCurrent)  // the current directory's never ran
+            QVERIFY(!QFile::exists(fx_->Path(QStringLiteral("winhelp-ran"))));
         return;
     }
     QCOMPARE(fx_->desktop.messages.size(), 1);
@@ -704,8 +726,25 @@ void MainWindowTest::helpThatCannotStartSaysSo()
     QCOMPARE(fx_->desktop.messages.last().prompt, prompt.arg(HelpDocumentPath()));
 }
 
+#ifdef Q_OS_WIN
+// As winhelp.exe: writes what it was given to winhelp-ran beside itself.
+static int RecordAsWinhelp(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QFile ran(QCoreApplication::applicationDirPath() + QStringLiteral("/winhelp-ran"));
+    if (!ran.open(QIODevice::WriteOnly))
+        return 1;
+    ran.write(QCoreApplication::arguments().mid(1).join(u' ').toUtf8() + '\n');
+    return 0;
+}
+#endif
+
 int main(int argc, char **argv)
 {
+#ifdef Q_OS_WIN
+    if (QFileInfo(QString::fromLocal8Bit(argv[0])).baseName().compare(u"winhelp", Qt::CaseInsensitive) == 0)
+        return RecordAsWinhelp(argc, argv);
+#endif
     qputenv("LC_ALL", "ja_JP.UTF-8");
     qputenv("LANG", "ja_JP.UTF-8");
     QApplication app(argc, argv);
