@@ -59,6 +59,24 @@ QString Caption(const QStorageInfo &volume)
     return caption;
 }
 
+// The share a network path lies on, "\\server\share", which stands for its
+// drive; empty for any other path.
+QString NetworkShareOf(const QString &path)
+{
+#ifdef Q_OS_WIN
+    const QString plain = QDir::fromNativeSeparators(path);
+    if (!plain.startsWith(QLatin1String("//")))
+        return {};
+    const QStringList parts = plain.mid(2).split(u'/', Qt::SkipEmptyParts);
+    if (parts.size() < 2)
+        return {};
+    return QDir::toNativeSeparators(QStringLiteral("//") + parts.at(0) + u'/' + parts.at(1));
+#else
+    Q_UNUSED(path);
+    return {};
+#endif
+}
+
 QList<QStorageInfo> Volumes()
 {
     QList<QStorageInfo> volumes = QStorageInfo::mountedVolumes();
@@ -165,6 +183,8 @@ void DriveList::setDriveFromPath(const QString &path)
         drive = NativeRoot(volume.rootPath());
     if (drive.isEmpty())
         drive = DriveOfPath(path, drives);
+    if (drive.isEmpty())
+        drive = NetworkShareOf(path);
     if (drive.isEmpty())
         return;
     const QSignalBlocker blocker(this);

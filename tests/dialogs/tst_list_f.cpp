@@ -1,4 +1,5 @@
 #include "tests/dialogs/dialogfixture.h"
+#include "tests/support/uncshare.h"
 
 #include "platform/directorylist.h"
 #include "platform/drivelist.h"
@@ -149,6 +150,7 @@ void TestListF::startDirectory_data()
     QTest::newRow("empty: the current one") << "" << "CURRENT";
     QTest::newRow("a directory on another drive") << "OTHER" << "OTHER";
 #ifdef Q_OS_WIN
+    QTest::newRow("a network directory") << "UNC" << "UNC";
     QTest::newRow("a missing network directory: the current one") << "\\\\server\\share\\dir" << "CURRENT";
 #endif
 }
@@ -161,6 +163,11 @@ void TestListF::startDirectory()
     QString other, otherDrive;
     if (box == QLatin1String("OTHER") && !OtherDrive(&other, &otherDrive))
         QSKIP("no other drive here");
+    UncShare unc;
+    if (box == QLatin1String("UNC") && !unc.isValid())
+        QSKIP("no network share named by UNC here");
+    box.replace(QLatin1String("UNC"), unc.Path());
+    start.replace(QLatin1String("UNC"), unc.Path());
     box.replace(QLatin1String("OTHER"), other);
     start.replace(QLatin1String("OTHER"), other);
     box.replace(QLatin1String("SHARE"), fx_->Share());
@@ -172,7 +179,9 @@ void TestListF::startDirectory()
     QVERIFY(f);
     QCOMPARE(list_F::StartDirectory(box), start);
     QCOMPARE(f->Dir1->Path(), start);
-    QCOMPARE(f->Drive1->drive(), DriveOfPath(start, MountedDrives() << QStringLiteral("/proc")));
+    // A network directory's drive is its share, \\server\share.
+    QCOMPARE(f->Drive1->drive(), box == unc.Path() && unc.isValid() ? qEnvironmentVariable("PELMORIA_UNC_SHARE")
+                                                                    : DriveOfPath(start, MountedDrives() << QStringLiteral("/proc")));
     QCOMPARE(fx_->desktop.messages.size(), 0);
 }
 

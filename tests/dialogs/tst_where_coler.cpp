@@ -1,5 +1,6 @@
 #include "tests/support/controltext.h"
 #include "tests/dialogs/dialogfixture.h"
+#include "tests/support/uncshare.h"
 
 #include "common/screenpassword.h"
 #include "main/away/messagepicture.h"
@@ -699,7 +700,8 @@ void TestWhereColer::sharedDirectoryCheck_data()
     // What the separator leaves, "C:", is a directory too: the drive's own.
     QTest::newRow("a drive's root") << "C:\\" << "C:" << false;
     QTest::newRow("a slash is no separator here") << "SHARE/" << "SHARE/" << false;
-    QTest::newRow("a network directory") << "\\\\server\\share\\dir\\" << "\\\\server\\share\\dir" << true;
+    QTest::newRow("a network directory") << "UNC\\" << "UNC" << false;
+    QTest::newRow("a network directory not there") << "\\\\server\\share\\dir\\" << "\\\\server\\share\\dir" << true;
 #endif
 }
 
@@ -708,6 +710,11 @@ void TestWhereColer::sharedDirectoryCheck()
     QFETCH(QString, text);
     QFETCH(QString, after);
     QFETCH(bool, warned);
+    UncShare unc;
+    if (text.startsWith(QLatin1String("UNC")) && !unc.isValid())
+        QSKIP("no network share named by UNC here");
+    text.replace(QLatin1String("UNC"), unc.Path());
+    after.replace(QLatin1String("UNC"), unc.Path());
     text.replace(QLatin1String("SHARE"), fx_->Share());
     after.replace(QLatin1String("SHARE"), fx_->Share());
     Where_coler *w = OpenWith(DialogFixture::Example(fx_->Share()));

@@ -1,6 +1,7 @@
 #include "common/destinationlist.h"
 #include "common/lastdestination.h"
 #include "common/settings.h"
+#include "common/statusfile.h"
 #include "main/away/pelmoriablack.h"
 #include "main/dialogs/keikoku_non_kyoyu.h"
 #include "main/window/help.h"
@@ -9,6 +10,7 @@
 #include "platform/dropdowncombo.h"
 #include "platform/fonts.h"
 #include "tests/support/controltext.h"
+#include "tests/support/uncshare.h"
 #include "tests/common/fixture.h"
 
 #include <QAbstractItemView>
@@ -60,6 +62,7 @@ private slots:
     void emptyListDropsDown();
     void tripCaptions();
 
+    void executeWithSharing_data();
     void executeWithSharing();
     void executeWithoutSharing();
     void executeMissingDirectoryWarnsAndGoesOn();
@@ -79,8 +82,8 @@ private slots:
 private:
     void WriteSettings(bool sharing, bool endsave = true);
     pelmoria_fast &Window();
-    QString Share() const { return fx_->Path(QStringLiteral("share")); }
-    QString StatusFile() const { return Share() + QStringLiteral("/私.txt"); }
+    QString Share() const { return QDir::toNativeSeparators(fx_->Path(QStringLiteral("share"))); }
+    QString StatusFile() const { return Share() + DirSeparator() + QStringLiteral("私.txt"); }
 
     std::unique_ptr<BoardFixture> fx_;
     std::unique_ptr<pelmoria_fast> window_;
@@ -473,13 +476,34 @@ void MainWindowTest::tripCaptions()
     QCOMPARE(w.Command1->text(), QStringLiteral("実行"));
 }
 
+void MainWindowTest::executeWithSharing_data()
+{
+    QTest::addColumn<bool>("unc");
+    QTest::newRow("a local directory") << false;
+#ifdef Q_OS_WIN
+    QTest::newRow("a share by its UNC name") << true;
+#endif
+}
+
 void MainWindowTest::executeWithSharing()
 {
+    QFETCH(bool, unc);
+    UncShare share;
+    QString statusFile = StatusFile();
+    if (unc) {
+        if (!share.isValid())
+            QSKIP("no network share named by UNC here");
+        Settings = ExampleSettings(share.Path());
+        QVERIFY(SaveSettings());
+        Settings = SettingsRecord{};
+        statusFile = share.Path() + QStringLiteral("\\私.txt");
+    }
     pelmoria_fast &w = Window();
     QVERIFY(w.Load());
     w.show();
     w.jikkou_Click->trigger();
-    QCOMPARE(ReadBytes(StatusFile()),
+    QCOMPARE(StatusFilePath(), statusFile);
+    QCOMPARE(ReadBytes(statusFile),
              Cp932Line("8E84202082CD89BA8B4C82C982A282DC82B7") + Cp932Line("8D7390E63A2082BB82CC95D382E8")
                  + Cp932Line("928590C8975C92E83A2082BB82CC82A482BF") + Cp932Line("81409364986282CD826E826A82C582B7")
                  + Stamp);
