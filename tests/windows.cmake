@@ -58,7 +58,7 @@ pelmoria_add_windows_test(window tst_pelmoria_fast GUI LIBS pelmoria_window)
 pelmoria_add_windows_test(board tst_boardwindow GUI LIBS pelmoria_board)
 # Left out: suites of FIFOs, POSIX links, other users and signals (textfile,
 # faults, saferead, safewrite, statusparse, boardpoller, singleinstance,
-# widgetsdesktop, pelmoriablack), and widget suites whose tables hold Linux
-# paths, "/" separators or the fonts' Linux family names (filelists,
-# drivelist, list_f, settingssave, fonts...): tst_windowsfiles and
-# tst_windowsdrives check the Windows side of those.
+# widgetsdesktop, pelmoriablack), and the platform suites whose tables hold
+# Linux paths, "/" separators or the fonts' Linux family names (filelists,
+# drivelist, fonts...): tst_windowsfiles and tst_windowsdrives check the
+# Windows side of those.

@@ -214,6 +214,10 @@ void TestSettingsSave::moveStaysInTheShare()
     QFETCH(QString, stored);
     QFETCH(QString, linkAt);
     QFETCH(QString, linkTo);
+#ifdef Q_OS_WIN
+    if (!linkAt.isEmpty())
+        QSKIP("a POSIX link: QFile::link makes a plain shortcut file here (tst_windowsfiles has Windows' links)");
+#endif
     QVERIFY(QDir().mkpath(fx_->Path(QStringLiteral("home/autostart"))));
     const QString thesis = fx_->Path(QStringLiteral("home/thesis.txt"));
     const QString climbed = fx_->Path(QStringLiteral("x.txt"));  // share/../x.txt
@@ -540,6 +544,9 @@ void TestSettingsSave::passwordHashNotMade()
 {
 #if defined(__SANITIZE_ADDRESS__)
     QSKIP("the sanitizer's allocator does not fail as malloc does");
+#endif
+#ifdef Q_OS_WIN
+    QSKIP("the address space is limited through Linux's prlimit and /proc");
 #endif
     // The hash needs 64 MiB: an address space only a little larger than
     // what is in use makes it fail, as it would on a machine out of memory.
