@@ -1,10 +1,14 @@
 #include "platform/directorychain.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 QStringList DirectoryChain(const QString &path)
 {
-    const QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(QDir::fromNativeSeparators(path)));
+    // QFileInfo, not QDir: on Windows "C:" and "C:x" lie in the directory the
+    // system keeps for drive C, not in the current directory.
+    const QString plain = QDir::fromNativeSeparators(path);
+    const QString absolute = QDir::cleanPath(plain.isEmpty() ? QDir::currentPath() : QFileInfo(plain).absoluteFilePath());
 
     // The root: "/", "C:/", or "//server/share" for a network path.
     qsizetype rootLength = 0;

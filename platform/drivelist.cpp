@@ -14,10 +14,12 @@ constexpr Qt::CaseSensitivity NameCase = Qt::CaseInsensitive;
 constexpr Qt::CaseSensitivity NameCase = Qt::CaseSensitive;
 #endif
 
-// A path in "/" separators, absolute and clean; a root keeps its "/".
+// A path in "/" separators, absolute and clean; a root keeps its "/". A
+// Windows "D:" lies on drive D, in the directory the system keeps for it.
 QString CleanPath(const QString &path)
 {
-    return QDir::cleanPath(QDir::current().absoluteFilePath(QDir::fromNativeSeparators(path)));
+    const QString plain = QDir::fromNativeSeparators(path);
+    return QDir::cleanPath(plain.isEmpty() ? QDir::currentPath() : QFileInfo(plain).absoluteFilePath());
 }
 
 QString NativeRoot(const QString &rootPath)

@@ -143,15 +143,20 @@ void TestListF::startDirectory_data()
 {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("opens");  // what the list opens, when not start
     const QString sep = DirSeparator();
-    QTest::newRow("the box's directory, edited and not saved") << "SHARE" + sep + "sub2" << "SHARE" + sep + "sub2";
-    QTest::newRow("a missing directory: the current one") << DialogFixture::Missing() << "CURRENT";
-    QTest::newRow("a file: the current one") << "SHARE" + sep + "A.txt" << "CURRENT";
-    QTest::newRow("empty: the current one") << "" << "CURRENT";
-    QTest::newRow("a directory on another drive") << "OTHER" << "OTHER";
+    QTest::newRow("the box's directory, edited and not saved") << "SHARE" + sep + "sub2" << "SHARE" + sep + "sub2" << "";
+    QTest::newRow("a missing directory: the current one") << DialogFixture::Missing() << "CURRENT" << "";
+    QTest::newRow("a file: the current one") << "SHARE" + sep + "A.txt" << "CURRENT" << "";
+    QTest::newRow("empty: the current one") << "" << "CURRENT" << "";
+    QTest::newRow("a directory on another drive") << "OTHER" << "OTHER" << "";
 #ifdef Q_OS_WIN
-    QTest::newRow("a network directory") << "UNC" << "UNC";
-    QTest::newRow("a missing network directory: the current one") << "\\\\server\\share\\dir" << "CURRENT";
+    QTest::newRow("a network directory") << "UNC" << "UNC" << "";
+    QTest::newRow("a missing network directory: the current one") << "\\\\server\\share\\dir" << "CURRENT" << "";
+    // What the box's check leaves of "C:\\": the directory Windows keeps for
+    // the drive, here the current one.
+    QTest::newRow("a drive alone: its directory") << "C:" << "C:" << "CURRENT";
+    QTest::newRow("another drive alone: its directory") << "OTHERLETTER" << "OTHERLETTER" << "OTHER";
 #endif
 }
 
@@ -159,29 +164,38 @@ void TestListF::startDirectory()
 {
     QFETCH(QString, box);
     QFETCH(QString, start);
+    QFETCH(QString, opens);
     QVERIFY(WriteBytes(fx_->Share("A.txt"), "x\r\n"));
     QString other, otherDrive;
-    if (box == QLatin1String("OTHER") && !OtherDrive(&other, &otherDrive))
+    const bool onOther = box.startsWith(QLatin1String("OTHER"));
+    if (onOther && !OtherDrive(&other, &otherDrive))
         QSKIP("no other drive here");
     UncShare unc;
     if (box == QLatin1String("UNC") && !unc.isValid())
         QSKIP("no network share named by UNC here");
     box.replace(QLatin1String("UNC"), unc.Path());
     start.replace(QLatin1String("UNC"), unc.Path());
-    box.replace(QLatin1String("OTHER"), other);
-    start.replace(QLatin1String("OTHER"), other);
+    for (QString *text : {&box, &start, &opens}) {
+        text->replace(QLatin1String("OTHERLETTER"), other.left(2));
+        text->replace(QLatin1String("OTHER"), other);
+    }
     box.replace(QLatin1String("SHARE"), fx_->Share());
     start.replace(QLatin1String("SHARE"), fx_->Share());
     start.replace(QLatin1String("CURRENT"), QDir::toNativeSeparators(fx_->dir.path()));
+    opens.replace(QLatin1String("CURRENT"), QDir::toNativeSeparators(fx_->dir.path()));
+    if (opens.isEmpty())
+        opens = start;
     Where_coler *w = Settings_();
     w->P_ikisakitxt->setText(box);
     list_F *f = Picker(w);
     QVERIFY(f);
     QCOMPARE(list_F::StartDirectory(box), start);
-    QCOMPARE(f->Dir1->Path(), start);
+    QCOMPARE(f->Dir1->Path(), opens);
     // A network directory's drive is its share, \\server\share.
-    QCOMPARE(f->Drive1->drive(), box == unc.Path() && unc.isValid() ? qEnvironmentVariable("PELMORIA_UNC_SHARE")
-                                                                    : DriveOfPath(start, MountedDrives() << QStringLiteral("/proc")));
+    const QString drive = onOther                          ? otherDrive
+                          : unc.isValid() && box == unc.Path() ? qEnvironmentVariable("PELMORIA_UNC_SHARE")
+                                                               : DriveOfPath(start, MountedDrives());
+    QCOMPARE(f->Drive1->drive(), drive);
     QCOMPARE(fx_->desktop.messages.size(), 0);
 }
 
