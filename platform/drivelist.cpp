@@ -14,10 +14,12 @@ constexpr Qt::CaseSensitivity NameCase = Qt::CaseInsensitive;
 constexpr Qt::CaseSensitivity NameCase = Qt::CaseSensitive;
 #endif
 
-// A path in "/" separators, absolute and clean; a root keeps its "/".
+// A path in "/" separators, absolute and clean; a root keeps its "/". A
+// Windows "D:" lies on drive D, in the directory the system keeps for it.
 QString CleanPath(const QString &path)
 {
-    return QDir::cleanPath(QDir::current().absoluteFilePath(QDir::fromNativeSeparators(path)));
+    const QString plain = QDir::fromNativeSeparators(path);
+    return QDir::cleanPath(plain.isEmpty() ? QDir::currentPath() : QFileInfo(plain).absoluteFilePath());
 }
 
 QString NativeRoot(const QString &rootPath)
@@ -57,6 +59,24 @@ QString Caption(const QStorageInfo &volume)
     if (!detail.isEmpty())
         caption += QStringLiteral(" [") + detail + u']';
     return caption;
+}
+
+// The share a network path lies on, "\\server\share", which stands for its
+// drive; empty for any other path.
+QString NetworkShareOf(const QString &path)
+{
+#ifdef Q_OS_WIN
+    const QString plain = QDir::fromNativeSeparators(path);
+    if (!plain.startsWith(QLatin1String("//")))
+        return {};
+    const QStringList parts = plain.mid(2).split(u'/', Qt::SkipEmptyParts);
+    if (parts.size() < 2)
+        return {};
+    return QDir::toNativeSeparators(QStringLiteral("//") + parts.at(0) + u'/' + parts.at(1));
+#else
+    Q_UNUSED(path);
+    return {};
+#endif
 }
 
 QList<QStorageInfo> Volumes()
@@ -166,6 +186,8 @@ void DriveList::setDriveFromPath(const QString &path)
         drive = NativeRoot(volume.rootPath());
     if (drive.isEmpty())
         drive = DriveOfPath(path, drives);
+    if (drive.isEmpty())
+        drive = NetworkShareOf(path);
     if (drive.isEmpty())
         return;
     const QSignalBlocker blocker(this);

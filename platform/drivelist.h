@@ -7,7 +7,8 @@
 // The drives of the machine as a drop-down list: on Windows its drive
 // letters, elsewhere its mounted volumes ("/", "/home", the mount point of a
 // network share). A drive is named by its root directory in the platform's
-// separators: "C:\", "/", "/home".
+// separators: "C:\", "/", "/home"; on Windows a directory named by UNC lies
+// on the drive of its share, "\\server\share".
 class DriveList : public QComboBox {
     Q_OBJECT
 public:

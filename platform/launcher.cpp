@@ -16,6 +16,11 @@ bool RunDetached(const QString &commandLine, const QString &workingDirectory)
     return QProcess::startDetached(program, arguments, workingDirectory);
 }
 
+bool RunProgramDetached(const QString &program, const QStringList &arguments, const QString &workingDirectory)
+{
+    return QProcess::startDetached(program, arguments, workingDirectory);
+}
+
 bool OpenDocument(const QString &path)
 {
     if (FileExists(path) != 1)

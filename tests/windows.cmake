@@ -1,37 +1,37 @@
 # The Windows build's tests: the suites that need no X server and no POSIX
 # file kinds (FIFOs, other users, tmpfs), built from the same sources with
 # the same tables, run under Wine by CMAKE_CROSSCOMPILING_EMULATOR.
+
+# Offscreen Qt on Windows takes its fonts from one folder, not from the
+# system: the host's IPA and DejaVu fonts, which the Linux suites find
+# through fontconfig.
+set(PELMORIA_WINDOWS_FONTS ${CMAKE_CURRENT_BINARY_DIR}/fonts)
+file(MAKE_DIRECTORY ${PELMORIA_WINDOWS_FONTS})
+file(GLOB host_fonts /usr/share/fonts/opentype/ipafont-*/*.ttf /usr/share/fonts/truetype/dejavu/*.ttf)
+foreach(font ${host_fonts})
+  get_filename_component(font_name ${font} NAME)
+  file(CREATE_LINK ${font} ${PELMORIA_WINDOWS_FONTS}/${font_name} SYMBOLIC)
+endforeach()
+
 function(pelmoria_add_windows_test dir name)
   cmake_parse_arguments(ARG "GUI" "" "LIBS" ${ARGN})
   add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${name}.cpp)
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+  set(platform)
   if(ARG_GUI)
     # A static Qt links only the plugins named; widgets tests draw offscreen.
+    # Wine hands no QT_* variable to a Windows program: the platform goes on
+    # the command line, the font folder as WINEQT_*, which Wine hands on
+    # without its prefix.
     qt_import_plugins(${name} INCLUDE Qt6::QOffscreenIntegrationPlugin)
+    set(platform -platform offscreen)
   endif()
   # Without a console its report would go to the debugger: to a file the
   # Wine wrapper prints.
-  add_test(NAME ${name} COMMAND ${name} -o ${name}.log,txt WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set(environment "PELMORIA_WINE_LOG=${CMAKE_CURRENT_BINARY_DIR}/${name}.log")
-  if(ARG_GUI)
-    # Wine hands a program none of the host's QT_ variables, but each
-    # WINEQT_ one as QT_. Offscreen, Qt reads fonts from one folder only
-    # (Z: is the host's root in every Wine prefix).
-    list(APPEND environment "WINEQT_QPA_PLATFORM=offscreen"
-      "WINEQT_QPA_FONTDIR=Z:${PELMORIA_WINDOWS_TEST_FONTS}")
-  endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT "${environment}")
+  add_test(NAME ${name} COMMAND ${name} ${platform} -o ${name}.log,txt WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300
+    ENVIRONMENT "WINEQT_QPA_FONTDIR=Z:${PELMORIA_WINDOWS_FONTS};PELMORIA_WINE_LOG=${CMAKE_CURRENT_BINARY_DIR}/${name}.log")
 endfunction()
-
-# The IPA fonts, which the Windows names stand for, in the one folder.
-set(PELMORIA_WINDOWS_TEST_FONTS ${CMAKE_CURRENT_BINARY_DIR}/fonts)
-file(MAKE_DIRECTORY ${PELMORIA_WINDOWS_TEST_FONTS})
-foreach(font ipafont-gothic/ipag ipafont-gothic/ipagp ipafont-mincho/ipam ipafont-mincho/ipamp)
-  get_filename_component(file ${font} NAME)
-  if(EXISTS /usr/share/fonts/opentype/${font}.ttf)
-    file(CREATE_LINK /usr/share/fonts/opentype/${font}.ttf ${PELMORIA_WINDOWS_TEST_FONTS}/${file}.ttf SYMBOLIC)
-  endif()
-endforeach()
 
 foreach(test tst_cp932 tst_settings tst_statusfile tst_lists)
   pelmoria_add_windows_test(common ${test} LIBS pelmoria_common)
@@ -58,12 +58,19 @@ pelmoria_add_windows_test(platform tst_fonts LIBS pelmoria_platform)
 foreach(test tst_filelist tst_drivelist tst_launcher tst_directorylist tst_multirowtabs tst_windowhints)
   pelmoria_add_windows_test(platform ${test} GUI LIBS pelmoria_platform)
 endforeach()
+# The widget suites of the settings, destination, picker, warning, main
+# and board windows, with the same tables: paths in the platform's
+# separators, Windows-only rows for drive letters and UNC shares.
+foreach(test tst_where_coler tst_settingssave tst_list_f tst_ikisakiform)
+  pelmoria_add_windows_test(dialogs ${test} GUI LIBS pelmoria_window)
+endforeach()
+pelmoria_add_windows_test(dialogs tst_keikoku GUI LIBS pelmoria_dialogs)
+pelmoria_add_windows_test(window tst_pelmoria_fast GUI LIBS pelmoria_window)
+pelmoria_add_windows_test(board tst_boardwindow GUI LIBS pelmoria_board)
 # Left out: suites of FIFOs, POSIX links, other users and signals (textfile,
 # faults, saferead, safewrite, statusparse, boardpoller, singleinstance,
-# widgetsdesktop, pelmoriablack), and widget suites whose tables hold Linux
-# paths, "/" separators or the fonts' Linux family names (list_f,
-# settingssave...): tst_windowsfiles and tst_windowsdrives check the Windows
-# side of those.
+# widgetsdesktop, pelmoriablack): tst_windowsfiles and tst_windowsdrives
+# check the Windows side of those.
 
 # The screen lock under Wine (packaging/windows/lock_wine.sh): another
 # Windows program on its desktop that records the keys it gets, asks for the

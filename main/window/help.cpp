@@ -13,11 +13,14 @@ QString HelpDocumentPath()
 
 void ShowHelp()
 {
-    // A winhelp given no file of ours opens on an error of its own (Wine's
-    // does, and the programs ship the document instead): only for a real one.
-    if (FileExists(ProgramDir + QStringLiteral("pelmoria.hlp")) == 1
-        && !QStandardPaths::findExecutable(QStringLiteral("winhelp")).isEmpty()
-        && RunDetached(QStringLiteral("winhelp pelmoria.hlp"), ProgramDir))
+    // Only for a help file of ours: a winhelp given none opens on an error of
+    // its own (Wine's does, and the programs ship the document instead). The
+    // winhelp the search path names, by its full path: started by its name
+    // alone, Windows would take one in the program's or the current
+    // directory first.
+    const QString winhelp = QStandardPaths::findExecutable(QStringLiteral("winhelp"));
+    if (FileExists(ProgramDir + QStringLiteral("pelmoria.hlp")) == 1 && !winhelp.isEmpty()
+        && RunProgramDetached(winhelp, {QStringLiteral("pelmoria.hlp")}, ProgramDir))
         return;
     const QString document = HelpDocumentPath();
     if (FileExists(document) != 1) {

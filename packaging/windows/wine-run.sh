@@ -7,6 +7,7 @@
 # PELMORIA_WINE_LOG    a file the program writes its report to (a QtTest
 #                      program without a console sends its report to the
 #                      debugger, not to a pipe): printed after the run.
+# PELMORIA_UNC_SHARE   set for the program: a share by its UNC name.
 set -euo pipefail
 export WINEPREFIX=${PELMORIA_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/pelmoria-wine}
 export WINEDEBUG=-all
@@ -18,6 +19,8 @@ mkdir -p "$WINEPREFIX"
   flock 9
   if [ ! -f "$WINEPREFIX/.pelmoria-ready" ]; then
     wineboot -i >/dev/null 2>&1 || true
+    # Until the new prefix is written out, a setting made now is lost.
+    wineserver -w 2>/dev/null || true
     wine reg add 'HKCU\Control Panel\International' /v sShortDate /d yyyy/MM/dd /f >/dev/null 2>&1
     wineserver -w 2>/dev/null || true
     touch "$WINEPREFIX/.pelmoria-ready"
@@ -32,7 +35,14 @@ mkdir -p "$WINEPREFIX"
     wineserver -w 2>/dev/null || true
     touch "$WINEPREFIX/.pelmoria-fonts"
   fi
+  # A network share by its UNC name for the suites' network rows: Wine
+  # takes \\pelmoria-server\share from dosdevices/unc/pelmoria-server/share.
+  if [ ! -e "$WINEPREFIX/dosdevices/unc/pelmoria-server/share" ]; then
+    mkdir -p "$WINEPREFIX/dosdevices/unc/pelmoria-server" "$WINEPREFIX/pelmoria-share"
+    ln -sfn ../../../pelmoria-share "$WINEPREFIX/dosdevices/unc/pelmoria-server/share"
+  fi
 ) 9>"$WINEPREFIX/.pelmoria-lock"
+export PELMORIA_UNC_SHARE='\\pelmoria-server\share'
 status=0
 wine "$@" || status=$?
 if [ -n "${PELMORIA_WINE_LOG:-}" ] && [ -f "$PELMORIA_WINE_LOG" ]; then

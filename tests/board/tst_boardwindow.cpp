@@ -8,6 +8,7 @@
 #include "common/statusfile.h"
 #include "common/timestamp.h"
 #include "../common/fixture.h"
+#include "../support/uncshare.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -101,6 +102,7 @@ class TstBoardWindow : public QObject {
 private slots:
     void initTestCase();
     void tableAndAccessibility();
+    void followsTheDirectory_data();
     void followsTheDirectory();
     void filterAndKeyboard();
     void missingDirectoryWaits();
@@ -146,10 +148,23 @@ void TstBoardWindow::tableAndAccessibility()
 
 // Without being asked: a change through the real writer, a new person and
 // a removed one, each shown within one interval and a second.
+void TstBoardWindow::followsTheDirectory_data()
+{
+    QTest::addColumn<bool>("unc");
+    QTest::newRow("a local directory") << false;
+#ifdef Q_OS_WIN
+    QTest::newRow("a share by its UNC name") << true;
+#endif
+}
+
 void TstBoardWindow::followsTheDirectory()
 {
+    QFETCH(bool, unc);
     BoardFixture fx;
-    const QString dir = fx.dir.path();
+    UncShare share;
+    if (unc && !share.isValid())
+        QSKIP("no network share named by UNC here");
+    const QString dir = unc ? share.Path() : fx.dir.path();
     PostAway(dir, QStringLiteral("私"), QStringLiteral("銀行"), QStringLiteral("そのうち"));
     PostAway(dir, QStringLiteral("佐藤"), QStringLiteral("郵便局"), QStringLiteral("15:00"));
     // A local disk's notices would hide a broken poll; a share sends none.

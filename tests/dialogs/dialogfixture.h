@@ -42,10 +42,18 @@ public:
         OldStatusPath.clear();
     }
 
+    // The shared directory, or name in it, in the platform's separators, as
+    // the user types it and the program joins it.
     QString Share(const QString &name = {}) const
     {
-        return Path(QStringLiteral("share")) + (name.isEmpty() ? QString() : QLatin1Char('/') + name);
+        return Native(QStringLiteral("share")) + (name.isEmpty() ? QString() : DirSeparator() + name);
     }
+
+    // name in the program directory, in the platform's separators.
+    QString Native(const QString &name) const { return QDir::toNativeSeparators(Path(name)); }
+
+    // A directory that is not there, at the top of the system drive.
+    static QString Missing() { return QDir::toNativeSeparators(QDir::rootPath() + QStringLiteral("nowhere")); }
 
     // The settings of the window's worked example, over the shared directory.
     static SettingsRecord Example(const QString &dir) { return ExampleSettings(dir); }

@@ -1,4 +1,5 @@
 #include "tests/dialogs/dialogfixture.h"
+#include "tests/support/uncshare.h"
 
 #include "platform/directorylist.h"
 #include "platform/drivelist.h"
@@ -31,6 +32,8 @@ private slots:
 
 private:
     Where_coler *Settings_() { return fx_->OpenSettings(); }
+    static QString Root() { return QDir::toNativeSeparators(QDir::rootPath()); }
+    static bool OtherDrive(QString *dir, QString *drive);
     list_F *Picker(Where_coler *w);
     std::unique_ptr<DialogFixture> fx_;
     QString oldCurrent_;
@@ -50,6 +53,27 @@ void TestListF::cleanup()
 {
     QDir::setCurrent(oldCurrent_);
     fx_.reset();
+}
+
+// A directory on a drive other than the current directory's, and that drive.
+bool TestListF::OtherDrive(QString *dir, QString *drive)
+{
+#ifdef Q_OS_WIN
+    const QStringList drives = MountedDrives();
+    const QString current = DriveOfPath(QDir::currentPath(), drives);
+    for (const QString &d : drives) {
+        if (d.compare(current, Qt::CaseInsensitive) != 0 && DirExists(d) == 1) {
+            *dir = d;
+            *drive = d;
+            return true;
+        }
+    }
+    return false;
+#else
+    *dir = QStringLiteral("/proc/self");
+    *drive = QStringLiteral("/proc");
+    return true;
+#endif
 }
 
 list_F *TestListF::Picker(Where_coler *w)
@@ -119,28 +143,59 @@ void TestListF::startDirectory_data()
 {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("start");
-    QTest::newRow("the box's directory, edited and not saved") << "SHARE/sub2" << "SHARE/sub2";
-    QTest::newRow("a missing directory: the current one") << "/nowhere" << "CURRENT";
-    QTest::newRow("a file: the current one") << "SHARE/A.txt" << "CURRENT";
-    QTest::newRow("empty: the current one") << "" << "CURRENT";
-    QTest::newRow("a directory on another drive") << "/proc/self" << "/proc/self";
+    QTest::addColumn<QString>("opens");  // what the list opens, when not start
+    const QString sep = DirSeparator();
+    QTest::newRow("the box's directory, edited and not saved") << "SHARE" + sep + "sub2" << "SHARE" + sep + "sub2" << "";
+    QTest::newRow("a missing directory: the current one") << DialogFixture::Missing() << "CURRENT" << "";
+    QTest::newRow("a file: the current one") << "SHARE" + sep + "A.txt" << "CURRENT" << "";
+    QTest::newRow("empty: the current one") << "" << "CURRENT" << "";
+    QTest::newRow("a directory on another drive") << "OTHER" << "OTHER" << "";
+#ifdef Q_OS_WIN
+    QTest::newRow("a network directory") << "UNC" << "UNC" << "";
+    QTest::newRow("a missing network directory: the current one") << "\\\\server\\share\\dir" << "CURRENT" << "";
+    // What the box's check leaves of "C:\\": the directory Windows keeps for
+    // the drive, here the current one.
+    QTest::newRow("a drive alone: its directory") << "C:" << "C:" << "CURRENT";
+    QTest::newRow("another drive alone: its directory") << "OTHERLETTER" << "OTHERLETTER" << "OTHER";
+#endif
 }
 
 void TestListF::startDirectory()
 {
     QFETCH(QString, box);
     QFETCH(QString, start);
+    QFETCH(QString, opens);
     QVERIFY(WriteBytes(fx_->Share("A.txt"), "x\r\n"));
+    QString other, otherDrive;
+    const bool onOther = box.startsWith(QLatin1String("OTHER"));
+    if (onOther && !OtherDrive(&other, &otherDrive))
+        QSKIP("no other drive here");
+    UncShare unc;
+    if (box == QLatin1String("UNC") && !unc.isValid())
+        QSKIP("no network share named by UNC here");
+    box.replace(QLatin1String("UNC"), unc.Path());
+    start.replace(QLatin1String("UNC"), unc.Path());
+    for (QString *text : {&box, &start, &opens}) {
+        text->replace(QLatin1String("OTHERLETTER"), other.left(2));
+        text->replace(QLatin1String("OTHER"), other);
+    }
     box.replace(QLatin1String("SHARE"), fx_->Share());
     start.replace(QLatin1String("SHARE"), fx_->Share());
-    start.replace(QLatin1String("CURRENT"), fx_->dir.path());
+    start.replace(QLatin1String("CURRENT"), QDir::toNativeSeparators(fx_->dir.path()));
+    opens.replace(QLatin1String("CURRENT"), QDir::toNativeSeparators(fx_->dir.path()));
+    if (opens.isEmpty())
+        opens = start;
     Where_coler *w = Settings_();
     w->P_ikisakitxt->setText(box);
     list_F *f = Picker(w);
     QVERIFY(f);
     QCOMPARE(list_F::StartDirectory(box), start);
-    QCOMPARE(f->Dir1->Path(), start);
-    QCOMPARE(f->Drive1->drive(), DriveOfPath(start, MountedDrives() << QStringLiteral("/proc")));
+    QCOMPARE(f->Dir1->Path(), opens);
+    // A network directory's drive is its share, \\server\share.
+    const QString drive = onOther                          ? otherDrive
+                          : unc.isValid() && box == unc.Path() ? qEnvironmentVariable("PELMORIA_UNC_SHARE")
+                                                               : DriveOfPath(start, MountedDrives());
+    QCOMPARE(f->Drive1->drive(), drive);
     QCOMPARE(fx_->desktop.messages.size(), 0);
 }
 
@@ -182,9 +237,9 @@ void TestListF::aRootKeepsItsSeparator()
     list_F *f = Picker(w);
     QVERIFY(f);
     emit f->Dir1->itemActivated(f->Dir1->item(0));
-    QCOMPARE(f->Dir1->Path(), QStringLiteral("/"));
+    QCOMPARE(f->Dir1->Path(), Root());
     f->OK->click();
-    QCOMPARE(w->P_ikisakitxt->text(), QStringLiteral("/"));
+    QCOMPARE(w->P_ikisakitxt->text(), Root());
 }
 
 void TestListF::cancelHandsOverNothing()
@@ -227,19 +282,23 @@ void TestListF::okReopensAClosedSettingsWindow()
 
 void TestListF::driveChange()
 {
+    QString other, otherDrive;
+    if (!OtherDrive(&other, &otherDrive))
+        QSKIP("no other drive here");
     Where_coler *w = Settings_();
-    w->P_ikisakitxt->setText(QStringLiteral("/proc/self"));
+    w->P_ikisakitxt->setText(other);
     list_F *f = Picker(w);
     QVERIFY(f);
-    QCOMPARE(f->Drive1->drive(), QStringLiteral("/proc"));
-    const int root = f->Drive1->findData(QStringLiteral("/"));
+    QCOMPARE(f->Drive1->drive(), otherDrive);
+    const int root = f->Drive1->findData(Root());
     QVERIFY(root >= 0);
     f->Drive1->setCurrentIndex(root);
     emit f->Drive1->activated(root);  // picked by the user
     // The drive's current directory: the process's, which lies on it.
-    QCOMPARE(f->Dir1->Path(), fx_->dir.path());
+    const QString current = QDir::toNativeSeparators(fx_->dir.path());
+    QCOMPARE(f->Dir1->Path(), current);
     f->OK->click();
-    QCOMPARE(w->P_ikisakitxt->text(), fx_->dir.path());
+    QCOMPARE(w->P_ikisakitxt->text(), current);
 }
 
 void TestListF::showingAgainKeepsThePlace()
@@ -249,7 +308,7 @@ void TestListF::showingAgainKeepsThePlace()
     QVERIFY(f);
     emit f->Dir1->itemActivated(f->Dir1->item(0));
     QCOMPARE(Picker(w), f);
-    QCOMPARE(f->Dir1->Path(), QStringLiteral("/"));
+    QCOMPARE(f->Dir1->Path(), Root());
 }
 
 int main(int argc, char **argv)

@@ -4,6 +4,7 @@
 #include "common/statusfile.h"
 #include "platform/fonts.h"
 #include "platform/multirowtabs.h"
+#include "tests/support/uncshare.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -42,6 +43,7 @@ private slots:
     void sharingOff_data();
     void sharingOff();
     void newStatusFileNotWritten();
+    void oldStatusFileNotDeleted_data();
     void oldStatusFileNotDeleted();
     void settingsFileNotWritten();
     void passwordHashNotMade();
@@ -145,13 +147,17 @@ void TestSettingsSave::statusFileMoves_data()
     QTest::addColumn<QString>("dir");   // "share" or "other"
     QTest::addColumn<bool>("oldPresent");
     QTest::addColumn<QStringList>("inShare");
-    QTest::addColumn<QStringList>("inOther");
+    QTest::addColumn<QStringList>("inOther");  // or in the share named by UNC
     QTest::newRow("A to B in one directory") << "B" << "share" << true << QStringList{"B.txt"} << QStringList{};
     QTest::newRow("A to B, no A.txt yet") << "B" << "share" << false << QStringList{"B.txt"} << QStringList{};
     QTest::newRow("the directory only") << "A" << "other" << true << QStringList{} << QStringList{"A.txt"};
     QTest::newRow("name and directory") << "B" << "other" << true << QStringList{} << QStringList{"B.txt"};
     QTest::newRow("the case only") << "a" << "share" << true << QStringList{"a.txt"} << QStringList{};
     QTest::newRow("a separator more") << "A" << "share/" << true << QStringList{"A.txt"} << QStringList{};
+#ifdef Q_OS_WIN
+    QTest::newRow("name and directory, to a share by its UNC name") << "B" << "unc" << true << QStringList{}
+                                                                     << QStringList{"B.txt"};
+#endif
 }
 
 void TestSettingsSave::statusFileMoves()
@@ -161,16 +167,19 @@ void TestSettingsSave::statusFileMoves()
     QFETCH(bool, oldPresent);
     QFETCH(QStringList, inShare);
     QFETCH(QStringList, inOther);
-    const QString other = fx_->Path(QStringLiteral("other"));
+    UncShare unc;
+    if (dir == QLatin1String("unc") && !unc.isValid())
+        QSKIP("no network share named by UNC here");
+    const QString other = dir == QLatin1String("unc") ? unc.Path() : fx_->Native(QStringLiteral("other"));
     QVERIFY(QDir().mkpath(other));
     if (oldPresent)
         QVERIFY(WriteBytes(fx_->Share("A.txt"), OldStatus));
     Where_coler *w = Open(Stored(QStringLiteral("A")));
     QVERIFY(w);
     w->P_name_txt->setText(name);
-    const QString newDir = dir == QLatin1String("other") ? other
-                           : dir == QLatin1String("share/") ? fx_->Share() + u'/'
-                                                           : fx_->Share();
+    const QString newDir = dir == QLatin1String("other") || dir == QLatin1String("unc") ? other
+                           : dir == QLatin1String("share/")                           ? fx_->Share() + DirSeparator()
+                                                                                       : fx_->Share();
     w->P_ikisakitxt->setText(newDir);
     w->Command1->click();
     QVERIFY(!Where_coler::Open());
@@ -205,6 +214,10 @@ void TestSettingsSave::moveStaysInTheShare()
     QFETCH(QString, stored);
     QFETCH(QString, linkAt);
     QFETCH(QString, linkTo);
+#ifdef Q_OS_WIN
+    if (!linkAt.isEmpty())
+        QSKIP("a POSIX link: QFile::link makes a plain shortcut file here (tst_windowsfiles has Windows' links)");
+#endif
     QVERIFY(QDir().mkpath(fx_->Path(QStringLiteral("home/autostart"))));
     const QString thesis = fx_->Path(QStringLiteral("home/thesis.txt"));
     const QString climbed = fx_->Path(QStringLiteral("x.txt"));  // share/../x.txt
@@ -411,11 +424,11 @@ void TestSettingsSave::newStatusFileNotWritten()
     QVERIFY(WriteBytes(fx_->Share("A.txt"), OldStatus));
     Where_coler *w = Open(Stored(QStringLiteral("A")));
     QVERIFY(w);
-    const QString missing = fx_->Path(QStringLiteral("missing"));
+    const QString missing = fx_->Native(QStringLiteral("missing"));
     w->P_ikisakitxt->setText(missing);
     w->Command1->click();
     QCOMPARE(fx_->desktop.messages.size(), 1);
-    QVERIFY(fx_->desktop.messages.first().prompt.startsWith(missing + QStringLiteral("/A.txtに書き込めません。")));
+    QVERIFY(fx_->desktop.messages.first().prompt.startsWith(missing + DirSeparator() + QStringLiteral("A.txtに書き込めません。")));
     QCOMPARE(fx_->desktop.messages.first().title, QStringLiteral("File ERROR!"));
     // The settings file stays as saved, the window closed, and the old file
     // stays: it goes only once the new one is written.
@@ -427,12 +440,40 @@ void TestSettingsSave::newStatusFileNotWritten()
     QVERIFY(!Where_coler::Open());
 }
 
+void TestSettingsSave::oldStatusFileNotDeleted_data()
+{
+    QTest::addColumn<bool>("heldOpen");
+    QTest::addColumn<QString>("reason");
+#ifdef Q_OS_WIN
+    QTest::newRow("a read-only file") << false << "アクセスする権限がありません。";
+    QTest::newRow("a file a program holds open") << true << "ファイルが使用中です。";
+#else
+    QTest::newRow("a locked directory or an immutable file") << false << "アクセスする権限がありません。";
+#endif
+}
+
 void TestSettingsSave::oldStatusFileNotDeleted()
 {
-    // A file that may not be deleted: in a directory without write access,
-    // or, for root, marked immutable.
+    QFETCH(bool, heldOpen);
+    QFETCH(QString, reason);
     const QString old = fx_->Share("A.txt");
     QVERIFY(WriteBytes(old, OldStatus));
+#ifdef Q_OS_WIN
+    // Windows deletes neither a read-only file nor one opened without
+    // leave to delete it (as Qt and most programs open files).
+    QFile holder(old);
+    if (heldOpen)
+        QVERIFY(holder.open(QIODevice::ReadOnly));
+    else
+        QVERIFY(QFile::setPermissions(old, QFile::ReadOwner | QFile::ReadUser));
+    const auto unlock = qScopeGuard([&] {
+        holder.close();
+        QFile::setPermissions(old, QFile::ReadOwner | QFile::WriteOwner);
+    });
+#else
+    Q_UNUSED(heldOpen);
+    // A file that may not be deleted: in a directory without write access,
+    // or, for root, marked immutable.
     const auto locked = [&old] {
         QFile probe(old + QStringLiteral(".probe"));
         if (probe.open(QIODevice::WriteOnly)) {
@@ -452,8 +493,9 @@ void TestSettingsSave::oldStatusFileNotDeleted()
     });
     if (!locked() && !immutable)
         QSKIP("no file here can be kept from deletion");
+#endif
 
-    const QString other = fx_->Path(QStringLiteral("other"));
+    const QString other = fx_->Native(QStringLiteral("other"));
     QVERIFY(QDir().mkpath(other));
     Where_coler *w = Open(Stored(QStringLiteral("A")));
     QVERIFY(w);
@@ -462,7 +504,7 @@ void TestSettingsSave::oldStatusFileNotDeleted()
     QCOMPARE(fx_->desktop.messages.size(), 1);
     // The system's reason follows, in Japanese (a locked directory or an
     // immutable file both refuse with EACCES or EPERM).
-    QCOMPARE(fx_->desktop.messages.first().prompt, old + QStringLiteral("を削除できません。\nアクセスする権限がありません。"));
+    QCOMPARE(fx_->desktop.messages.first().prompt, old + QStringLiteral("を削除できません。\n") + reason);
     QCOMPARE(fx_->desktop.messages.first().title, QStringLiteral("File ERROR!"));
     // The new file is written all the same.
     QCOMPARE(ReadBytes(other + QStringLiteral("/A.txt")), DialogFixture::AtSeatBytes(QStringLiteral("A")));
@@ -482,7 +524,7 @@ void TestSettingsSave::settingsFileNotWritten()
     const SettingsRecord before = Settings;
     w->hsbred->setValue(7);
     w->P_name_txt->setText(QStringLiteral("B"));
-    w->P_ikisakitxt->setText(fx_->Path(QStringLiteral("other")));
+    w->P_ikisakitxt->setText(fx_->Native(QStringLiteral("other")));
     w->screenpassa->setText(QStringLiteral("new9"));
     InjectWriteFailure();
     w->Command1->click();
@@ -502,6 +544,9 @@ void TestSettingsSave::passwordHashNotMade()
 {
 #if defined(__SANITIZE_ADDRESS__)
     QSKIP("the sanitizer's allocator does not fail as malloc does");
+#endif
+#ifdef Q_OS_WIN
+    QSKIP("the address space is limited through Linux's prlimit and /proc");
 #endif
     // The hash needs 64 MiB: an address space only a little larger than
     // what is in use makes it fail, as it would on a machine out of memory.

@@ -1,5 +1,6 @@
 #include "tests/support/controltext.h"
 #include "tests/dialogs/dialogfixture.h"
+#include "tests/support/uncshare.h"
 
 #include "common/screenpassword.h"
 #include "main/away/messagepicture.h"
@@ -684,15 +685,24 @@ void TestWhereColer::sharedDirectoryCheck_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("after");
     QTest::addColumn<bool>("warned");
-    QTest::newRow("a separator at the end") << "SHARE/" << "SHARE" << false;
-    QTest::newRow("a separator and two blanks") << "SHARE/  " << "SHARE" << false;
-    QTest::newRow("two separators: one goes") << "SHARE//" << "SHARE/" << false;
+    const QString sep = DirSeparator();
+    const QString missing = DialogFixture::Missing();
+    QTest::newRow("a separator at the end") << "SHARE" + sep << "SHARE" << false;
+    QTest::newRow("a separator and two blanks") << "SHARE" + sep + "  " << "SHARE" << false;
+    QTest::newRow("two separators: one goes") << "SHARE" + sep + sep << "SHARE" + sep << false;
     QTest::newRow("as it stands") << "SHARE" << "SHARE" << false;
-    QTest::newRow("the root stays") << "/" << "/" << false;
-    QTest::newRow("missing") << "/nowhere" << "/nowhere" << true;
-    QTest::newRow("missing, with a separator") << "/nowhere/" << "/nowhere" << true;
+    QTest::newRow("the root stays") << sep << sep << false;
+    QTest::newRow("missing") << missing << missing << true;
+    QTest::newRow("missing, with a separator") << missing + sep << missing << true;
     QTest::newRow("blanks after the name") << "SHARE  " << "SHARE  " << true;
     QTest::newRow("empty") << "" << "" << true;
+#ifdef Q_OS_WIN
+    // What the separator leaves, "C:", is a directory too: the drive's own.
+    QTest::newRow("a drive's root") << "C:\\" << "C:" << false;
+    QTest::newRow("a slash is no separator here") << "SHARE/" << "SHARE/" << false;
+    QTest::newRow("a network directory") << "UNC\\" << "UNC" << false;
+    QTest::newRow("a network directory not there") << "\\\\server\\share\\dir\\" << "\\\\server\\share\\dir" << true;
+#endif
 }
 
 void TestWhereColer::sharedDirectoryCheck()
@@ -700,6 +710,11 @@ void TestWhereColer::sharedDirectoryCheck()
     QFETCH(QString, text);
     QFETCH(QString, after);
     QFETCH(bool, warned);
+    UncShare unc;
+    if (text.startsWith(QLatin1String("UNC")) && !unc.isValid())
+        QSKIP("no network share named by UNC here");
+    text.replace(QLatin1String("UNC"), unc.Path());
+    after.replace(QLatin1String("UNC"), unc.Path());
     text.replace(QLatin1String("SHARE"), fx_->Share());
     after.replace(QLatin1String("SHARE"), fx_->Share());
     Where_coler *w = OpenWith(DialogFixture::Example(fx_->Share()));
@@ -730,19 +745,19 @@ void TestWhereColer::noCheckWhenTheWindowIsLeft()
     QVERIFY(QTest::qWaitForWindowActive(w));
     w->Setting_w->setCurrentIndex(Where_coler::TabSharing);
     w->P_ikisakitxt->setFocus(Qt::TabFocusReason);
-    w->P_ikisakitxt->setText(QStringLiteral("/nowhere/"));
+    w->P_ikisakitxt->setText(DialogFixture::Missing() + DirSeparator());
     fx_->main->show();
     fx_->main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(fx_->main.get()));
     QCOMPARE(fx_->desktop.messages.size(), 0);
-    QCOMPARE(w->P_ikisakitxt->text(), QStringLiteral("/nowhere/"));
+    QCOMPARE(w->P_ikisakitxt->text(), DialogFixture::Missing() + DirSeparator());
     // Back in the window, moving on checks.
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
     QCOMPARE(QApplication::focusWidget(), w->P_ikisakitxt);
     w->Command1->setFocus(Qt::MouseFocusReason);
     QCOMPARE(fx_->desktop.messages.size(), 1);
-    QCOMPARE(w->P_ikisakitxt->text(), QStringLiteral("/nowhere"));
+    QCOMPARE(w->P_ikisakitxt->text(), DialogFixture::Missing());
 }
 
 void TestWhereColer::aClickWaitsForItsRelease()
@@ -752,20 +767,20 @@ void TestWhereColer::aClickWaitsForItsRelease()
     QVERIFY(QTest::qWaitForWindowActive(w));
     w->Setting_w->setCurrentIndex(Where_coler::TabSharing);
     w->P_ikisakitxt->setFocus(Qt::TabFocusReason);
-    w->P_ikisakitxt->setText(QStringLiteral("/nowhere/"));
+    w->P_ikisakitxt->setText(DialogFixture::Missing() + DirSeparator());
     QTest::mousePress(w->Command1, Qt::LeftButton);
     QCOMPARE(QApplication::focusWidget(), w->Command1);
-    QCOMPARE(w->P_ikisakitxt->text(), QStringLiteral("/nowhere"));
+    QCOMPARE(w->P_ikisakitxt->text(), DialogFixture::Missing());
     QCOMPARE(fx_->desktop.messages.size(), 0);  // not under the pressed button
     QTest::mouseRelease(w->Command1, Qt::LeftButton);
     // Told before the click does its work: then the save, of the corrected
     // text, which cannot write the status file there.
     QCOMPARE(fx_->desktop.messages.size(), 2);
-    QCOMPARE(fx_->desktop.messages.at(0).prompt, QStringLiteral("/nowhereがありません。"));
+    QCOMPARE(fx_->desktop.messages.at(0).prompt, DialogFixture::Missing() + QStringLiteral("がありません。"));
     QCOMPARE(fx_->desktop.messages.at(0).title, QStringLiteral("Dir WARNING!"));
     QCOMPARE(fx_->desktop.messages.at(1).title, QStringLiteral("File ERROR!"));
     QVERIFY(!Where_coler::Open());
-    QCOMPARE(Settings.ikisaki_dir, QStringLiteral("/nowhere"));
+    QCOMPARE(Settings.ikisaki_dir, DialogFixture::Missing());
     QTest::mouseClick(fx_->main.get(), Qt::LeftButton);  // a later release says nothing more
     QCOMPARE(fx_->desktop.messages.size(), 2);
 }

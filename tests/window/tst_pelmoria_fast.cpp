@@ -1,6 +1,7 @@
 #include "common/destinationlist.h"
 #include "common/lastdestination.h"
 #include "common/settings.h"
+#include "common/statusfile.h"
 #include "main/away/pelmoriablack.h"
 #include "main/dialogs/keikoku_non_kyoyu.h"
 #include "main/window/help.h"
@@ -9,6 +10,7 @@
 #include "platform/dropdowncombo.h"
 #include "platform/fonts.h"
 #include "tests/support/controltext.h"
+#include "tests/support/uncshare.h"
 #include "tests/common/fixture.h"
 
 #include <QAbstractItemView>
@@ -60,6 +62,7 @@ private slots:
     void emptyListDropsDown();
     void tripCaptions();
 
+    void executeWithSharing_data();
     void executeWithSharing();
     void executeWithoutSharing();
     void executeMissingDirectoryWarnsAndGoesOn();
@@ -79,8 +82,8 @@ private slots:
 private:
     void WriteSettings(bool sharing, bool endsave = true);
     pelmoria_fast &Window();
-    QString Share() const { return fx_->Path(QStringLiteral("share")); }
-    QString StatusFile() const { return Share() + QStringLiteral("/私.txt"); }
+    QString Share() const { return QDir::toNativeSeparators(fx_->Path(QStringLiteral("share"))); }
+    QString StatusFile() const { return Share() + DirSeparator() + QStringLiteral("私.txt"); }
 
     std::unique_ptr<BoardFixture> fx_;
     std::unique_ptr<pelmoria_fast> window_;
@@ -473,13 +476,34 @@ void MainWindowTest::tripCaptions()
     QCOMPARE(w.Command1->text(), QStringLiteral("実行"));
 }
 
+void MainWindowTest::executeWithSharing_data()
+{
+    QTest::addColumn<bool>("unc");
+    QTest::newRow("a local directory") << false;
+#ifdef Q_OS_WIN
+    QTest::newRow("a share by its UNC name") << true;
+#endif
+}
+
 void MainWindowTest::executeWithSharing()
 {
+    QFETCH(bool, unc);
+    UncShare share;
+    QString statusFile = StatusFile();
+    if (unc) {
+        if (!share.isValid())
+            QSKIP("no network share named by UNC here");
+        Settings = ExampleSettings(share.Path());
+        QVERIFY(SaveSettings());
+        Settings = SettingsRecord{};
+        statusFile = share.Path() + QStringLiteral("\\私.txt");
+    }
     pelmoria_fast &w = Window();
     QVERIFY(w.Load());
     w.show();
     w.jikkou_Click->trigger();
-    QCOMPARE(ReadBytes(StatusFile()),
+    QCOMPARE(StatusFilePath(), statusFile);
+    QCOMPARE(ReadBytes(statusFile),
              Cp932Line("8E84202082CD89BA8B4C82C982A282DC82B7") + Cp932Line("8D7390E63A2082BB82CC95D382E8")
                  + Cp932Line("928590C8975C92E83A2082BB82CC82A482BF") + Cp932Line("81409364986282CD826E826A82C582B7")
                  + Stamp);
@@ -661,12 +685,17 @@ void MainWindowTest::helpThatCannotStartSaysSo_data()
     QTest::addColumn<bool>("hlp");
     QTest::addColumn<bool>("document");
     QTest::addColumn<QString>("prompt");  // %1 the help document; "" for no message
+    QTest::addColumn<bool>("alsoCurrent");  // another winhelp in the current directory
     const QString noViewer = "ヘルプを表示できません。winhelp も、%1を開くプログラム（ブラウザなど）も起動できません。";
-    QTest::newRow("no viewer") << false << false << true << noViewer;
-    QTest::newRow("no document") << false << false << false << "%1がありません。ヘルプを表示できません。";
-    QTest::newRow("winhelp") << true << true << false << "";
+    QTest::newRow("no viewer") << false << false << true << noViewer << false;
+    QTest::newRow("no document") << false << false << false << "%1がありません。ヘルプを表示できません。" << false;
+    QTest::newRow("winhelp") << true << true << false << "" << false;
     // winhelp would only say that its file is missing.
-    QTest::newRow("winhelp, no help file") << true << false << true << noViewer;
+    QTest::newRow("winhelp, no help file") << true << false << true << noViewer << false;
+#ifdef Q_OS_WIN
+    // Windows looks in the current directory before the search path.
+    QTest::newRow("winhelp, and another in the current directory") << true << true << false << "" << true;
+#endif
 }
 
 void MainWindowTest::helpThatCannotStartSaysSo()
@@ -675,15 +704,28 @@ void MainWindowTest::helpThatCannotStartSaysSo()
     QFETCH(bool, hlp);
     QFETCH(bool, document);
     QFETCH(QString, prompt);
+    QFETCH(bool, alsoCurrent);
     // Nothing on the search path but what the row puts there, and no
     // browser named in the environment: no xdg-open, no browser.
     const QString bin = fx_->Path(QStringLiteral("bin"));
     QVERIFY(QDir().mkpath(bin));
+#ifdef Q_OS_WIN
+    // A copy of this program stands in for winhelp.exe (see main).
+    const QString ran = bin + QStringLiteral("/winhelp-ran");
+    if (winhelp)
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), bin + QStringLiteral("/winhelp.exe")));
+    if (alsoCurrent)
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), fx_->Path(QStringLiteral("winhelp.exe"))));
+#else
     const QString ran = fx_->Path(QStringLiteral("winhelp-ran"));
     if (winhelp) {
         QVERIFY(WriteBytes(bin + "/winhelp", "#!/bin/sh\necho \"$@\" > '" + ran.toUtf8() + "'\n"));
         QVERIFY(QFile::setPermissions(bin + "/winhelp", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
+#endif
+    const QString oldCurrent = QDir::currentPath();
+    if (alsoCurrent)
+        QDir::setCurrent(fx_->dir.path());
     if (hlp)
         QVERIFY(WriteBytes(ProgramDir + "pelmoria.hlp", "?_\x03\0"));
     if (document)
@@ -694,6 +736,7 @@ void MainWindowTest::helpThatCannotStartSaysSo()
     qunsetenv("BROWSER");
     qunsetenv("DEFAULT_BROWSER");
     Window().Help_click->trigger();
+    QDir::setCurrent(oldCurrent);
     qputenv("PATH", path);
     if (!browser.isNull())
         qputenv("BROWSER", browser);
@@ -703,6 +746,8 @@ void MainWindowTest::helpThatCannotStartSaysSo()
     if (prompt.isEmpty()) {
         QCOMPARE(fx_->desktop.messages.size(), 0);
         QTRY_COMPARE(ReadBytes(ran), QByteArray("pelmoria.hlp\n"));
+        if (alsoCurrent)  // the current directory's never ran
+            QVERIFY(!QFile::exists(fx_->Path(QStringLiteral("winhelp-ran"))));
         return;
     }
     QCOMPARE(fx_->desktop.messages.size(), 1);
@@ -711,8 +756,25 @@ void MainWindowTest::helpThatCannotStartSaysSo()
     QVERIFY(!QFile::exists(ran));
 }
 
+#ifdef Q_OS_WIN
+// As winhelp.exe: writes what it was given to winhelp-ran beside itself.
+static int RecordAsWinhelp(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QFile ran(QCoreApplication::applicationDirPath() + QStringLiteral("/winhelp-ran"));
+    if (!ran.open(QIODevice::WriteOnly))
+        return 1;
+    ran.write(QCoreApplication::arguments().mid(1).join(u' ').toUtf8() + '\n');
+    return 0;
+}
+#endif
+
 int main(int argc, char **argv)
 {
+#ifdef Q_OS_WIN
+    if (QFileInfo(QString::fromLocal8Bit(argv[0])).baseName().compare(u"winhelp", Qt::CaseInsensitive) == 0)
+        return RecordAsWinhelp(argc, argv);
+#endif
     qputenv("LC_ALL", "ja_JP.UTF-8");
     qputenv("LANG", "ja_JP.UTF-8");
     QApplication app(argc, argv);
