@@ -30,6 +30,9 @@ pelmoria_add_windows_test(platform tst_windowsfiles LIBS pelmoria_platform)
 pelmoria_add_windows_test(platform tst_twips GUI LIBS pelmoria_platform)
 pelmoria_add_windows_test(platform tst_windowsdrives GUI LIBS pelmoria_platform)
 pelmoria_add_windows_test(dialogs tst_wrappingbutton GUI LIBS pelmoria_dialogs)
+# Paths on a share as Windows names it (UNC, drive letter); the share itself
+# is packaging/windows/share_wine.sh's.
+pelmoria_add_windows_test(platform tst_windowsshares LIBS pelmoria_board_core pelmoria_platform)
 # Left out: suites of FIFOs, POSIX links, other users and signals (textfile,
 # faults, saferead, safewrite, statusparse, boardpoller, singleinstance,
 # widgetsdesktop, pelmoriablack), and widget suites whose tables hold Linux
