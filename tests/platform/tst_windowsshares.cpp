@@ -18,6 +18,8 @@ private slots:
     void boardShowsTheShareAsNamed();
     void programFolderOnAShare();
     void driveOfAPathOnAShare();
+    void driveCaption_data();
+    void driveCaption();
 };
 
 void TestWindowsShares::statusFileBesideTheShare_data()
@@ -70,6 +72,27 @@ void TestWindowsShares::driveOfAPathOnAShare()
     QCOMPARE(DriveOfPath(QStringLiteral("\\\\SERVER\\Office"), drives), QStringLiteral("\\\\server\\office\\"));
     QCOMPARE(DriveOfPath(QStringLiteral("\\\\server\\other\\総務部"), drives), QString());
     QCOMPARE(DriveOfPath(QStringLiteral("s:\\総務部"), drives), QStringLiteral("S:\\"));
+}
+
+void TestWindowsShares::driveCaption_data()
+{
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("letter") << "C:\\" << "" << "c:";
+    QTest::newRow("letter, label") << "C:\\" << "Windows" << "c: [Windows]";
+    QTest::newRow("mapped share") << "S:\\" << "office" << "s: [office]";
+    // Where Windows gives a share named by its UNC path a volume of its own.
+    QTest::newRow("unc root") << "\\\\server\\office\\" << "" << "\\\\server\\office\\";
+    QTest::newRow("unc root, label") << "\\\\server\\office\\" << "総務" << "\\\\server\\office\\ [総務]";
+}
+
+void TestWindowsShares::driveCaption()
+{
+    QFETCH(QString, root);
+    QFETCH(QString, detail);
+    QFETCH(QString, caption);
+    QCOMPARE(DriveCaption(root, detail), caption);
 }
 
 QTEST_GUILESS_MAIN(TestWindowsShares)
