@@ -4,7 +4,8 @@
 # file through the mount; two Windows PCs under Wine name the same folder as
 # a UNC path (\\127.0.0.1\office\総務部) and as a mapped drive letter
 # (S:\総務部). Pelmoria.exe's 実行 and the click on the away display write
-# the bytes the Linux writer writes for the same input; PELMORIV.exe and
+# the bytes the Linux writer writes for the same input, a settings save
+# under another name moves the file on the share; PELMORIV.exe and
 # PelmoriaBoard.exe through the UNC path, and the Linux PELMORIV and board
 # through the mount, show everyone's file.
 #   share_wine.sh ZIP MAKEFILES SHOTS_DIR LINUX_BUILD
@@ -158,6 +159,31 @@ for _ in $(seq 50); do [ "$(hex "$server/山田.txt")" = "$(atseat_hex 山田)" 
 same_as_linux "$server/山田.txt" 山田 seat
 echo "Windows PC 1: a click on the away display, the at-seat line through $unc"
 
+# 山田 saves his settings under his full name: the status file moves, the
+# new name's at-seat line written, the old name's file gone from the share.
+sleep 1
+click_in "$main" 160 8
+settings=$(need_window '^その他の設定$' 20 "the settings window") || exit 1
+sleep 1
+# The 共有 tab shows the share as it was given.
+click_in "$settings" 169 40
+sleep 0.5
+shot share-settings.png
+# The 私 tab (its row then comes next to the page), its name field.
+click_in "$settings" 32 18
+sleep 0.5
+click_in "$settings" 194 90
+xdotool key ctrl+a
+wine_paste 山田太郎
+sleep 0.3
+click_in "$settings" 400 198
+gone '^その他の設定$' || fail "the settings window stayed"
+wait_file "$server/山田太郎.txt" || fail "the save wrote no 山田太郎.txt through $unc"
+for _ in $(seq 50); do [ -e "$server/山田.txt" ] || break; sleep 0.1; done
+[ ! -e "$server/山田.txt" ] || fail "the save left 山田.txt on the share"
+same_as_linux "$server/山田太郎.txt" 山田太郎 seat
+echo "Windows PC 1: the settings saved as 山田太郎, 山田.txt gone from the share through $unc"
+
 # The second Windows PC: 鈴木, the share as a drive letter; the PC is
 # turned off while he is away.
 wine_pc "$work/pc2"
@@ -182,6 +208,7 @@ need_window '^pelmoriablack$' 20 "the second PC's away display" >/dev/null || ex
 WINEPREFIX=$PELMORIA_WINEPREFIX wineserver -k
 gone '^pelmoriablack$' || fail "the second PC's away display stayed"
 
+people=(佐藤 山田太郎 鈴木)
 # The first PC reads through the SMB client again.
 export PELMORIA_WINEPREFIX=$work/pc1
 map "$smb_share"
@@ -191,7 +218,7 @@ viewer=$(need_window '^Pelmoria View$' 60 "PELMORIV.exe's window") || exit 1
 sleep 2
 shot_window share-viewer.png "$viewer"
 row=0
-for name in 佐藤 山田 鈴木; do
+for name in "${people[@]}"; do
   shows "$server/$name.txt" "$viewer" $((108 + row * 20)) 300 60 "PELMORIV.exe, $name.txt through $unc"
   row=$((row + 1))
 done
@@ -206,7 +233,7 @@ sleep 3
 shot_window share-board.png "$board"
 # A row's name cell, copied.
 row=0
-for name in 佐藤 山田 鈴木; do
+for name in "${people[@]}"; do
   printf '' | xclip -selection clipboard -i
   click_in "$board" 50 $((87 + row * 21))
   sleep 0.3
@@ -216,7 +243,7 @@ for name in 佐藤 山田 鈴木; do
   [ "$got" = "$name" ] || fail "PelmoriaBoard.exe's row $((row + 1)) is '$got', not $name"
   row=$((row + 1))
 done
-echo "PelmoriaBoard.exe --share $unc: 佐藤, 山田 and 鈴木"
+echo "PelmoriaBoard.exe --share $unc: ${people[*]}"
 
 # The Linux PC's viewer and board, through the mount.
 lin=$work/linux-program
@@ -231,7 +258,7 @@ lviewer=$(need_window '^Pelmoria View$' 30 "the Linux PELMORIV" $linux_viewer) |
 sleep 2
 shot_window share-linux-viewer.png "$lviewer"
 row=0
-for name in 佐藤 山田 鈴木; do
+for name in "${people[@]}"; do
   shows "$server/$name.txt" "$lviewer" $((108 + row * 20)) 300 60 "the Linux PELMORIV, $name.txt through the mount"
   row=$((row + 1))
 done
@@ -247,7 +274,7 @@ for _ in $(seq 100); do
   json=$(curl -fsS "http://127.0.0.1:$port/board.json" 2>/dev/null) && [[ "$json" == *鈴木* ]] && break
   sleep 0.1
 done
-for name in 佐藤 山田 鈴木; do
+for name in "${people[@]}"; do
   [[ "$json" == *"$name"* ]] || fail "the Linux board has no row of $name: $json"
 done
 echo "the Linux board through the mount: $json"
