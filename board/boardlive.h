@@ -4,6 +4,7 @@
 #include "board/boardpoller.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QTimer>
@@ -20,7 +21,9 @@ public:
     BoardLive(const QString &dir, int intervalMs, QObject *parent = nullptr);
 
     BoardModel *Model() { return &model_; }
-    const QString &Directory() const { return dir_; }
+    // As the person names it: "\" between the names on Windows, a UNC
+    // path's leading "\\" included.
+    QString Directory() const { return QDir::toNativeSeparators(dir_); }
 
     // Whether a local disk's change notices may hasten a poll (on by
     // default); off, only the poll sees changes, as on a network share.

@@ -48,17 +48,10 @@ bool IsNetworkFileSystem(const QByteArray &type)
 
 QString Caption(const QStorageInfo &volume)
 {
-    QString caption = NativeRoot(volume.rootPath());
-#ifdef Q_OS_WIN
-    // As Windows lists them: "c: [label]".
-    caption = caption.left(2).toLower();
-#endif
     QString detail = volume.name();
     if (detail.isEmpty() && IsNetworkFileSystem(volume.fileSystemType()))
         detail = QDir::toNativeSeparators(QString::fromLocal8Bit(volume.device()));
-    if (!detail.isEmpty())
-        caption += QStringLiteral(" [") + detail + u']';
-    return caption;
+    return DriveCaption(NativeRoot(volume.rootPath()), detail);
 }
 
 // The share a network path lies on, "\\server\share", which stands for its
@@ -100,6 +93,19 @@ QStringList MountedDrives()
             drives << root;
     }
     return drives;
+}
+
+QString DriveCaption(const QString &nativeRoot, const QString &detail)
+{
+    QString caption = nativeRoot;
+#ifdef Q_OS_WIN
+    // As Windows lists them: "c: [label]".
+    if (!caption.startsWith(QStringLiteral("\\\\")))
+        caption = caption.left(2).toLower();
+#endif
+    if (!detail.isEmpty())
+        caption += QStringLiteral(" [") + detail + u']';
+    return caption;
 }
 
 QString DriveOfPath(const QString &path, const QStringList &drives)

@@ -46,6 +46,11 @@ QStringList MountedDrives();
 // system's names do.
 QString DriveOfPath(const QString &path, const QStringList &drives);
 
+// A drive's line in the list: its root, on Windows its letter as Windows
+// lists it ("c:"; a share named by its UNC path keeps that), and detail
+// (the label, or a network volume's source) in brackets when there is one.
+QString DriveCaption(const QString &nativeRoot, const QString &detail);
+
 // A drive's current directory. Windows keeps one for each drive; elsewhere
 // it is currentDir when that lies on the drive, else the drive's root.
 QString DriveCurrentDirectory(const QString &drive, const QString &currentDir, const QStringList &drives);

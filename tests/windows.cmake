@@ -67,6 +67,9 @@ endforeach()
 pelmoria_add_windows_test(dialogs tst_keikoku GUI LIBS pelmoria_dialogs)
 pelmoria_add_windows_test(window tst_pelmoria_fast GUI LIBS pelmoria_window)
 pelmoria_add_windows_test(board tst_boardwindow GUI LIBS pelmoria_board)
+# Paths on a share as Windows names it (UNC, drive letter); the share itself
+# is packaging/windows/share_wine.sh's.
+pelmoria_add_windows_test(platform tst_windowsshares LIBS pelmoria_board_core pelmoria_platform)
 # Left out: suites of FIFOs, POSIX links, other users and signals (textfile,
 # faults, saferead, safewrite, statusparse, boardpoller, singleinstance,
 # widgetsdesktop, pelmoriablack): tst_windowsfiles and tst_windowsdrives

@@ -26,10 +26,20 @@ echo "=== windows: tests under Wine (at $((SECONDS - started)) s)"
 ctest --test-dir "$builddir" --output-on-failure -j4
 echo "=== windows: Pelmoria.exe, PELMORIV.exe and PelmoriaBoard.exe under Xvfb and Wine (at $((SECONDS - started)) s)"
 linux=$builddir/linux-writers
-cmake --build "$linux" --parallel "${PELMORIA_WINDOWS_JOBS:-10}" --target status_helper >/dev/null
+cmake --build "$linux" --parallel "${PELMORIA_WINDOWS_JOBS:-10}" \
+  --target status_helper board_writer PELMORIV PelmoriaBoard >/dev/null
 PELMORIA_LINUX_STATUS_HELPER=$linux/tests/common/status_helper \
   "$here/e2e_wine.sh" "$builddir"/pelmoria-*-win64.zip "$linux/main/install/pelmoria_makefiles" "$builddir/wine-shots"
 echo "=== windows: the away display's lock under Xvfb and Wine (at $((SECONDS - started)) s)"
 "$here/lock_wine.sh" "$builddir"/pelmoria-*-win64.zip "$builddir/tests/lockprobe.exe" \
   "$linux/main/install/pelmoria_makefiles" "$builddir/wine-shots"
+echo "=== windows: a mixed office on a real SMB share, UNC path and drive letter (at $((SECONDS - started)) s)"
+rc=0
+"$here/share_wine.sh" "$builddir"/pelmoria-*-win64.zip "$linux/main/install/pelmoria_makefiles" \
+  "$builddir/wine-shots" "$linux" || rc=$?
+if [ "$rc" = 77 ]; then
+  echo "=== windows: the share's run NOT RUN (see above)"
+elif [ "$rc" != 0 ]; then
+  exit "$rc"
+fi
 echo "=== windows: passed: the programs, $(basename "$builddir"/pelmoria-*-win64.zip) and their tests under Wine in $((SECONDS - started)) s"

@@ -16,67 +16,26 @@ root=$(cd "$here/../.." && pwd)
 . "$root/tests/support/xvfb.sh"
 xvfb_begin "$shots" wine-failure.png unzip iconv wine xclip
 
-# A Wine prefix of this run's own: its wineserver is ended at the exit.
-export PELMORIA_WINEPREFIX=$work/wine
-wine_end() { WINEPREFIX=$PELMORIA_WINEPREFIX wineserver -k 2>/dev/null || true; xvfb_cleanup; }
-trap wine_end EXIT
-run_wine() { "$here/wine-run.sh" "$@"; }
+. "$here/wine_office.sh"
+wine_pc "$work/wine"
 
 program=$work/program
 shared=$work/shared
-mkdir -p "$program" "$shared"
-unzip -q "$zip" -d "$work/unzipped"
-cp "$work"/unzipped/Pelmoria/* "$program"/
+mkdir -p "$shared"
 # The settings of a person at this PC: the share as Wine's Z: drive sees it.
 winshared="Z:$(tr / '\\' <<<"$shared")"
-# The program folder's own settings writer, here only to set the share and
-# the name; the rest of the file stays as the zip has it.
-# The writer takes a Linux path: the share's line is put in Windows' form.
-"$makefiles" --out "$work/settings" --shared /share-here --name 山田 >/dev/null
-sed "s|\"ikisaki_dir\",\"/share-here\"|\"ikisaki_dir\",\"${winshared//\\/\\\\}\"|" \
-  "$work/settings/pelmoria.ini" >"$program/pelmoria.ini"
-grep -aqF "\"ikisaki_dir\",\"$winshared\"" "$program/pelmoria.ini" || fail "the share is not set in pelmoria.ini"
+wine_program "$zip" "$makefiles" "$program" "$winshared" 山田
 
 xvfb_start
-# Fonts of the MS names from IPA's, for Qt under Wine (FontSubstitutes is
-# not what Qt reads).
-run_wine wineboot -i >/dev/null 2>&1
-reg=$work/fonts.reg
-{
-  printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
-  for name in 'MS Gothic' 'ＭＳ ゴシック' 'MS UI Gothic' 'MS PGothic' 'ＭＳ Ｐゴシック'; do
-    printf '"%s"="IPAGothic"\r\n' "$name"
-  done
-  for name in 'MS Mincho' 'ＭＳ 明朝' 'MS PMincho' 'ＭＳ Ｐ明朝'; do
-    printf '"%s"="IPAMincho"\r\n' "$name"
-  done
-} | iconv -f UTF-8 -t UTF-16 >"$reg"
-run_wine regedit /S "$(winepath -w "$reg" 2>/dev/null || echo "Z:${reg//\//\\}")"
+wine_fonts
 
 (cd "$program" && exec "$here/wine-run.sh" ./Pelmoria.exe) &
 track $!
 main=$(need_window '^行き先表示板  Ver2.1$' 60 "Pelmoria.exe's main window") || exit 1
 sleep 1
-eval "$(xdotool getwindowgeometry --shell "$main")"
-MX=$X MY=$Y
 
 # The destination with a wave dash as a Linux input method types it.
-xdotool mousemove $((MX + 200)) $((MY + 36)) click 1
-sleep 0.3
-xdotool key ctrl+a
-# Wine reads the key map once, so xdotool's borrowed keys all give the first
-# character they stood for: the text comes through the clipboard, as a
-# paste from another program would.
-printf '%s' '会議室〜二階' | xclip -selection clipboard -i
-sleep 0.3
-xdotool key ctrl+v
-xdotool mousemove $((MX + 200)) $((MY + 68)) click 1
-sleep 0.3
-xdotool key ctrl+a
-xdotool type --delay 60 '15:00'
-sleep 0.5
-shot_window wine-main-window.png "$main"
-xdotool mousemove $((MX + 236)) $((MY + 131)) click 1
+wine_execute "$main" '会議室〜二階' 15:00 wine-main-window.png
 
 status=$shared/山田.txt
 for _ in $(seq 100); do [ -s "$status" ] && break; sleep 0.1; done
@@ -87,13 +46,8 @@ shot wine-away-display.png
 eval "$(xdotool getwindowgeometry --shell "$away")"
 [ "$WIDTH" = 1280 ] && [ "$HEIGHT" = 1024 ] || fail "the away display is ${WIDTH}x$HEIGHT, not the screen"
 
-# The bytes a Linux PC writes: glibc's CP932 of the same lines, the date
-# line as Windows' short form writes it.
-crlf=0d0a
-line() { echo "$(sjis_hex "$1")$crlf"; }
-stamp='(3[0-9]){4}2f(3[0-9]){2}2f(3[0-9]){2}20(3[0-9]){1,2}3a(3[0-9]){2}3a(3[0-9]){2}0d0a'
-want="$(line '山田  は下記にいます')$(line '行先: 会議室〜二階')$(line '着席予定: 15:00')$(line '　電話はＯＫです')$stamp"
-got=$(od -An -v -tx1 "$status" | tr -d ' \n')
+want=$(away_hex 山田 '会議室〜二階' 15:00)
+got=$(hex "$status")
 grep -qxE "$want" <<<"$got" || fail "the status file's bytes differ: $got, not $want"
 # 〜 typed as U+301C: 81 60, as glibc writes it (Windows alone writes "?").
 grep -q '8160' <<<"$got" || fail "the wave dash is not 81 60"
@@ -101,11 +55,10 @@ echo "status file as a Linux PC writes it: $got"
 
 xdotool mousemove 640 512 click 1
 for _ in $(seq 100); do
-  [ "$(od -An -v -tx1 "$status" | tr -d ' \n')" = "$(line '山田  は自席にいます')" ] && break
+  [ "$(hex "$status")" = "$(atseat_hex 山田)" ] && break
   sleep 0.1
 done
-[ "$(od -An -v -tx1 "$status" | tr -d ' \n')" = "$(line '山田  は自席にいます')" ] ||
-  fail "a click did not bring 山田 back: $(od -An -v -tx1 "$status" | tr -d ' \n')"
+[ "$(hex "$status")" = "$(atseat_hex 山田)" ] || fail "a click did not bring 山田 back: $(hex "$status")"
 gone '^pelmoriablack$' || fail "the away display stayed"
 sleep 0.5
 
