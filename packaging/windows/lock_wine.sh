@@ -46,35 +46,27 @@ shots=$(realpath -m "$4")
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 . "$root/tests/support/xvfb.sh"
-xvfb_begin "$shots" lock-wine-failure.png unzip wine
-
-export PELMORIA_WINEPREFIX=$work/wine
-wine_end() { WINEPREFIX=$PELMORIA_WINEPREFIX wineserver -k 2>/dev/null || true; xvfb_cleanup; }
-trap wine_end EXIT
+xvfb_begin "$shots" lock-wine-failure.png unzip iconv wine
+. "$here/wine_office.sh"
+wine_pc "$work/wine"
 windows_path() { echo "Z:$(tr / '\\' <<<"$1")"; }
-lockprobe() { "$here/wine-run.sh" "$probe" "$@"; }
+lockprobe() { run_wine "$probe" "$@"; }
 
 program=$work/program
 shared=$work/shared
-mkdir -p "$program" "$shared"
-unzip -q "$zip" -d "$work/unzipped"
-cp "$work"/unzipped/Pelmoria/* "$program"/
-"$makefiles" --out "$work/settings" --shared /share-here --name 山田 >/dev/null
-winshared=$(windows_path "$shared")
+mkdir -p "$shared"
+wine_program "$zip" "$makefiles" "$program" "$(windows_path "$shared")" 山田
 # The password "secret" as the program stores it: libsodium's Argon2id
 # string at its interactive costs.
 hash='$argon2id$v=19$m=65536,t=2,p=1$9/hb7PMXXKtTmDZNDHF6iQ$j0A52w8W8d8pDGkXTGlXp103R7A0qpF5wmfMhn2MNeg'
-sed -e "s|\"ikisaki_dir\",\"/share-here\"|\"ikisaki_dir\",\"${winshared//\\/\\\\}\"|" \
-  -e "s|^\"Screen_PASS\",\"\"\r\$|\"Screen_PASS\",\"$hash\"\r|" \
-  "$work/settings/pelmoria.ini" >"$program/pelmoria.ini"
+sed -i -e "s|^\"Screen_PASS\",\"\"\r\$|\"Screen_PASS\",\"$hash\"\r|" "$program/pelmoria.ini"
 grep -aqF "\"Screen_PASS\",\"$hash\"" "$program/pelmoria.ini" || fail "no password in pelmoria.ini"
 
 xvfb_start
-"$here/wine-run.sh" wineboot -i >/dev/null 2>&1
+wine_fonts
 
 status=$shared/山田.txt
-# 山田  は自席にいます, CR LF
-at_seat=8e529363202082cd8ea990c882c982a282dc82b70d0a
+at_seat=$(atseat_hex 山田)
 main_title='^行き先表示板  Ver2.1$'
 keys=$work/keys.log
 : >"$keys"
