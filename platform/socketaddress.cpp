@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #endif
 
+#include <cctype>
 #include <cstddef>
 #include <cstring>
 
@@ -52,9 +53,17 @@ std::optional<SocketAddress> SocketAddress::Parse(const QString &host, Family fa
         out.length_ = sizeof in;
     } else if (family == Family::IPv6) {
         // The resolver, told never to look a name up, also reads a zone
-        // ("%eth0", "%3") into the scope the socket needs.
-        if (!text.contains(':'))
+        // ("%eth0", "%3") into the scope the socket needs. Winsock's would
+        // take brackets and blanks too: only the address's own characters
+        // reach it, on every system.
+        const qsizetype zone = text.indexOf('%');
+        const QByteArray bare = zone < 0 ? text : text.left(zone);
+        if (!bare.contains(':') || zone == text.size() - 1)
             return std::nullopt;
+        for (const char c : bare) {
+            if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.')
+                return std::nullopt;
+        }
         addrinfo hints{};
         hints.ai_family = AF_INET6;
         hints.ai_flags = AI_NUMERICHOST;
@@ -73,7 +82,7 @@ std::optional<SocketAddress> SocketAddress::Parse(const QString &host, Family fa
         return std::nullopt;
     }
     out.family_ = family;
-    out.SetPort(port);
+    out.SetPortNumber(port);
     return out;
 }
 
@@ -86,7 +95,7 @@ SocketAddress SocketAddress::LoopbackIPv4(quint16 port)
     std::memcpy(out.bytes_, &in, sizeof in);
     out.length_ = sizeof in;
     out.family_ = Family::IPv4;
-    out.SetPort(port);
+    out.SetPortNumber(port);
     return out;
 }
 
@@ -100,7 +109,7 @@ quint16 SocketAddress::Port() const
     return 0;
 }
 
-void SocketAddress::SetPort(quint16 port)
+void SocketAddress::SetPortNumber(quint16 port)
 {
     if (family_ == Family::IPv4)
         reinterpret_cast<sockaddr_in *>(bytes_)->sin_port = htons(port);

@@ -22,7 +22,7 @@ public:
 
     Family AddressFamily() const { return family_; }
     quint16 Port() const;
-    void SetPort(quint16 port);
+    void SetPortNumber(quint16 port);
     // 127.0.0.0/8, ::1, and 127.0.0.0/8 mapped into IPv6.
     bool IsLoopback() const;
     // "127.0.0.1", "::1".

@@ -30,6 +30,10 @@ pelmoria_add_windows_test(platform tst_windowsfiles LIBS pelmoria_platform)
 pelmoria_add_windows_test(platform tst_twips GUI LIBS pelmoria_platform)
 pelmoria_add_windows_test(platform tst_windowsdrives GUI LIBS pelmoria_platform)
 pelmoria_add_windows_test(dialogs tst_wrappingbutton GUI LIBS pelmoria_dialogs)
+# The board's web page, which needs no Qt Network: its texts, JSON, request
+# rules and --serve's addresses, and the socket addresses through Winsock.
+pelmoria_add_windows_test(board tst_webtext LIBS pelmoria_board_web)
+pelmoria_add_windows_test(platform tst_socketaddress LIBS pelmoria_platform_net)
 # Left out: suites of FIFOs, POSIX links, other users and signals (textfile,
 # faults, saferead, safewrite, statusparse, boardpoller, singleinstance,
 # widgetsdesktop, pelmoriablack), and widget suites whose tables hold Linux

@@ -36,7 +36,7 @@ bool BoardWeb::Start(const QString &address, QString *error)
     }
     if (!server_.Start(where.address, error))
         return false;
-    where.address.SetPort(server_.Port());
+    where.address.SetPortNumber(server_.Port());
     url_ = QStringLiteral("http://") + where.address.Text() + QLatin1Char('/');
     return true;
 }

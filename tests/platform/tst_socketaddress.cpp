@@ -55,7 +55,8 @@ void TestSocketAddress::parse_data()
                              "1.2.3.4 ", "1.2.3.4.5", "localhost", "::1", "", "-1.2.3.4", "1.2.3.4:80"})
         QTest::newRow(qPrintable(QStringLiteral("IPv4 \"%1\"").arg(QLatin1String(text))))
             << QString::fromLatin1(text) << Family::IPv4 << 80 << QString() << false << refused;
-    for (const char *text : {"1.2.3.4", "1::2::3", "[::1]", "::1 ", "localhost", "", "12345::", "::g", ":::"})
+    for (const char *text : {"1.2.3.4", "1::2::3", "[::1]", "::1 ", " ::1", "::1%", "%1", "localhost", "", "12345::",
+                             "::g", ":::"})
         QTest::newRow(qPrintable(QStringLiteral("IPv6 \"%1\"").arg(QLatin1String(text))))
             << QString::fromLatin1(text) << Family::IPv6 << 80 << QString() << false << refused;
     QTest::newRow("no family") << "127.0.0.1" << Family::None << 80 << QString() << false << refused;
@@ -94,12 +95,12 @@ void TestSocketAddress::loopbackAndPort()
     QCOMPARE(a.AddressFamily(), Family::IPv4);
     QVERIFY(a.IsLoopback());
     QCOMPARE(a.Text(), QStringLiteral("127.0.0.1:0"));
-    a.SetPort(54321);
+    a.SetPortNumber(54321);
     QCOMPARE(a.Text(), QStringLiteral("127.0.0.1:54321"));
     const QByteArray all(static_cast<const char *>(a.Data()), qsizetype(a.Length()));
     QCOMPARE(all.mid(2).toHex(), QByteArray("d431" "7f000001" "0000000000000000"));
     SocketAddress v6 = *SocketAddress::Parse(QStringLiteral("::1"), Family::IPv6, 1);
-    v6.SetPort(8080);
+    v6.SetPortNumber(8080);
     QCOMPARE(v6.Text(), QStringLiteral("[::1]:8080"));
 
     const SocketAddress none;
