@@ -30,7 +30,7 @@ deps() {
   local need=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
               wine wine64 qt6-base-dev qt6-base-dev-tools cmake ninja-build
               dpkg-dev xz-utils zip build-essential autoconf automake libtool
-              xvfb xdotool imagemagick xclip fonts-ipafont unzip)
+              xvfb xdotool imagemagick xclip fonts-ipafont unzip curl)
   local missing=()
   for p in "${need[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
