@@ -45,6 +45,12 @@ std::optional<SocketAddress> SocketAddress::Parse(const QString &host, Family fa
     if (family == Family::IPv4) {
         // inet_pton, unlike the resolver's numeric forms, takes only four
         // decimal parts: "010.0.0.1" is refused rather than read as 8.0.0.1.
+        // A part with a leading zero is refused here too, so that no
+        // system's reading of it matters.
+        for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] == '0' && (i == 0 || text[i - 1] == '.') && text[i + 1] != '.')
+                return std::nullopt;
+        }
         sockaddr_in in{};
         in.sin_family = AF_INET;
         if (inet_pton(AF_INET, text.constData(), &in.sin_addr) != 1)

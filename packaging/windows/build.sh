@@ -127,7 +127,8 @@ build_microhttpd() {
      --disable-https --without-gnutls --disable-doc --disable-examples --disable-curl --disable-nls \
      CC=x86_64-w64-mingw32-gcc-posix >/dev/null &&
    make -j"$jobs" -C src/microhttpd >/dev/null &&
-   make -C src/microhttpd install >/dev/null && make -C src/include install >/dev/null)
+   make -C src/microhttpd install >/dev/null && make -C src/include install >/dev/null) ||
+    { rm -rf "$stage"; return 1; }
   # libtool's and pkg-config's files would name the folder it was built in.
   rm -rf "$stage/lib/pkgconfig" "$stage/lib/libmicrohttpd.la"
   if [ -f "$cache/lib/libmicrohttpd.a" ]; then

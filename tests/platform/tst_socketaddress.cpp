@@ -30,6 +30,8 @@ void TestSocketAddress::parse_data()
                                    << QByteArray("1f90" "7f000001") + none;
     QTest::newRow("IPv4 office") << "192.168.1.20" << Family::IPv4 << 80 << "192.168.1.20" << false
                                  << QByteArray("0050" "c0a80114") + none;
+    QTest::newRow("IPv4 zero parts") << "10.0.0.100" << Family::IPv4 << 80 << "10.0.0.100" << false
+                                     << QByteArray("0050" "0a000064") + none;
     QTest::newRow("IPv4 any") << "0.0.0.0" << Family::IPv4 << 0 << "0.0.0.0" << false
                               << QByteArray("0000" "00000000") + none;
     QTest::newRow("IPv4 loopback net") << "127.4.5.6" << Family::IPv4 << 65535 << "127.4.5.6" << true
@@ -51,7 +53,7 @@ void TestSocketAddress::parse_data()
     QTest::newRow("IPv6 zone") << "fe80::1%1" << Family::IPv6 << 80 << "*" << false
                                << QByteArray("0050" "00000000" "fe800000000000000000000000000001" "01000000");
     const QByteArray refused;
-    for (const char *text : {"127.1", "010.0.0.1", "1.2.3.04", "0x7f.0.0.1", "1.2.3", "256.1.1.1", " 1.2.3.4",
+    for (const char *text : {"127.1", "010.0.0.1", "1.2.3.04", "1.00.2.3", "0x7f.0.0.1", "1.2.3", "256.1.1.1", " 1.2.3.4",
                              "1.2.3.4 ", "1.2.3.4.5", "localhost", "::1", "", "-1.2.3.4", "1.2.3.4:80"})
         QTest::newRow(qPrintable(QStringLiteral("IPv4 \"%1\"").arg(QLatin1String(text))))
             << QString::fromLatin1(text) << Family::IPv4 << 80 << QString() << false << refused;
