@@ -70,6 +70,10 @@ pelmoria_add_windows_test(board tst_boardwindow GUI LIBS pelmoria_board)
 # Paths on a share as Windows names it (UNC, drive letter); the share itself
 # is packaging/windows/share_wine.sh's.
 pelmoria_add_windows_test(platform tst_windowsshares LIBS pelmoria_board_core pelmoria_platform)
+# The board's web page, which needs no Qt Network: its texts, JSON, request
+# rules and --serve's addresses, and the socket addresses through Winsock.
+pelmoria_add_windows_test(board tst_webtext LIBS pelmoria_board_web)
+pelmoria_add_windows_test(platform tst_socketaddress LIBS pelmoria_platform_net)
 # Left out: suites of FIFOs, POSIX links, other users and signals (textfile,
 # faults, saferead, safewrite, statusparse, boardpoller, singleinstance,
 # widgetsdesktop, pelmoriablack): tst_windowsfiles and tst_windowsdrives

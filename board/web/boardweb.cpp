@@ -28,15 +28,16 @@ BoardWeb::~BoardWeb()
 
 bool BoardWeb::Start(const QString &address, QString *error)
 {
-    const ServeAddress where = ParseServeAddress(address);
+    ServeAddress where = ParseServeAddress(address);
     if (!where.error.isEmpty()) {
         if (error)
             *error = where.error;
         return false;
     }
-    if (!server_.Start(where.address, where.port, error))
+    if (!server_.Start(where.address, error))
         return false;
-    url_ = QStringLiteral("http://") + ServeAddressText(where.address, server_.Port()) + QLatin1Char('/');
+    where.address.SetPortNumber(server_.Port());
+    url_ = QStringLiteral("http://") + where.address.Text() + QLatin1Char('/');
     return true;
 }
 

@@ -23,25 +23,17 @@ ServeAddress ParseServeAddress(const QString &text)
         out.error = QStringLiteral("--serve のポートは 0 から 65535 までの数です: ") + text;
         return out;
     }
-    out.port = quint16(number);
     if (host.isEmpty() && !text.contains(QLatin1Char(':'))) {
-        out.address = QHostAddress(QHostAddress::LocalHost);
+        out.address = SocketAddress::LoopbackIPv4(quint16(number));
         return out;
     }
-    QHostAddress address;
     const bool v6 = text.startsWith(QLatin1Char('['));
-    if (!address.setAddress(host) || address.protocol() != (v6 ? QAbstractSocket::IPv6Protocol
-                                                              : QAbstractSocket::IPv4Protocol)) {
+    const auto address = SocketAddress::Parse(host, v6 ? SocketAddress::Family::IPv6 : SocketAddress::Family::IPv4,
+                                              quint16(number));
+    if (!address) {
         out.error = QStringLiteral("--serve のアドレスは数字で書きます（IPv6 は [ ] の中）: ") + text;
         return out;
     }
-    out.address = address;
+    out.address = *address;
     return out;
-}
-
-QString ServeAddressText(const QHostAddress &address, quint16 port)
-{
-    if (address.protocol() == QAbstractSocket::IPv6Protocol)
-        return QStringLiteral("[%1]:%2").arg(address.toString()).arg(port);
-    return QStringLiteral("%1:%2").arg(address.toString()).arg(port);
 }

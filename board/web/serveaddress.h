@@ -1,18 +1,15 @@
 #pragma once
 
-#include <QHostAddress>
+#include "platform/socketaddress.h"
+
 #include <QString>
 
 // --serve [ADDRESS:]PORT: a numeric address (IPv6 in brackets), 127.0.0.1
 // when none is given, so that nobody serves the office's whereabouts to
 // the network by accident. PORT 0 takes any free port.
 struct ServeAddress {
-    QHostAddress address;
-    quint16 port = 0;
-    QString error;  // empty when the text read
+    SocketAddress address;  // with the port
+    QString error;          // empty when the text read
 };
 
 ServeAddress ParseServeAddress(const QString &text);
-
-// "127.0.0.1:8080", "[::1]:8080".
-QString ServeAddressText(const QHostAddress &address, quint16 port);

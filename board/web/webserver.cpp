@@ -182,21 +182,20 @@ WebServer::~WebServer()
     Stop();
 }
 
-bool WebServer::Start(const QHostAddress &address, quint16 port, QString *error)
+bool WebServer::Start(const SocketAddress &address, QString *error)
 {
-    SocketAddress where;
-    if (!MakeSocketAddress(address, port, where)) {
+    if (address.AddressFamily() == SocketAddress::Family::None) {
         if (error)
             *error = QStringLiteral("アドレスが IPv4 でも IPv6 でもありません");
         return false;
     }
     hub_->SetWake([](void *cookie) { MHD_resume_connection(static_cast<MHD_Connection *>(cookie)); });
     unsigned flags = MHD_USE_AUTO_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME;
-    if (where.ipv6)
+    if (address.AddressFamily() == SocketAddress::Family::IPv6)
         flags |= MHD_USE_IPv6;
-    loopback_ = address.isLoopback();
-    daemon_ = MHD_start_daemon(flags, port, nullptr, nullptr, &Answer, this,
-                               MHD_OPTION_SOCK_ADDR, reinterpret_cast<const sockaddr *>(where.bytes),
+    loopback_ = address.IsLoopback();
+    daemon_ = MHD_start_daemon(flags, address.Port(), nullptr, nullptr, &Answer, this,
+                               MHD_OPTION_SOCK_ADDR, static_cast<const sockaddr *>(address.Data()),
                                MHD_OPTION_CONNECTION_LIMIT, limits_.connections,
                                MHD_OPTION_CONNECTION_TIMEOUT, limits_.idleSeconds,
                                MHD_OPTION_CONNECTION_MEMORY_LIMIT, size_t(limits_.connectionMemory),
@@ -204,11 +203,11 @@ bool WebServer::Start(const QHostAddress &address, quint16 port, QString *error)
                                MHD_OPTION_END);
     if (!daemon_) {
         if (error)
-            *error = QStringLiteral("%1 で待ち受けできません").arg(address.toString() + QLatin1Char(':') + QString::number(port));
+            *error = QStringLiteral("%1 で待ち受けできません").arg(address.Text());
         return false;
     }
     const MHD_DaemonInfo *info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
-    port_ = info ? info->port : port;
+    port_ = info ? info->port : address.Port();
     return true;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QHostAddress>
 #include <QString>
+
+class SocketAddress;
 
 class WebHub;
 struct MHD_Daemon;
@@ -22,7 +23,8 @@ public:
     WebServer(WebHub *hub, Limits limits);
     ~WebServer();
 
-    bool Start(const QHostAddress &address, quint16 port, QString *error);
+    // Port 0 in the address takes any free port: Port() tells which.
+    bool Start(const SocketAddress &address, QString *error);
     // Ends every stream, then the server.
     void Stop();
     quint16 Port() const { return port_; }

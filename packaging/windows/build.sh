@@ -1,8 +1,8 @@
 #!/bin/bash
 # The Windows programs from nothing on Debian: the cross compilers and Wine,
-# Qt (qtbase) and libsodium for Windows built statically from Debian's own
-# source packages into a cache kept by their versions, then this project and
-# its zip.
+# Qt (qtbase), libsodium and libmicrohttpd for Windows built statically from
+# Debian's own source packages into a cache kept by their versions, then this
+# project and its zip.
 #
 #   packaging/windows/build.sh [deps|libs|project|zip|all|cachedir]
 #
@@ -10,7 +10,7 @@
 # <build>/pelmoria-<version>-win64.zip; cachedir prints where Qt and
 # libsodium of these versions are kept.
 #
-# PELMORIA_WINDOWS_CACHE   where Qt and libsodium are kept
+# PELMORIA_WINDOWS_CACHE   where Qt, libsodium and libmicrohttpd are kept
 #                          (default /var/cache/pelmoria-windows)
 # PELMORIA_WINDOWS_BUILD   the project's build folder (default build-win64)
 # PELMORIA_WINDOWS_JOBS    parallel jobs (default 10)
@@ -67,6 +67,14 @@ cachedir() {
   echo "$cache_root/qt$(srcversion qt6-base)-sodium$(srcversion libsodium)-r$recipe"
 }
 
+# libmicrohttpd has a folder of its own beside Qt's, so that adding it left
+# the key of Qt and libsodium as it was; raised like recipe.
+microhttpd_recipe=1
+
+microhttpd_cachedir() {
+  echo "$cache_root/microhttpd$(srcversion libmicrohttpd)-r$microhttpd_recipe"
+}
+
 build_qt() {
   local cache=$1 work=$2
   [ -f "$cache/qt/lib/cmake/Qt6/qt.toolchain.cmake" ] && { log "Qt from $cache/qt"; return; }
@@ -101,6 +109,37 @@ build_sodium() {
    make -j"$jobs" >/dev/null && make install >/dev/null)
 }
 
+# The server library of the board's web page: the library alone (no HTTPS,
+# documents, examples or tests), static. It takes seconds, so CI builds it
+# when its folder is missing. Built in a folder of its own and renamed into
+# place, so that a half-built one is never taken.
+build_microhttpd() {
+  local cache=$1 work=$2
+  [ -f "$cache/lib/libmicrohttpd.a" ] && { log "libmicrohttpd from $cache"; return; }
+  log "libmicrohttpd from source"
+  local started=$SECONDS stage=$cache.building.$$
+  rm -rf "$stage"
+  (cd "$work" && apt-get source --download-only libmicrohttpd >/dev/null 2>&1 &&
+   dpkg-source -x libmicrohttpd_*.dsc microhttpd >/dev/null 2>&1)
+  (cd "$work/microhttpd" &&
+   { [ -x configure ] || autoreconf -fi >/dev/null 2>&1; } &&
+   ./configure --host=x86_64-w64-mingw32 --prefix="$stage" \
+     --disable-shared --enable-static --disable-dependency-tracking \
+     --disable-https --without-gnutls --disable-doc --disable-examples --disable-curl --disable-nls \
+     CC=x86_64-w64-mingw32-gcc-posix >/dev/null &&
+   make -j"$jobs" -C src/microhttpd >/dev/null &&
+   make -C src/microhttpd install >/dev/null && make -C src/include install >/dev/null) ||
+    { rm -rf "$stage"; return 1; }
+  # libtool's and pkg-config's files would name the folder it was built in.
+  rm -rf "$stage/lib/pkgconfig" "$stage/lib/libmicrohttpd.la"
+  if [ -f "$cache/lib/libmicrohttpd.a" ]; then
+    rm -rf "$stage"  # another build finished first
+  else
+    rm -rf "$cache" && mv -T "$stage" "$cache"
+  fi
+  log "libmicrohttpd $(srcversion libmicrohttpd) built in $((SECONDS - started)) s"
+}
+
 libs() {
   local cache work
   cache=$(cachedir)
@@ -110,6 +149,7 @@ libs() {
   build_qt "$cache" "$work"
   log "Qt ready after $((SECONDS - started)) s"
   build_sodium "$cache" "$work"
+  build_microhttpd "$(microhttpd_cachedir)" "$work"
   rm -rf "$work"
 }
 
@@ -121,6 +161,7 @@ project() {
     -DCMAKE_TOOLCHAIN_FILE="$cache/qt/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" \
     -DPELMORIA_SODIUM_ROOT="$cache/sodium" \
+    -DPELMORIA_MICROHTTPD_ROOT="$(microhttpd_cachedir)" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$here/wine-run.sh" \
     -DPELMORIA_WERROR=ON
   cmake --build "$builddir" --parallel "$jobs"

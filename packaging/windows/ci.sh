@@ -2,7 +2,8 @@
 # CI's Windows part: the Windows programs, their zip and their tests under
 # Wine, when the Qt and libsodium built for Windows are in the cache (their
 # first build takes about 4 minutes with 10 jobs, 26 on 2 cores: more than
-# CI's time allows beside the rest). Says that it ran, or why not.
+# CI's time allows beside the rest). libmicrohttpd, a matter of seconds, is
+# built when its own cache folder is missing. Says that it ran, or why not.
 #
 # PELMORIA_WINDOWS_BUILD_LIBS=1 builds the cache when it is missing.
 set -euo pipefail
@@ -42,4 +43,6 @@ if [ "$rc" = 77 ]; then
 elif [ "$rc" != 0 ]; then
   exit "$rc"
 fi
+echo "=== windows: PelmoriaBoard.exe --serve under Wine beside the Linux board (at $((SECONDS - started)) s)"
+"$here/web_wine.sh" "$builddir"/pelmoria-*-win64.zip "$linux/board/PelmoriaBoard" "$linux/tests/board/board_writer"
 echo "=== windows: passed: the programs, $(basename "$builddir"/pelmoria-*-win64.zip) and their tests under Wine in $((SECONDS - started)) s"

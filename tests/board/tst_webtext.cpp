@@ -165,6 +165,11 @@ void TestWebText::serveAddress_data()
     QTest::newRow("IPv4 in brackets") << "[127.0.0.1]:80" << "" << 0;
     QTest::newRow("unclosed bracket") << "[::1:80" << "" << 0;
     QTest::newRow("words") << "web" << "" << 0;
+    // The resolver's old forms would bind an address nobody wrote.
+    QTest::newRow("octal part") << "010.0.0.1:80" << "" << 0;
+    QTest::newRow("short form") << "127.1:80" << "" << 0;
+    QTest::newRow("hexadecimal part") << "0x7f.0.0.1:80" << "" << 0;
+    QTest::newRow("blank before") << " 127.0.0.1:80" << "" << 0;
 }
 
 void TestWebText::serveAddress()
@@ -178,8 +183,8 @@ void TestWebText::serveAddress()
         return;
     }
     QVERIFY2(parsed.error.isEmpty(), qPrintable(parsed.error));
-    QCOMPARE(parsed.address, QHostAddress(address));
-    QCOMPARE(int(parsed.port), port);
+    QCOMPARE(parsed.address.HostText(), address);
+    QCOMPARE(int(parsed.address.Port()), port);
 }
 
 // --serve and --no-window beside the board's other options; --no-window
