@@ -240,8 +240,10 @@ void TstBoardWindow::missingDirectoryWaits()
     BoardProgram board(dir, Every(200));
     board.Start();
     QTRY_COMPARE(int(fx.desktop.messages.size()), 1);
-    QCOMPARE(fx.desktop.messages[0].prompt, MissingShareText(dir));
-    QVERIFY(fx.desktop.messages[0].prompt.startsWith(dir + QStringLiteral("がありません。")));
+    // The share as the person names it: "\" between the names on Windows.
+    const QString shown = QDir::toNativeSeparators(dir);
+    QCOMPARE(fx.desktop.messages[0].prompt, MissingShareText(shown));
+    QVERIFY(fx.desktop.messages[0].prompt.startsWith(shown + QStringLiteral("がありません。")));
     QCOMPARE(fx.desktop.messages[0].title, QStringLiteral("Dir WARNING!"));
     QVERIFY(board.Window()->PollLabel()->text().contains(QStringLiteral("待っています")));
 
@@ -258,7 +260,7 @@ void TstBoardWindow::emptyDirectorySaid()
     BoardProgram board(fx.dir.path(), Every(60000));
     board.Start();
     QTRY_COMPARE(int(fx.desktop.messages.size()), 1);
-    QCOMPARE(fx.desktop.messages[0].prompt, EmptyShareText(fx.dir.path()));
+    QCOMPARE(fx.desktop.messages[0].prompt, EmptyShareText(QDir::toNativeSeparators(fx.dir.path())));
 
     BoardProgram none(QString(), Every(60000));
     none.Start();
