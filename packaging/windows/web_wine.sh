@@ -86,8 +86,7 @@ for side in linux windows; do
   answer "$base" "$side-post" -X POST -d x=1
   answer "$base" "$side-host" -H 'Host: board.example'
 done
-# A row's id is longer where the name takes more bytes: the bodies' lengths
-# are compared below, through the bodies.
+# The bodies' lengths are compared below, through the bodies.
 for name in page head json; do
   sed -i '/^Content-Length: /d' "$work/linux-$name.h" "$work/windows-$name.h"
 done
@@ -101,10 +100,10 @@ done
 grep -q '^HTTP/1.1 404' "$work/windows-traversal.h" || fail "an encoded traversal was not 404"
 grep -q '^HTTP/1.1 421' "$work/windows-host.h" || fail "another host name was not refused"
 
-# The JSON and the page: the same bytes, but the poll's time, the nonce and
-# each row's id. The id is the file name's bytes as each system names the
-# file (UTF-8 on Linux, the ANSI code page 932 on Windows). The order of the
-# rows is each system's collation of the names; it is shown, not compared.
+# The JSON and the page: the same bytes, but the poll's time and the nonce.
+# A row's id is its file name's bytes as the board keeps them, UTF-8 on both
+# systems. The order of the rows is each system's collation of the names; it
+# is shown, not compared.
 python3 - "$work" <<'EOF' || exit 1
 import json, re, sys
 work = sys.argv[1]
@@ -117,10 +116,10 @@ def ids_checked(rows, codec, side):
         if row["id"] != want:
             sys.exit(f"FAIL: {side}: id {row['id']} of {row['name']} is not its file name's bytes {want}")
 def rows_by_name(rows):
-    return {r["name"]: {k: v for k, v in r.items() if k != "id"} for r in rows}
+    return {r["name"]: r for r in rows}
 linux, windows = json.loads(read("linux-json.b")), json.loads(read("windows-json.b"))
 ids_checked(linux["rows"], "utf-8", "Linux")
-ids_checked(windows["rows"], "cp932", "Windows")
+ids_checked(windows["rows"], "utf-8", "Windows")
 for key in ("ok", "columns"):
     if linux[key] != windows[key]:
         sys.exit(f"FAIL: board.json's {key} differs: {linux[key]} / {windows[key]}")
@@ -136,7 +135,7 @@ def page(name):
     text = re.sub(r'nonce="[^"]*"', 'nonce="N"', text)
     text = re.sub(r'<span id="poll">[^<]*</span>', '<span id="poll">T</span>', text)
     lines = text.split("\n")
-    rows = sorted(re.sub(r'data-id="[0-9a-f]*"', 'data-id="I"', l) for l in lines if l.startswith("<tr data-id="))
+    rows = sorted(l for l in lines if l.startswith("<tr data-id="))
     return [l for l in lines if not l.startswith("<tr data-id=")], rows
 pa, pb = page("linux-page.b"), page("windows-page.b")
 if pa != pb:
@@ -144,7 +143,7 @@ if pa != pb:
     sys.exit("FAIL: the pages differ:\n" + "\n".join(difflib.unified_diff(pa[0] + pa[1], pb[0] + pb[1], lineterm="")))
 if len(pa[1]) != 6 or "&lt;script&gt;" not in "".join(pa[1]):
     sys.exit("FAIL: the page has not the six rows, escaped")
-print(f"the page: the same {len(read('linux-page.b'))} bytes but the nonce, the poll's time and the row ids")
+print(f"the page: the same {len(read('linux-page.b'))} bytes but the nonce and the poll's time")
 EOF
 
 # The event stream: the whole board first, then after a status file
@@ -183,7 +182,7 @@ def change(side, codec):
             return row
         time.sleep(0.1)
     sys.exit(f"FAIL: {side}: no update with the change on /events")
-a, b = change("linux", "utf-8"), change("windows", "cp932")
+a, b = change("linux", "utf-8"), change("windows", "utf-8")
 if a != b or a["destination"] != "銀行" or a["back"] != "16:30":
     sys.exit(f"FAIL: the updates differ: {a} / {b}")
 print("/events: the same update:", json.dumps(a, ensure_ascii=False))
