@@ -167,6 +167,36 @@ project() {
   cmake --build "$builddir" --parallel "$jobs"
 }
 
+# The libraries linked into the programs, with their licences: the notices
+# of the Debian packages of the same sources, and the licence texts.
+notices() {
+  local dir=$1 pair text
+  mkdir -p "$dir"
+  for pair in Qt=libqt6core6 libsodium=libsodium23 libmicrohttpd=libmicrohttpd12; do
+    text=/usr/share/doc/${pair#*=}/copyright
+    if [ -f "$text" ]; then
+      sed 's/$/\r/' "$text" >"$dir/${pair%%=*}.txt"
+    else
+      echo "warning: no $text for the zip's notices" >&2
+    fi
+  done
+  for text in LGPL-2.1 LGPL-3 GPL-2 GPL-3; do
+    [ ! -f "/usr/share/common-licenses/$text" ] || sed 's/$/\r/' "/usr/share/common-licenses/$text" >"$dir/$text.txt"
+  done
+  sed 's/$/\r/' >"$dir/README.txt" <<EOF
+The programs in this folder are linked statically with these libraries,
+each under its own licence (the notices beside this file):
+
+  Qt $(srcversion qt6-base) (qtbase): LGPL-3, or GPL-2 or GPL-3 (Qt.txt)
+  libmicrohttpd $(srcversion libmicrohttpd): LGPL-2.1 or later (libmicrohttpd.txt)
+  libsodium $(srcversion libsodium): ISC (libsodium.txt)
+
+They were built from Debian's source packages of those versions by
+packaging/windows/build.sh of the Pelmoria source, which also rebuilds the
+programs with other builds of these libraries.
+EOF
+}
+
 zip_folder() {
   local version folder out
   version=$(sed -n 's/^project(Pelmoria VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
@@ -181,6 +211,7 @@ zip_folder() {
   cp "$linux"/main/install/folder/pelmoria.ini "$linux"/main/install/folder/pelmoria.dat \
      "$linux"/main/install/folder/pelmoria.html "$folder"/
   x86_64-w64-mingw32-strip "$folder"/*.exe
+  notices "$folder/licenses"
   out=$builddir/pelmoria-$version-win64.zip
   rm -f "$out"
   (cd "$builddir/zip" && zip -qr -X "$out" Pelmoria)

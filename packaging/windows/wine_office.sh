@@ -53,7 +53,7 @@ wine_program() {
   local zip=$1 makefiles=$2 dir=$3 share=$4 name=$5
   mkdir -p "$dir" "$work/unzipped"
   [ -d "$work/unzipped/Pelmoria" ] || unzip -q "$zip" -d "$work/unzipped"
-  cp "$work"/unzipped/Pelmoria/* "$dir"/
+  cp -r "$work"/unzipped/Pelmoria/. "$dir"/
   # The program folder's own settings writer sets the share and the name;
   # it takes a Linux path, so the share's line is put in Windows' form, in
   # the file's code page.
