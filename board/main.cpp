@@ -1,5 +1,6 @@
 #include "board/boardprogram.h"
 #include "board/web/boardweb.h"
+#include "platform/console.h"
 
 #include <QApplication>
 
@@ -7,6 +8,7 @@
 
 int main(int argc, char **argv)
 {
+    UseParentConsole();
     if (WantsNoWindow(argc, argv)) {
         QCoreApplication app(argc, argv);
         return RunBoardServeOnly(app);
