@@ -1,4 +1,5 @@
 #include "platform/drivelist.h"
+#include "tests/support/rootpath.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,23 +19,6 @@ private slots:
     void setFromPathRaisesNoChange();
     void userPickRaisesChange();
 };
-
-namespace {
-
-// Where a path from the root begins: "/" here, drive C's root on Windows,
-// where a volume may be mounted in a folder too.
-#ifdef Q_OS_WIN
-const QString Drive = QStringLiteral("C:");
-#else
-const QString Drive;
-#endif
-
-QString Native(const QString &path)
-{
-    return path.isEmpty() ? path : QDir::toNativeSeparators(Drive + path);
-}
-
-} // namespace
 
 void TestDriveList::driveOfPath_data()
 {

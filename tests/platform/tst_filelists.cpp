@@ -1,5 +1,6 @@
 #include "platform/directorychain.h"
 #include "platform/filepattern.h"
+#include "tests/support/rootpath.h"
 
 #include <QDir>
 #include <QtTest>
@@ -59,36 +60,17 @@ void TestFileLists::patterns()
         QCOMPARE(MatchesWildcard(name, patterns.trimmed()), matches);
 }
 
-namespace {
-
-// Where a path from the root begins: "/" here, drive C's root on Windows.
-#ifdef Q_OS_WIN
-const QString Drive = QStringLiteral("C:");
-#else
-const QString Drive;
-#endif
-
-QStringList Native(const QStringList &paths)
-{
-    QStringList native;
-    for (const QString &path : paths)
-        native << QDir::toNativeSeparators(Drive + path);
-    return native;
-}
-
-} // namespace
-
 void TestFileLists::chain_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QStringList>("chain");
-    QTest::newRow("root") << Drive + "/" << Native({"/"});
-    QTest::newRow("one down") << Drive + "/srv" << Native({"/", "/srv"});
-    QTest::newRow("trailing separator") << Drive + "/srv/share/" << Native({"/", "/srv", "/srv/share"});
+    QTest::newRow("root") << Drive + "/" << NativeAll({"/"});
+    QTest::newRow("one down") << Drive + "/srv" << NativeAll({"/", "/srv"});
+    QTest::newRow("trailing separator") << Drive + "/srv/share/" << NativeAll({"/", "/srv", "/srv/share"});
     QTest::newRow("dots and doubled separators")
-        << Drive + "/srv//share/./x/../board" << Native({"/", "/srv", "/srv/share", "/srv/share/board"});
-    QTest::newRow("Japanese names") << Drive + "/共有/行先" << Native({"/", "/共有", "/共有/行先"});
-    QTest::newRow("dot-dot stops at the root") << Drive + "/../srv" << Native({"/", "/srv"});
+        << Drive + "/srv//share/./x/../board" << NativeAll({"/", "/srv", "/srv/share", "/srv/share/board"});
+    QTest::newRow("Japanese names") << Drive + "/共有/行先" << NativeAll({"/", "/共有", "/共有/行先"});
+    QTest::newRow("dot-dot stops at the root") << Drive + "/../srv" << NativeAll({"/", "/srv"});
 #ifdef Q_OS_WIN
     QTest::newRow("backslashes") << "D:\\共有\\行先\\" << QStringList{"D:\\", "D:\\共有", "D:\\共有\\行先"};
     // A network path's root is its share: the list begins there.
