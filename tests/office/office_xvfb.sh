@@ -124,26 +124,33 @@ phone=(150 94) trip=(272 94) execute=(236 131) go_home=(368 200) editor_button=(
 # every such change of the map, a shorter pause drops characters.
 type_delay=30
 [ -z "$xvfb_wm" ] || type_delay=120
-type_into() {  # text [pid title]: replaces the text of the box that has the focus
+type_into() {  # text [pid title [click...]]: replaces the text of the box that has the focus
   # With the window's pid and title it types again until that window shows
   # the text: xdotool can drop a character it types through a remapped key.
-  # A slow program under a window manager can lose every try; the last one
-  # hands the text over whole, as an input method does.
-  local try
+  # The click, when given, puts the focus back into the box before each new
+  # try: a window manager following the key map may have moved it. A slow
+  # program under a window manager can lose every try; the last one hands
+  # the text over whole, as an input method does.
+  local text=$1 pid=${2:-} title=${3:-} try
+  shift $(($# < 3 ? $# : 3))
   for try in 1 2 3 4 5; do
-    xdotool key ctrl+a
-    if [ "$try" = 5 ] && [ -n "${2:-}" ]; then
-      a11y "$2" "$3" enter "$1" || true
-    else
-      xdotool type --delay "$type_delay" "$1"
+    if [ "$try" -gt 1 ] && [ $# -gt 0 ]; then
+      "$@"
+      sleep 0.3
     fi
-    [ -z "${2:-}" ] && return 0
+    xdotool key ctrl+a
+    if [ "$try" = 5 ] && [ -n "$pid" ]; then
+      a11y "$pid" "$title" enter "$text" || true
+    else
+      xdotool type --delay "$type_delay" "$text"
+    fi
+    [ -z "$pid" ] && return 0
     # xdotool gives its borrowed keys back after typing, and a window
     # manager takes the input while it follows the new key map: a click
     # right then is lost.
-    until_true yes has_text "$2" "$3" "$1" && sleep 0.5 && return 0
+    until_true yes has_text "$pid" "$title" "$text" && sleep 0.5 && return 0
   done
-  fail "typing $1 did not reach $3"
+  fail "typing $text did not reach $title; its boxes hold: $(a11y "$pid" "$title" texts </dev/null | tr '\n' '|')"
 }
 
 # until_true WANT COMMAND...: waits until the command prints WANT (5 s at
@@ -237,9 +244,9 @@ shot office-away-display.png
 
 # 山田: a destination and a time typed, no calls.
 at 山田 "${destination[@]}"
-type_into 会議室 "${pid[山田]}" "行き先表示板  Ver2.1"
+type_into 会議室 "${pid[山田]}" "行き先表示板  Ver2.1" at 山田 "${destination[@]}"
 at 山田 "${return_time[@]}"
-type_into 15:00 "${pid[山田]}" "行き先表示板  Ver2.1"
+type_into 15:00 "${pid[山田]}" "行き先表示板  Ver2.1" at 山田 "${return_time[@]}"
 at 山田 "${phone[@]}"
 at 山田 "${execute[@]}"
 need_window '^pelmoriablack$' 10 "the away display of 山田" "${pid[山田]}" >/dev/null || exit 1
@@ -339,9 +346,9 @@ declare -A trip_to=([私]=大阪支店 [山田]=福岡営業所 [佐藤]=札幌)
 for u in "${users[@]}"; do
   at "$u" "${trip[@]}"
   at "$u" "${destination[@]}"
-  type_into "${trip_to[$u]}" "${pid[$u]}" "行き先表示板  Ver2.1"
+  type_into "${trip_to[$u]}" "${pid[$u]}" "行き先表示板  Ver2.1" at "$u" "${destination[@]}"
   at "$u" "${return_time[@]}"
-  type_into "${trip_day[$u]}" "${pid[$u]}" "行き先表示板  Ver2.1"
+  type_into "${trip_day[$u]}" "${pid[$u]}" "行き先表示板  Ver2.1" at "$u" "${return_time[@]}"
   if [ "$u" = 私 ]; then shot_window office-trip-mode.png "${win[$u]}"; fi
   at "$u" "${execute[@]}"
   ended "$u" || fail "出張モード実行 did not end the program of $u"
