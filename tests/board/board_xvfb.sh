@@ -42,8 +42,7 @@ bound=$((interval + 1))
 for u in 私 山田 佐藤; do lay_program "$work/$u" --shared "$shared" --name "$u"; done
 
 xvfb_start
-/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-track $! TERM
+a11y_bus_start
 a11y() { /usr/bin/python3 "$here/board_a11y.py" "$@"; }
 labels() { /usr/bin/python3 "$here/../office/a11y.py" "$@"; }
 

@@ -22,8 +22,7 @@ mkdir -p "$shared"
 lay_program "$program" --shared "$shared" --name Yamada
 xvfb_start
 xvfb_runtime "$work/runtime"
-/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-track $!
+a11y_bus_start
 export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 (cd "$program" && exec ./Pelmoria) &
 app_pid=$!

@@ -36,8 +36,7 @@ for u in "${users[@]}"; do
 done
 
 xvfb_start
-/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-track $! TERM
+a11y_bus_start
 a11y() { /usr/bin/python3 "$here/a11y.py" "$@"; }
 
 main_title='^行き先表示板  Ver2.1$'
@@ -272,7 +271,14 @@ until_true 2 windows_of "${pid[佐藤]}" || fail "the drop-down of 佐藤 did no
 sleep 0.2
 shot office-destination-drop-down.png
 # The list holds the non-empty entries in file order: 応接室 is the last.
-xdotool key End Return
+# A slow program may not have the keys on its list yet: again until it
+# closes, so that the click below lands on 実行, not on an open list.
+for _ in 1 2 3; do
+  xdotool key End Return
+  until_true 1 windows_of "${pid[佐藤]}" && break
+done
+until_true yes has_text "${pid[佐藤]}" "行き先表示板  Ver2.1" 応接室 ||
+  fail "応接室 picked from the drop-down did not reach the box of 佐藤"
 at 佐藤 "${execute[@]}"
 need_window '^pelmoriablack$' 10 "the away display of 佐藤" "${pid[佐藤]}" >/dev/null || exit 1
 expect "$shared/佐藤.txt" "$(away_hex 佐藤 応接室 そのうち ok)" "佐藤 away after the drop-down"

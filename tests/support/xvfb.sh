@@ -57,6 +57,21 @@ track() {
   disown "$1" 2>/dev/null || true
 }
 
+# The accessibility bus for the programs of this test: at-spi-bus-launcher
+# and the bus it starts, both ended at the cleanup (the bus would outlive a
+# launcher ended alone).
+a11y_bus_start() {
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+  local launcher=$! children='' _ child
+  track "$launcher" TERM
+  for _ in $(seq 50); do
+    children=$(cat "/proc/$launcher/task/$launcher/children" 2>/dev/null) || true
+    [ -n "$children" ] && break
+    sleep 0.1
+  done
+  for child in $children; do track "$child" TERM; done
+}
+
 # A server of our own: Xvfb picks a free display itself (-displayfd), so
 # tests running side by side never race for a number.
 xvfb_start() {
