@@ -3,7 +3,6 @@
 #include "common/clock.h"
 #include "platform/nativepath.h"
 
-
 BoardLive::BoardLive(const QString &dir, int intervalMs, QObject *parent)
     : QObject(parent), dir_(dir), poller_(NativePath(dir))
 {

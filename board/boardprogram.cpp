@@ -87,6 +87,20 @@ void BoardProgram::LeaveReception()
     window_->Table()->setFocus();
 }
 
+bool BoardShare(const BoardOptions &options, QString *dir)
+{
+    SetProgramDir(QCoreApplication::applicationDirPath());
+    *dir = options.share;
+    if (dir->isEmpty()) {
+        // The main program's settings beside us name the shared directory,
+        // whether or not sharing is on there.
+        if (!LoadSettings())
+            return false;
+        *dir = Settings.ikisaki_dir;
+    }
+    return true;
+}
+
 int RunPelmoriaBoard(QApplication &app, const BoardBeside &beside)
 {
     InstallFontSubstitutions();
@@ -103,15 +117,9 @@ int RunPelmoriaBoard(QApplication &app, const BoardBeside &beside)
         desktop.ShowMessage(BoardRunningText, BoardTitle);
         desktop.EndProgram();
     }
-    SetProgramDir(QCoreApplication::applicationDirPath());
-    QString dir = options.share;
-    if (dir.isEmpty()) {
-        // The main program's settings beside us name the shared directory,
-        // whether or not sharing is on there.
-        if (!LoadSettings())
-            return 0;
-        dir = Settings.ikisaki_dir;
-    }
+    QString dir;
+    if (!BoardShare(options, &dir))
+        return 0;
     BoardProgram board(dir, options);
     board.Start();
     std::shared_ptr<QObject> besides;

@@ -22,6 +22,11 @@ class QApplication;
 using BoardBeside = std::function<std::shared_ptr<QObject>(BoardLive *live, const BoardOptions &options)>;
 int RunPelmoriaBoard(QApplication &app, const BoardBeside &beside = {});
 
+// The shared directory the board shows: --share, else the one named by the
+// main program's settings in the board's folder (which it makes ProgramDir).
+// False when reading the settings ended the program.
+bool BoardShare(const BoardOptions &options, QString *dir);
+
 // The board on dir, shown; the missing or empty directory said once, in a
 // box that does not stop the polling behind it.
 class BoardProgram : public QObject {

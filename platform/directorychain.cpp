@@ -18,20 +18,10 @@ QStringList DirectoryChain(const QString &path)
     const QString absolute = QDir::current().absoluteFilePath(given);
 
     // The root: "/", "C:/", or "//server/share" for a network path.
-    qsizetype rootLength = 0;
-    QString root;
-#ifdef Q_OS_WIN
-    if (absolute.startsWith(QLatin1String("//"))) {
-        const qsizetype afterServer = absolute.indexOf(u'/', 2);
-        const qsizetype afterShare = afterServer < 0 ? -1 : absolute.indexOf(u'/', afterServer + 1);
-        rootLength = afterShare < 0 ? absolute.size() : afterShare;
-        root = absolute.left(rootLength);
-    } else
-#endif
-    {
-        rootLength = absolute.indexOf(u'/') + 1;
-        root = absolute.left(rootLength);
-    }
+    QString root = NetworkRoot(absolute);
+    if (root.isEmpty())
+        root = absolute.left(absolute.indexOf(u'/') + 1);
+    const qsizetype rootLength = root.size();
 
     QStringList parts;
     for (const QString &part : absolute.mid(rootLength).split(u'/', Qt::SkipEmptyParts)) {
@@ -54,4 +44,18 @@ QStringList DirectoryChain(const QString &path)
         chain << QDir::toNativeSeparators(current);
     }
     return chain;
+}
+
+QString NetworkRoot(const QString &plainPath)
+{
+#ifdef Q_OS_WIN
+    if (!plainPath.startsWith(QLatin1String("//")))
+        return {};
+    const qsizetype afterServer = plainPath.indexOf(u'/', 2);
+    const qsizetype afterShare = afterServer < 0 ? -1 : plainPath.indexOf(u'/', afterServer + 1);
+    return plainPath.left(afterShare < 0 ? plainPath.size() : afterShare);
+#else
+    Q_UNUSED(plainPath);
+    return {};
+#endif
 }

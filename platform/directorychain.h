@@ -10,3 +10,8 @@
 // relative path is taken from the current directory, on Windows "D:" and
 // "D:name" from the one Windows keeps for drive D.
 QStringList DirectoryChain(const QString &path);
+
+// The root of a network path in "/" separators, "//server/share" (a server
+// alone is its own root); empty for any other path, and always on systems
+// without network paths.
+QString NetworkRoot(const QString &plainPath);

@@ -1,5 +1,7 @@
 #include "platform/drivelist.h"
 
+#include "platform/directorychain.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
@@ -52,24 +54,6 @@ QString Caption(const QStorageInfo &volume)
     if (detail.isEmpty() && IsNetworkFileSystem(volume.fileSystemType()))
         detail = QDir::toNativeSeparators(QString::fromLocal8Bit(volume.device()));
     return DriveCaption(NativeRoot(volume.rootPath()), detail);
-}
-
-// The share a network path lies on, "\\server\share", which stands for its
-// drive; empty for any other path.
-QString NetworkShareOf(const QString &path)
-{
-#ifdef Q_OS_WIN
-    const QString plain = QDir::fromNativeSeparators(path);
-    if (!plain.startsWith(QLatin1String("//")))
-        return {};
-    const QStringList parts = plain.mid(2).split(u'/', Qt::SkipEmptyParts);
-    if (parts.size() < 2)
-        return {};
-    return QDir::toNativeSeparators(QStringLiteral("//") + parts.at(0) + u'/' + parts.at(1));
-#else
-    Q_UNUSED(path);
-    return {};
-#endif
 }
 
 QList<QStorageInfo> Volumes()
@@ -193,7 +177,7 @@ void DriveList::setDriveFromPath(const QString &path)
     if (drive.isEmpty())
         drive = DriveOfPath(path, drives);
     if (drive.isEmpty())
-        drive = NetworkShareOf(path);
+        drive = QDir::toNativeSeparators(NetworkRoot(QDir::fromNativeSeparators(path)));
     if (drive.isEmpty())
         return;
     const QSignalBlocker blocker(this);

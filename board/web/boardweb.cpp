@@ -4,8 +4,6 @@
 #include "board/boardoptions.h"
 #include "board/boardprogram.h"
 #include "board/web/serveaddress.h"
-#include "common/paths.h"
-#include "common/settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -73,14 +71,10 @@ int RunBoardServeOnly(QCoreApplication &app)
                          .constData());
         return 2;
     }
-    SetProgramDir(QCoreApplication::applicationDirPath());
-    QString dir = options.share;
-    if (dir.isEmpty()) {
-        // Messages of the settings go to the standard error here.
-        if (!LoadSettings())
-            return 0;
-        dir = Settings.ikisaki_dir;
-    }
+    // Messages of the settings go to the standard error here.
+    QString dir;
+    if (!BoardShare(options, &dir))
+        return 0;
     BoardLive live(dir.isEmpty() ? QString() : QDir::cleanPath(QDir(dir).absolutePath()), options.intervalMs);
     live.PollNow();
     if (!live.DirectoryReadable())
