@@ -1,7 +1,7 @@
 #include "board/boardlive.h"
 
 #include "common/clock.h"
-#include "platform/nativepath.h"
+#include "os/nativepath.h"
 
 BoardLive::BoardLive(const QString &dir, int intervalMs, QObject *parent)
     : QObject(parent), dir_(dir), poller_(NativePath(dir))

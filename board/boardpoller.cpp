@@ -1,6 +1,6 @@
 #include "board/boardpoller.h"
 
-#include "platform/dirscan.h"
+#include "os/dirscan.h"
 
 #include <cerrno>
 

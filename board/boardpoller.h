@@ -2,7 +2,7 @@
 
 #include "board/boardrow.h"
 
-#include "platform/saferead.h"
+#include "os/saferead.h"
 
 #include <QByteArray>
 #include <QHash>

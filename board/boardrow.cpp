@@ -1,6 +1,6 @@
 #include "board/boardrow.h"
 
-#include "common/cp932.h"
+#include "os/cp932.h"
 
 #include <QStringDecoder>
 

@@ -1,6 +1,6 @@
 #include "board/boardprogram.h"
 #include "board/web/boardweb.h"
-#include "platform/console.h"
+#include "os/console.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
 #include "common/atomicwrite.h"
 
-#include "platform/errortext.h"
-#include "platform/safewrite.h"
+#include "os/errortext.h"
+#include "os/safewrite.h"
 
 namespace {
 bool Succeeded(int result, QString *error)

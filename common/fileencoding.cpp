@@ -1,6 +1,6 @@
 #include "common/fileencoding.h"
 
-#include "common/cp932.h"
+#include "os/cp932.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "common/settings.h"
 #include "common/statusforms.h"
 #include "common/textfile.h"
-#include "platform/safewrite.h"
+#include "os/safewrite.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 #include "common/statusparse.h"
 
-#include "common/cp932.h"
+#include "os/cp932.h"
 #include "common/statusforms.h"
 
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "common/textfile.h"
 
 #include "common/atomicwrite.h"
-#include "common/cp932.h"
+#include "os/cp932.h"
 #include "common/desktop.h"
 #include "common/timestamp.h"
 

@@ -6,7 +6,7 @@
 #include <QString>
 
 #include "common/fileencoding.h"
-#include "platform/saferead.h"
+#include "os/saferead.h"
 
 #include <initializer_list>
 

@@ -43,21 +43,22 @@ pelmoria_add_windows_test(dialogs tst_settingsrules LIBS pelmoria_dialogs)
 pelmoria_add_windows_test(board tst_boardmodel LIBS pelmoria_board_core)
 # The Windows file calls themselves, where the Linux suites use FIFOs and
 # POSIX links.
-pelmoria_add_windows_test(platform tst_windowsfiles LIBS pelmoria_platform)
-pelmoria_add_windows_test(platform tst_twips GUI LIBS pelmoria_platform)
-pelmoria_add_windows_test(platform tst_windowsdrives GUI LIBS pelmoria_platform)
+pelmoria_add_windows_test(os tst_windowsfiles LIBS pelmoria_controls)
+pelmoria_add_windows_test(desktop tst_twips GUI LIBS pelmoria_controls)
+pelmoria_add_windows_test(controls tst_windowsdrives GUI LIBS pelmoria_controls)
 pelmoria_add_windows_test(dialogs tst_wrappingbutton GUI LIBS pelmoria_dialogs)
 # The platform's widget suites, with the tables they have on Linux: paths
 # in the platform's separators, and rows of their own for drive letters,
 # network paths and the fonts a Windows PC has by name.
-foreach(test tst_filelists tst_errortext)
-  pelmoria_add_windows_test(platform ${test} LIBS pelmoria_platform)
-endforeach()
+pelmoria_add_windows_test(controls tst_filelists LIBS pelmoria_controls)
+pelmoria_add_windows_test(os tst_errortext LIBS pelmoria_os)
 # The font names through the desktop's own font list, as the programs have them.
-pelmoria_add_windows_test(platform tst_fonts LIBS pelmoria_platform)
-foreach(test tst_filelist tst_drivelist tst_launcher tst_directorylist tst_multirowtabs tst_windowhints)
-  pelmoria_add_windows_test(platform ${test} GUI LIBS pelmoria_platform)
+pelmoria_add_windows_test(desktop tst_fonts LIBS pelmoria_controls)
+foreach(test tst_filelist tst_drivelist tst_directorylist tst_multirowtabs)
+  pelmoria_add_windows_test(controls ${test} GUI LIBS pelmoria_controls)
 endforeach()
+pelmoria_add_windows_test(desktop tst_launcher GUI LIBS pelmoria_desktop)
+pelmoria_add_windows_test(desktop tst_windowhints GUI LIBS pelmoria_controls)
 # The widget suites of the settings, destination, picker, warning, main
 # and board windows, with the same tables: paths in the platform's
 # separators, Windows-only rows for drive letters and UNC shares.
@@ -69,11 +70,11 @@ pelmoria_add_windows_test(window tst_pelmoria_fast GUI LIBS pelmoria_window)
 pelmoria_add_windows_test(board tst_boardwindow GUI LIBS pelmoria_board)
 # Paths on a share as Windows names it (UNC, drive letter); the share itself
 # is packaging/windows/share_wine.sh's.
-pelmoria_add_windows_test(platform tst_windowsshares LIBS pelmoria_board_core pelmoria_platform)
+pelmoria_add_windows_test(controls tst_windowsshares LIBS pelmoria_board_core pelmoria_controls)
 # The board's web page, which needs no Qt Network: its texts, JSON, request
 # rules and --serve's addresses, and the socket addresses through Winsock.
 pelmoria_add_windows_test(board tst_webtext LIBS pelmoria_board_web)
-pelmoria_add_windows_test(platform tst_socketaddress LIBS pelmoria_platform_net)
+pelmoria_add_windows_test(os tst_socketaddress LIBS pelmoria_os)
 # Left out: suites of FIFOs, POSIX links, other users and signals (textfile,
 # faults, saferead, safewrite, statusparse, boardpoller, singleinstance,
 # widgetsdesktop, pelmoriablack): tst_windowsfiles and tst_windowsdrives

@@ -1,14 +1,14 @@
 #include "viewer/pelmoria_view.h"
 
-#include "common/cp932.h"
+#include "os/cp932.h"
 #include "common/desktop.h"
 #include "common/paths.h"
-#include "platform/controls.h"
-#include "platform/directorylist.h"
-#include "platform/filelist.h"
-#include "platform/fonts.h"
-#include "platform/nativepath.h"
-#include "platform/twips.h"
+#include "controls/controls.h"
+#include "controls/directorylist.h"
+#include "controls/filelist.h"
+#include "desktop/fonts.h"
+#include "os/nativepath.h"
+#include "desktop/twips.h"
 
 #include <QEvent>
 #include <QFocusEvent>

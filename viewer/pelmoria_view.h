@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/filestamp.h"
-#include "platform/saferead.h"
+#include "os/filestamp.h"
+#include "os/saferead.h"
 
 #include <QByteArray>
 #include <QString>

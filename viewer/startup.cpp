@@ -3,9 +3,9 @@
 #include "common/desktop.h"
 #include "common/paths.h"
 #include "common/settings.h"
-#include "platform/fonts.h"
-#include "platform/singleinstance.h"
-#include "platform/widgetsdesktop.h"
+#include "desktop/fonts.h"
+#include "desktop/singleinstance.h"
+#include "desktop/widgetsdesktop.h"
 #include "viewer/pelmoria_view.h"
 
 #include <QApplication>

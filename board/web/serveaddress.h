@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/socketaddress.h"
+#include "os/socketaddress.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 #include "board/web/webhub.h"
 #include "board/web/webpage.h"
 #include "board/web/webrequest.h"
-#include "platform/socketaddress.h"
+#include "os/socketaddress.h"
 
 #include <microhttpd.h>
 

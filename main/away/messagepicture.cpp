@@ -1,6 +1,6 @@
 #include "main/away/messagepicture.h"
 
-#include "platform/twips.h"
+#include "desktop/twips.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

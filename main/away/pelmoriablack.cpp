@@ -7,13 +7,13 @@
 #include "common/statusfile.h"
 #include "main/away/captionframe.h"
 #include "main/away/messagepicture.h"
-#include "platform/fonts.h"
-#include "platform/endsignals.h"
-#include "platform/maskedbox.h"
-#include "platform/screenlock.h"
-#include "platform/topmost.h"
-#include "platform/twips.h"
-#include "platform/vbcolor.h"
+#include "desktop/fonts.h"
+#include "desktop/endsignals.h"
+#include "controls/maskedbox.h"
+#include "desktop/screenlock.h"
+#include "desktop/topmost.h"
+#include "desktop/twips.h"
+#include "controls/vbcolor.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>

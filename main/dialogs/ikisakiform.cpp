@@ -3,12 +3,12 @@
 #include "common/desktop.h"
 #include "common/destinationlist.h"
 #include "main/dialogs/settingsrules.h"
-#include "platform/onewindow.h"
-#include "platform/center.h"
-#include "platform/fonts.h"
-#include "platform/inputmethod.h"
-#include "platform/twips.h"
-#include "platform/vbcolor.h"
+#include "controls/onewindow.h"
+#include "desktop/center.h"
+#include "desktop/fonts.h"
+#include "desktop/inputmethod.h"
+#include "desktop/twips.h"
+#include "controls/vbcolor.h"
 
 #include <QLineEdit>
 #include <QCloseEvent>

@@ -1,10 +1,10 @@
 #include "main/dialogs/keikoku_non_kyoyu.h"
 
-#include "platform/onewindow.h"
-#include "platform/center.h"
-#include "platform/fonts.h"
-#include "platform/taskbar.h"
-#include "platform/twips.h"
+#include "controls/onewindow.h"
+#include "desktop/center.h"
+#include "desktop/fonts.h"
+#include "desktop/taskbar.h"
+#include "desktop/twips.h"
 
 #include <QCloseEvent>
 #include <QLabel>

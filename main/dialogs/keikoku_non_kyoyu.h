@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/center.h"
+#include "desktop/center.h"
 
 #include <QWidget>
 

@@ -2,13 +2,13 @@
 
 #include "common/paths.h"
 #include "main/dialogs/Where_coler.h"
-#include "platform/onewindow.h"
-#include "platform/controls.h"
-#include "platform/center.h"
-#include "platform/directorylist.h"
-#include "platform/drivelist.h"
-#include "platform/fonts.h"
-#include "platform/twips.h"
+#include "controls/onewindow.h"
+#include "controls/controls.h"
+#include "desktop/center.h"
+#include "controls/directorylist.h"
+#include "controls/drivelist.h"
+#include "desktop/fonts.h"
+#include "desktop/twips.h"
 
 #include <QDir>
 #include <QLineEdit>

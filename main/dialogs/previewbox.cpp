@@ -1,7 +1,7 @@
 #include "main/dialogs/previewbox.h"
 
 #include "main/away/messagepicture.h"
-#include "platform/twips.h"
+#include "desktop/twips.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

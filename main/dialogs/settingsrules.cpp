@@ -1,6 +1,6 @@
 #include "main/dialogs/settingsrules.h"
 
-#include "common/cp932.h"
+#include "os/cp932.h"
 #include "common/number.h"
 
 #include <cmath>

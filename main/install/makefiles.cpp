@@ -9,7 +9,7 @@
 // --demo-office writes only a demo's people: three status files in the shared
 // directory and a time.ini in the folder.
 
-#include "common/cp932.h"
+#include "os/cp932.h"
 #include "common/destinationlist.h"
 #include "common/paths.h"
 #include "common/settings.h"

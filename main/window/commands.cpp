@@ -8,8 +8,8 @@
 #include "main/away/pelmoriablack.h"
 #include "main/window/captions.h"
 #include "main/window/statustext.h"
-#include "platform/checkvalue.h"
-#include "platform/dropdowncombo.h"
+#include "controls/checkvalue.h"
+#include "controls/dropdowncombo.h"
 
 #include <QCheckBox>
 #include <QPushButton>

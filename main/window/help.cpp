@@ -2,7 +2,7 @@
 
 #include "common/desktop.h"
 #include "common/paths.h"
-#include "platform/launcher.h"
+#include "desktop/launcher.h"
 
 #include <QStandardPaths>
 

@@ -6,9 +6,9 @@
 #include "main/dialogs/ikisakiform.h"
 #include "main/dialogs/keikoku_non_kyoyu.h"
 #include "main/window/pelmoria_fast.h"
-#include "platform/fonts.h"
-#include "platform/singleinstance.h"
-#include "platform/widgetsdesktop.h"
+#include "desktop/fonts.h"
+#include "desktop/singleinstance.h"
+#include "desktop/widgetsdesktop.h"
 
 #include <QApplication>
 

@@ -3,9 +3,9 @@
 #include "main/away/captionframe.h"
 #include "main/away/messagepicture.h"
 #include "main/away/pelmoriablack.h"
-#include "platform/fonts.h"
-#include "platform/screenlock.h"
-#include "platform/twips.h"
+#include "desktop/fonts.h"
+#include "desktop/screenlock.h"
+#include "desktop/twips.h"
 #include "tests/common/fixture.h"
 
 #include <QApplication>

@@ -10,7 +10,7 @@
 #include "board/boardfilter.h"
 #include "board/boardlive.h"
 #include "board/boardpoller.h"
-#include "common/cp932.h"
+#include "os/cp932.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "common/settings.h"
 #include "main/away/bouncestep.h"
 #include "main/away/pelmoriablack.h"
-#include "platform/fonts.h"
+#include "desktop/fonts.h"
 
 #include <QApplication>
 #include <QDir>

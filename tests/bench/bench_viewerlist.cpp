@@ -3,10 +3,10 @@
 // same directory (a process started and its output thrown away), and the
 // ratio of the two. Medians of several rounds, warm cache.
 //   bench_viewerlist [FILES]
-#include "common/cp932.h"
-#include "platform/directorylist.h"
-#include "platform/filelist.h"
-#include "platform/fonts.h"
+#include "os/cp932.h"
+#include "controls/directorylist.h"
+#include "controls/filelist.h"
+#include "desktop/fonts.h"
 #include "viewer/pelmoria_view.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 //   bench_webstreams [ROWS [STREAMS [RUNS]]]
 #include "board/boardlive.h"
 #include "board/web/boardweb.h"
-#include "common/cp932.h"
+#include "os/cp932.h"
 #include "common/statusfile.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // Run by hand: the plainest way to move the away text, for comparison. A
 // full-screen black window moves a transparent label with the text every
 // 20 ms.
-#include "platform/fonts.h"
+#include "desktop/fonts.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -2,7 +2,7 @@
 #include "board/boardfilter.h"
 #include "board/boardmodel.h"
 #include "board/boardoptions.h"
-#include "common/cp932.h"
+#include "os/cp932.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "board/boardpoller.h"
-#include "common/cp932.h"
+#include "os/cp932.h"
 #include "../common/fixture.h"
 
 #include <QSaveFile>

@@ -4,7 +4,7 @@
 #include "board/boardstyle.h"
 #include "board/boardwindow.h"
 #include "board/receptionview.h"
-#include "common/cp932.h"
+#include "os/cp932.h"
 #include "common/statusfile.h"
 #include "common/timestamp.h"
 #include "../common/fixture.h"

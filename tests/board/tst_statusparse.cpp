@@ -5,7 +5,7 @@
 #include "common/statusfile.h"
 #include "common/statusparse.h"
 #include "common/timestamp.h"
-#include "platform/saferead.h"
+#include "os/saferead.h"
 #include "../common/fixture.h"
 
 #include <QTest>

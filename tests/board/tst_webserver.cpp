@@ -3,7 +3,7 @@
 // afterwards, the board's thread never held up.
 #include "board/boardlive.h"
 #include "board/web/boardweb.h"
-#include "common/cp932.h"
+#include "os/cp932.h"
 #include "common/settings.h"
 #include "common/statusfile.h"
 

@@ -8,7 +8,7 @@
 #include "common/desktop.h"
 #include "common/paths.h"
 #include "common/settings.h"
-#include "platform/safewrite.h"
+#include "os/safewrite.h"
 
 #include <QByteArray>
 #include <QDir>

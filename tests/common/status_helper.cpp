@@ -10,7 +10,7 @@
 #include "common/desktop.h"
 #include "common/settings.h"
 #include "common/statusfile.h"
-#include "platform/safewrite.h"
+#include "os/safewrite.h"
 
 #include <QCoreApplication>
 

@@ -5,7 +5,7 @@
 #include "common/statusfile.h"
 #include "common/textfile.h"
 #include "fixture.h"
-#include "platform/safewrite.h"
+#include "os/safewrite.h"
 
 #include <QDirIterator>
 #include <QProcess>

@@ -4,7 +4,7 @@
 // directory, a main window bound as the program binds it, and every dialog
 // closed again after each test.
 
-#include "common/cp932.h"
+#include "os/cp932.h"
 #include "common/settings.h"
 #include "main/dialogs/Where_coler.h"
 #include "main/dialogs/ikisakiform.h"

@@ -1,8 +1,8 @@
 #include "tests/dialogs/dialogfixture.h"
 
 #include "common/destinationlist.h"
-#include "platform/dropdowncombo.h"
-#include "platform/fonts.h"
+#include "controls/dropdowncombo.h"
+#include "desktop/fonts.h"
 
 #include <QApplication>
 #include <QLineEdit>

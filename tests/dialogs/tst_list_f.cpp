@@ -1,10 +1,10 @@
 #include "tests/dialogs/dialogfixture.h"
 #include "tests/support/uncshare.h"
 
-#include "platform/directorylist.h"
-#include "platform/drivelist.h"
-#include "platform/fonts.h"
-#include "platform/multirowtabs.h"
+#include "controls/directorylist.h"
+#include "controls/drivelist.h"
+#include "desktop/fonts.h"
+#include "controls/multirowtabs.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -2,8 +2,8 @@
 
 #include "common/screenpassword.h"
 #include "common/statusfile.h"
-#include "platform/fonts.h"
-#include "platform/multirowtabs.h"
+#include "desktop/fonts.h"
+#include "controls/multirowtabs.h"
 #include "tests/support/uncshare.h"
 
 #include <QApplication>

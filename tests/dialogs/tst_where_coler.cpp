@@ -5,8 +5,8 @@
 #include "common/screenpassword.h"
 #include "main/away/messagepicture.h"
 #include "main/dialogs/previewbox.h"
-#include "platform/fonts.h"
-#include "platform/multirowtabs.h"
+#include "desktop/fonts.h"
+#include "controls/multirowtabs.h"
 
 #include <QAction>
 #include <QApplication>

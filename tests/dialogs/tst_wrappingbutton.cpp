@@ -1,7 +1,7 @@
 #include "main/dialogs/wrappingbutton.h"
 
-#include "platform/fonts.h"
-#include "platform/twips.h"
+#include "desktop/fonts.h"
+#include "desktop/twips.h"
 
 #include <QApplication>
 #include <QImage>

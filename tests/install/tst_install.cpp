@@ -1,4 +1,4 @@
-#include "common/cp932.h"
+#include "os/cp932.h"
 
 #include <QDir>
 #include <QFile>

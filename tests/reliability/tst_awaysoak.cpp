@@ -4,7 +4,7 @@
 #include "common/settings.h"
 #include "common/statusfile.h"
 #include "main/away/pelmoriablack.h"
-#include "platform/fonts.h"
+#include "desktop/fonts.h"
 #include "tests/common/fixture.h"
 
 #include <QApplication>

@@ -11,8 +11,8 @@
 #include "common/lastdestination.h"
 #include "common/settings.h"
 #include "main/away/pelmoriablack.h"
-#include "platform/dropdowncombo.h"
-#include "platform/fonts.h"
+#include "controls/dropdowncombo.h"
+#include "desktop/fonts.h"
 #include "tests/dialogs/dialogfixture.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 // The live viewer on a real SMB share: another PC's writes land on the
 // server, the viewer reads through an SMB client, and nothing tells it of a
 // change but its own polls.
-#include "common/cp932.h"
-#include "platform/filelist.h"
-#include "platform/fonts.h"
+#include "os/cp932.h"
+#include "controls/filelist.h"
+#include "desktop/fonts.h"
 #include "smbshare.h"
 #include "tests/common/fixture.h"
 #include "viewer/pelmoria_view.h"

@@ -1,0 +1,54 @@
+#include "desktop/x11properties.h"
+
+#include <QGuiApplication>
+
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+xcb_connection_t *X11Connection()
+{
+    // Only on X itself: the offscreen platform may answer for X too.
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+std::uint32_t X11Root(xcb_connection_t *connection)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+}
+
+std::uint32_t X11Atom(xcb_connection_t *connection, const char *name)
+{
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+QList<std::uint32_t> X11Property(xcb_connection_t *connection, std::uint32_t window, std::uint32_t property,
+                                 std::uint32_t type)
+{
+    QList<std::uint32_t> values;
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, type, 0, 1024), nullptr);
+    if (reply && reply->format == 32 && reply->type == type) {
+        const auto *data = static_cast<const std::uint32_t *>(xcb_get_property_value(reply));
+        values = QList<std::uint32_t>(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return values;
+}
+
+bool X11Supported(xcb_connection_t *connection, std::uint32_t atom)
+{
+    return atom != XCB_ATOM_NONE
+           && X11Property(connection, X11Root(connection), X11Atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM)
+                  .contains(atom);
+}

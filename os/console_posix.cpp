@@ -1,0 +1,5 @@
+#include "os/console.h"
+
+void UseParentConsole()
+{
+}
