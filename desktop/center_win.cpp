@@ -1,6 +1,7 @@
 #include "desktop/center.h"
 
-#include <QGuiApplication>
+#include "desktop/win32window.h"
+
 #include <QWidget>
 
 #include <windows.h>
@@ -8,9 +9,9 @@
 // The frame Windows will give the window, from its styles, before it shows.
 QMargins FrameBeforeShowing(QWidget *window)
 {
-    if (QGuiApplication::platformName() != QLatin1String("windows"))
+    const HWND hwnd = Win32Window(window);
+    if (!hwnd)
         return {};
-    const auto hwnd = reinterpret_cast<HWND>(window->winId());
     const DWORD style = DWORD(GetWindowLongPtrW(hwnd, GWL_STYLE));
     const DWORD exStyle = DWORD(GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
     RECT rect{0, 0, 0, 0};

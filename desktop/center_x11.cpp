@@ -1,14 +1,12 @@
 #include "desktop/center.h"
 
-#include "desktop/x11properties.h"
+#include "desktop/x11connection.h"
 
 #include <QElapsedTimer>
 #include <QThread>
 #include <QWidget>
 
 #include <xcb/xcb.h>
-
-#include <cstring>
 
 // Asks the window manager what frame it will give the window before it is
 // mapped; it answers by setting _NET_FRAME_EXTENTS on the window.
@@ -17,21 +15,13 @@ QMargins FrameBeforeShowing(QWidget *window)
     xcb_connection_t *connection = X11Connection();
     if (!connection)
         return {};
-    const xcb_window_t root = X11Root(connection);
     const xcb_atom_t request = X11Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
     const xcb_atom_t extents = X11Atom(connection, "_NET_FRAME_EXTENTS");
     if (extents == XCB_ATOM_NONE || !X11Supported(connection, request))
         return {};
-    const auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_window_t id = X11Window(window);
 
-    xcb_client_message_event_t message;
-    std::memset(&message, 0, sizeof message);
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = id;
-    message.type = request;
-    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char *>(&message));
+    X11TellWindowManager(connection, id, request, {});
     xcb_flush(connection);
 
     // The answer comes at once from a running window manager; a stuck one

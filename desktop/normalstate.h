@@ -6,3 +6,6 @@ class QWidget;
 // state it had: after a minimise that the desktop undid, X11 windows keep
 // asking the window manager to map them minimised.
 void ShowNextInNormalState(QWidget *window);
+
+// The system's part: the start state the system keeps apart from Qt's.
+void ResetSystemStartState(QWidget *window);

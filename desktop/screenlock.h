@@ -31,9 +31,15 @@ public:
     std::function<void()> afterCheck;
 
 private:
-    struct X11;
+    // The system's own part of the hold (screenlock_x11.cpp, screenlock_win.cpp).
+    struct System;
+    void StartChecks();
+    // At the start of every check, before the window is looked at.
+    void KeepKeys();
+    // Once the window is full screen again.
+    void HoldWindow();
 
     QWidget *window_;
     QTimer *timer_;
-    std::unique_ptr<X11> x11_;
+    std::unique_ptr<System> system_;
 };

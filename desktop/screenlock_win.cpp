@@ -1,10 +1,9 @@
 #include "desktop/screenlock.h"
 
-#include <QApplication>
-#include <QGuiApplication>
+#include "desktop/win32window.h"
+
 #include <QTimer>
 #include <QWidget>
-#include <QWindow>
 
 #include <windows.h>
 
@@ -52,12 +51,6 @@ LRESULT CALLBACK KeyboardHook(int code, WPARAM message, LPARAM data)
     return CallNextHookEx(nullptr, code, message, data);
 }
 
-// Only the windows platform's windows are Windows' (not offscreen ones).
-bool OnWindows()
-{
-    return QGuiApplication::platformName() == QLatin1String("windows");
-}
-
 bool IsOwnWindow(HWND window)
 {
     DWORD process = 0;
@@ -95,61 +88,52 @@ void RenewHook(HHOOK *hook)
 
 } // namespace
 
-// Windows' part of the hold on the desktop (the member keeps the name the
-// X11 part has).
-struct ScreenLock::X11 {
+struct ScreenLock::System {
     HHOOK hook = nullptr;
 };
 
-ScreenLock::ScreenLock(QWidget *window) : QObject(window), window_(window), timer_(new QTimer(this))
+ScreenLock::ScreenLock(QWidget *window)
+    : QObject(window), window_(window), timer_(new QTimer(this)), system_(std::make_unique<System>())
 {
     // The hook runs on this thread's message loop, which Qt's event loop
     // turns: it sees every key of the desktop before any window does.
-    x11_ = std::make_unique<X11>();
-    if (OnWindows()) {
+    if (Win32Windows()) {
         std::fill(std::begin(SwallowedPress), std::end(SwallowedPress), false);
-        RenewHook(&x11_->hook);
+        RenewHook(&system_->hook);
     }
-    connect(timer_, &QTimer::timeout, this, &ScreenLock::Check);
-    timer_->start(CheckMs);
-    QTimer::singleShot(0, this, &ScreenLock::Check);
+    StartChecks();
 }
 
 ScreenLock::~ScreenLock()
 {
-    if (x11_->hook)
-        UnhookWindowsHookEx(x11_->hook);
+    if (system_->hook)
+        UnhookWindowsHookEx(system_->hook);
     // The checks clip the cursor whether or not the hook could be set.
-    if (OnWindows())
+    if (Win32Windows())
         ClipCursor(nullptr);
 }
 
-void ScreenLock::Check()
+void ScreenLock::KeepKeys()
 {
-    if (!window_->isVisible())
+    if (Win32Windows())
+        RenewHook(&system_->hook);
+}
+
+void ScreenLock::HoldWindow()
+{
+    const HWND hwnd = Win32Window(window_);
+    if (!hwnd)
         return;
-    if (OnWindows())
-        RenewHook(&x11_->hook);
-    // A popup of the program's own (a box's menu) holds the input meanwhile.
-    if (QApplication::activePopupWidget())
-        return;
-    if (!(window_->windowState() & Qt::WindowFullScreen) || (window_->windowState() & Qt::WindowMinimized))
-        window_->setWindowState(Qt::WindowFullScreen);
-    const auto hwnd = OnWindows() ? reinterpret_cast<HWND>(window_->winId()) : nullptr;
-    if (hwnd && !IsOwnWindow(GetForegroundWindow())) {
+    if (!IsOwnWindow(GetForegroundWindow())) {
         SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
         SetForegroundWindow(hwnd);
         window_->raise();
-    } else if (hwnd && CoveredByOthers(hwnd)) {
+    } else if (CoveredByOthers(hwnd)) {
         SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     }
     // Asked again at every check: Windows lets the cursor go when another
     // window comes to the front for a moment.
     RECT area;
-    if (hwnd && GetWindowRect(hwnd, &area))
+    if (GetWindowRect(hwnd, &area))
         ClipCursor(&area);
-    if (QGuiApplication::focusWindow() != window_->windowHandle())
-        window_->activateWindow();
-    if (afterCheck)
-        afterCheck();
 }

@@ -1,17 +1,16 @@
 #include "desktop/screenlock.h"
 
-#include <QApplication>
+#include "desktop/x11connection.h"
+
 #include <QGuiApplication>
 #include <QSet>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
-#include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -28,38 +27,11 @@ struct Reply {
     explicit operator bool() const { return data != nullptr; }
 };
 
-xcb_atom_t Atom(xcb_connection_t *connection, const char *name)
-{
-    Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
-// The 32-bit values of a window's property.
-std::vector<uint32_t> Property(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t property,
-                               xcb_atom_t type)
-{
-    Reply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, property, type, 0, 64), nullptr));
-    if (!reply || reply->format != 32)
-        return {};
-    const auto *values = static_cast<const uint32_t *>(xcb_get_property_value(reply.data));
-    return std::vector<uint32_t>(values, values + xcb_get_property_value_length(reply.data) / 4);
-}
-
-bool Contains(const std::vector<uint32_t> &values, uint32_t value)
-{
-    for (uint32_t v : values)
-        if (v == value)
-            return true;
-    return false;
-}
-
 } // namespace
 
 constexpr uint32_t Pager = 2;
 
-struct ScreenLock::X11 {
+struct ScreenLock::System {
     xcb_connection_t *connection = nullptr;
     xcb_window_t root = XCB_WINDOW_NONE;
     xcb_atom_t state = XCB_ATOM_NONE;
@@ -73,52 +45,38 @@ struct ScreenLock::X11 {
 
     bool WindowManagerRuns() const
     {
-        return !Property(connection, root, wmCheck, XCB_ATOM_WINDOW).empty();
+        return !X11Property(connection, root, wmCheck, XCB_ATOM_WINDOW).isEmpty();
     }
 
     // A message to the window manager about window, as EWMH asks; each
     // tells it that it comes from a pager, which it obeys.
-    void Tell(xcb_window_t window, xcb_atom_t type, uint32_t d0, uint32_t d1 = 0, uint32_t d2 = 0,
-              uint32_t d3 = 0) const
+    void Tell(xcb_window_t window, xcb_atom_t type, const QList<uint32_t> &data) const
     {
-        xcb_client_message_event_t event{};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = window;
-        event.type = type;
-        event.data.data32[0] = d0;
-        event.data.data32[1] = d1;
-        event.data.data32[2] = d2;
-        event.data.data32[3] = d3;
-        xcb_send_event(connection, 0, root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                       reinterpret_cast<const char *>(&event));
+        X11TellWindowManager(connection, window, type, data);
     }
 
     // Full screen, above others, on every workspace: asked of the window
     // manager while it manages the window, written on it otherwise.
     void DeclareState(xcb_window_t window, bool mapped) const
     {
-        const std::vector<uint32_t> now = Property(connection, window, state, XCB_ATOM_ATOM);
-        const bool stateKept = Contains(now, fullscreen) && Contains(now, above) && Contains(now, sticky);
-        const bool onEvery = Contains(Property(connection, window, desktop, XCB_ATOM_CARDINAL), 0xFFFFFFFFu);
+        const QList<uint32_t> now = X11Property(connection, window, state, XCB_ATOM_ATOM);
+        const bool stateKept = now.contains(fullscreen) && now.contains(above) && now.contains(sticky);
+        const bool onEvery = X11Property(connection, window, desktop, XCB_ATOM_CARDINAL).contains(0xFFFFFFFFu);
         if (stateKept && onEvery)
             return;
         if (mapped && WindowManagerRuns()) {
             constexpr uint32_t Add = 1;
-            Tell(window, state, Add, fullscreen, above, Pager);
-            Tell(window, state, Add, sticky, 0, Pager);
-            Tell(window, desktop, 0xFFFFFFFFu, Pager);
+            Tell(window, state, {Add, fullscreen, above, Pager});
+            Tell(window, state, {Add, sticky, 0, Pager});
+            Tell(window, desktop, {0xFFFFFFFFu, Pager});
             return;
         }
-        std::vector<uint32_t> wanted = now;
+        QList<uint32_t> wanted = now;
         for (xcb_atom_t atom : {fullscreen, above, sticky})
-            if (!Contains(wanted, atom))
-                wanted.push_back(atom);
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32,
-                            static_cast<uint32_t>(wanted.size()), wanted.data());
-        const uint32_t every = 0xFFFFFFFFu;
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, desktop, XCB_ATOM_CARDINAL, 32, 1, &every);
+            if (!wanted.contains(atom))
+                wanted.append(atom);
+        X11SetProperty(connection, window, state, XCB_ATOM_ATOM, wanted);
+        X11SetProperty(connection, window, desktop, XCB_ATOM_CARDINAL, {0xFFFFFFFFu});
     }
 
     // The child of the root that holds window: the window manager's frame,
@@ -173,26 +131,21 @@ struct ScreenLock::X11 {
 
 ScreenLock::ScreenLock(QWidget *window) : QObject(window), window_(window), timer_(new QTimer(this))
 {
-    auto *x11 = QGuiApplication::platformName() == QLatin1String("xcb")
-                    ? qApp->nativeInterface<QNativeInterface::QX11Application>()
-                    : nullptr;
-    if (x11 && x11->connection()) {
-        x11_ = std::make_unique<X11>();
-        X11 &x = *x11_;
-        x.connection = x11->connection();
-        x.root = xcb_setup_roots_iterator(xcb_get_setup(x.connection)).data->root;
-        x.state = Atom(x.connection, "_NET_WM_STATE");
-        x.fullscreen = Atom(x.connection, "_NET_WM_STATE_FULLSCREEN");
-        x.above = Atom(x.connection, "_NET_WM_STATE_ABOVE");
-        x.sticky = Atom(x.connection, "_NET_WM_STATE_STICKY");
-        x.desktop = Atom(x.connection, "_NET_WM_DESKTOP");
-        x.wmCheck = Atom(x.connection, "_NET_SUPPORTING_WM_CHECK");
-        x.active = Atom(x.connection, "_NET_ACTIVE_WINDOW");
-        x.showingDesktop = Atom(x.connection, "_NET_SHOWING_DESKTOP");
+    if (xcb_connection_t *connection = X11Connection()) {
+        system_ = std::make_unique<System>();
+        System &x = *system_;
+        x.connection = connection;
+        x.root = X11Root(connection);
+        x.state = X11Atom(connection, "_NET_WM_STATE");
+        x.fullscreen = X11Atom(connection, "_NET_WM_STATE_FULLSCREEN");
+        x.above = X11Atom(connection, "_NET_WM_STATE_ABOVE");
+        x.sticky = X11Atom(connection, "_NET_WM_STATE_STICKY");
+        x.desktop = X11Atom(connection, "_NET_WM_DESKTOP");
+        x.wmCheck = X11Atom(connection, "_NET_SUPPORTING_WM_CHECK");
+        x.active = X11Atom(connection, "_NET_ACTIVE_WINDOW");
+        x.showingDesktop = X11Atom(connection, "_NET_SHOWING_DESKTOP");
     }
-    connect(timer_, &QTimer::timeout, this, &ScreenLock::Check);
-    timer_->start(CheckMs);
-    QTimer::singleShot(0, this, &ScreenLock::Check);
+    StartChecks();
 }
 
 ScreenLock::~ScreenLock()
@@ -201,23 +154,19 @@ ScreenLock::~ScreenLock()
         handle->setKeyboardGrabEnabled(false);
         handle->setMouseGrabEnabled(false);
     }
-    if (x11_)
-        xcb_flush(x11_->connection);
+    if (system_)
+        xcb_flush(system_->connection);
 }
 
-void ScreenLock::Check()
+// X takes the keys by the grabs, once the window is in place.
+void ScreenLock::KeepKeys() {}
+
+void ScreenLock::HoldWindow()
 {
-    if (!window_->isVisible())
-        return;
-    // A popup of the program's own (a box's menu) holds the input meanwhile.
-    if (QApplication::activePopupWidget())
-        return;
-    if (!(window_->windowState() & Qt::WindowFullScreen) || (window_->windowState() & Qt::WindowMinimized))
-        window_->setWindowState(Qt::WindowFullScreen);
     QWindow *handle = window_->windowHandle();
-    if (x11_ && handle) {
-        const X11 &x = *x11_;
-        const auto window = static_cast<xcb_window_t>(window_->winId());
+    if (system_ && handle) {
+        const System &x = *system_;
+        const xcb_window_t window = X11Window(window_);
         if (!x.Viewable(window)) {
             // Hidden by the desktop (minimised, another workspace) or
             // withdrawn by another program: back, in its full-screen state.
@@ -226,9 +175,9 @@ void ScreenLock::Check()
             if (x.WindowManagerRuns()) {
                 // Out of show-desktop, and shown: the window manager may
                 // keep a window it manages hidden despite the map.
-                if (Contains(Property(x.connection, x.root, x.showingDesktop, XCB_ATOM_CARDINAL), 1))
-                    x.Tell(x.root, x.showingDesktop, 0);
-                x.Tell(window, x.active, Pager);
+                if (X11Property(x.connection, x.root, x.showingDesktop, XCB_ATOM_CARDINAL).contains(1))
+                    x.Tell(x.root, x.showingDesktop, {0});
+                x.Tell(window, x.active, {Pager});
             }
             window_->activateWindow();
         } else {
@@ -253,8 +202,4 @@ void ScreenLock::Check()
         handle->setKeyboardGrabEnabled(true);
         handle->setMouseGrabEnabled(true);
     }
-    if (QGuiApplication::focusWindow() != handle)
-        window_->activateWindow();
-    if (afterCheck)
-        afterCheck();
 }

@@ -1,6 +1,6 @@
 #include "desktop/taskbar.h"
 
-#include "desktop/x11properties.h"
+#include "desktop/x11connection.h"
 
 #include <QWidget>
 
@@ -13,7 +13,7 @@ void KeepOffTaskbar(QWidget *window)
         return;
     // Set on the window before it is mapped, where the window manager reads
     // it; Qt adds its own states to it then.
-    const auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_window_t id = X11Window(window);
     const xcb_atom_t state = X11Atom(connection, "_NET_WM_STATE");
     QList<std::uint32_t> atoms = X11Property(connection, id, state, XCB_ATOM_ATOM);
     for (const char *name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
@@ -21,7 +21,6 @@ void KeepOffTaskbar(QWidget *window)
         if (!atoms.contains(atom))
             atoms.append(atom);
     }
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
-                        static_cast<std::uint32_t>(atoms.size()), atoms.constData());
+    X11SetProperty(connection, id, state, XCB_ATOM_ATOM, atoms);
     xcb_flush(connection);
 }

@@ -2,14 +2,6 @@
 
 #include <cerrno>
 
-#ifndef _WIN32
-// POSIX systems report everything through errno.
-QString SystemOwnErrorReason(int)
-{
-    return {};
-}
-#endif
-
 QString FileErrorReason(int error)
 {
     switch (error) {

@@ -1,6 +1,8 @@
 #include "os/socketaddress.h"
 
-#ifdef _WIN32
+#include <QtGlobal>
+
+#ifdef Q_OS_WIN
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #else
@@ -18,7 +20,7 @@ static_assert(sizeof(sockaddr_in6) <= 128 && sizeof(sockaddr_in) <= 128);
 
 namespace {
 
-#ifdef _WIN32
+#ifdef Q_OS_WIN
 // Winsock answers getaddrinfo and getnameinfo only after its start-up,
 // which counts its callers: taken once for the program's life.
 void StartSockets()

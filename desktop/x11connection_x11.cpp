@@ -1,6 +1,7 @@
-#include "desktop/x11properties.h"
+#include "desktop/x11connection.h"
 
 #include <QGuiApplication>
+#include <QWidget>
 
 #include <QtGui/qguiapplication_platform.h>
 
@@ -32,6 +33,11 @@ std::uint32_t X11Atom(xcb_connection_t *connection, const char *name)
     return atom;
 }
 
+std::uint32_t X11Window(const QWidget *widget)
+{
+    return static_cast<xcb_window_t>(widget->winId());
+}
+
 QList<std::uint32_t> X11Property(xcb_connection_t *connection, std::uint32_t window, std::uint32_t property,
                                  std::uint32_t type)
 {
@@ -44,6 +50,29 @@ QList<std::uint32_t> X11Property(xcb_connection_t *connection, std::uint32_t win
     }
     std::free(reply);
     return values;
+}
+
+void X11SetProperty(xcb_connection_t *connection, std::uint32_t window, std::uint32_t property, std::uint32_t type,
+                    const QList<std::uint32_t> &values)
+{
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, property, type, 32,
+                        static_cast<std::uint32_t>(values.size()), values.constData());
+}
+
+void X11TellWindowManager(xcb_connection_t *connection, std::uint32_t window, std::uint32_t type,
+                          const QList<std::uint32_t> &data)
+{
+    xcb_client_message_event_t event;
+    std::memset(&event, 0, sizeof event);
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = type;
+    for (qsizetype i = 0; i < data.size() && i < 5; ++i)
+        event.data.data32[i] = data[i];
+    xcb_send_event(connection, 0, X11Root(connection),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&event));
 }
 
 bool X11Supported(xcb_connection_t *connection, std::uint32_t atom)
