@@ -1,5 +1,5 @@
-#include "board/boardprogram.h"
 #include "board/web/boardweb.h"
+#include "board/window/boardprogram.h"
 #include "os/console.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "board/web/boardweb.h"
 
-#include "board/boardlive.h"
-#include "board/boardoptions.h"
-#include "board/boardprogram.h"
+#include "board/core/boardlive.h"
+#include "board/core/boardoptions.h"
+#include "board/core/boardshare.h"
 #include "board/web/serveaddress.h"
 
 #include <QCoreApplication>

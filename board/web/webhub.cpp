@@ -1,45 +1,7 @@
 #include "board/web/webhub.h"
 
-#include "board/web/webjson.h"
-#include "board/web/webpage.h"
-
 #include <algorithm>
 #include <cstring>
-
-WebRowSet::WebRowSet(std::vector<WebRow> rows) : rows_(std::move(rows)) {}
-
-const QByteArray &WebRowSet::Json() const
-{
-    std::call_once(jsonOnce_, [this] { json_ = RowsJson(rows_); });
-    return json_;
-}
-
-const QByteArray &WebRowSet::Html() const
-{
-    std::call_once(htmlOnce_, [this] { html_ = BoardRowsHtml(rows_); });
-    return html_;
-}
-
-WebSnapshot::WebSnapshot(std::shared_ptr<const WebRowSet> rows, QString poll, bool ok)
-    : rows_(std::move(rows)), poll_(std::move(poll)), ok_(ok)
-{
-}
-
-WebSnapshot::WebSnapshot(std::vector<WebRow> rows, QString poll, bool ok)
-    : WebSnapshot(std::make_shared<WebRowSet>(std::move(rows)), std::move(poll), ok)
-{
-}
-
-QByteArray WebSnapshot::Json() const
-{
-    return BoardJsonAround(rows_->Json(), poll_, ok_);
-}
-
-const QByteArray &WebSnapshot::StreamStart() const
-{
-    std::call_once(startOnce_, [this] { start_ = StreamRetry + EventBytes("snapshot", Json()); });
-    return start_;
-}
 
 struct WebHub::Stream {
     void *cookie = nullptr;

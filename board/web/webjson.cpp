@@ -1,6 +1,6 @@
 #include "board/web/webjson.h"
 
-#include "board/boardmodel.h"
+#include "board/core/boardmodel.h"
 #include "board/web/webtext.h"
 
 namespace {

@@ -1,34 +1,24 @@
 #include "board/web/webpage.h"
 
-#include "board/boardmodel.h"
-#include "board/boardstyle.h"
-#include "board/web/webhub.h"
+#include "board/core/boardcolors.h"
+#include "board/core/boardmodel.h"
+#include "board/web/websnapshot.h"
+#include "board/web/webtable.h"
 #include "board/web/webtext.h"
 
 #include <QFile>
 #include <QRandomGenerator>
 
 namespace {
-QByteArray Hex(const QColor &c)
-{
-    return c.name(QColor::HexRgb).toLatin1();
-}
-
-QColor Mix(const QColor &a, const QColor &b, double t)
-{
-    return QColor::fromRgbF(float(a.redF() * (1 - t) + b.redF() * t), float(a.greenF() * (1 - t) + b.greenF() * t),
-                            float(a.blueF() * (1 - t) + b.blueF() * t));
-}
-
 // The state colours of the window, so that page and window cannot differ.
 QByteArray StateCss()
 {
     QByteArray css;
     for (const StatusState state : LegendStates) {
-        const StateColors c = ColorsOf(state);
+        const StateRgb c = StateRgbOf(state);
         const QByteArray key = StateKey(state);
-        css += ".s-" + key + "{background:" + Hex(c.background) + ";color:" + Hex(c.text) + "}\n";
-        css += ".stale .s-" + key + "{color:" + Hex(Mix(c.text, c.background, 0.45)) + "}\n";
+        css += ".s-" + key + "{background:" + RgbHex(c.background) + ";color:" + RgbHex(c.text) + "}\n";
+        css += ".stale .s-" + key + "{color:" + RgbHex(StaleStateText(state)) + "}\n";
     }
     return css;
 }
@@ -50,29 +40,6 @@ QByteArray Legend()
     return html;
 }
 
-QByteArray Headings()
-{
-    static const char *const classes[] = {"name", "state", "dest", "back", "phone", "updated"};
-    QByteArray html;
-    for (int c = 0; c < BoardModel::ColumnCount; ++c) {
-        html += "<th class=\"";
-        html += classes[c];
-        html += "\">";
-        AppendHtmlText(html, BoardModel::ColumnTitle(c));
-        html += "</th>";
-    }
-    return html;
-}
-
-void AppendCell(QByteArray &out, const char *cls, const QString &text)
-{
-    out += "<td class=\"";
-    out += cls;
-    out += "\">";
-    AppendHtmlText(out, text);
-    out += "</td>";
-}
-
 const QByteArray &Template()
 {
     static const QByteArray text = [] {
@@ -82,30 +49,6 @@ const QByteArray &Template()
     return text;
 }
 } // namespace
-
-QByteArray BoardRowsHtml(const std::vector<WebRow> &rows)
-{
-    QByteArray html;
-    html.reserve(qsizetype(rows.size()) * 300);
-    for (const WebRow &row : rows) {
-        html += "<tr data-id=\"" + row.id + "\"";
-        if (row.stale)
-            html += " class=\"stale\" title=\"今日より前の状態です\"";
-        html += ">";
-        AppendCell(html, "name", row.name);
-        html += "<td class=\"state s-";
-        html += StateKey(row.state);
-        html += "\">";
-        AppendHtmlText(html, row.stateText);
-        html += "</td>";
-        AppendCell(html, "dest", row.destination);
-        AppendCell(html, row.overdue ? "back overdue" : "back", row.back);
-        AppendCell(html, "phone", row.phone);
-        AppendCell(html, "updated", row.updated);
-        html += "</tr>\n";
-    }
-    return html;
-}
 
 QByteArray PagePolicy(const QByteArray &nonce)
 {
@@ -151,7 +94,7 @@ QByteArray BuildBoardPage(const WebSnapshot &snapshot, const QByteArray &nonce)
 {
     static const QByteArray css = StateCss();
     static const QByteArray legend = Legend();
-    static const QByteArray headings = Headings();
+    static const QByteArray headings = BoardHeadingsHtml();
     const QHash<QByteArray, QByteArray> values{
         {"NONCE", nonce},
         {"STATECSS", css},

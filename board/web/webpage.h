@@ -1,11 +1,7 @@
 #pragma once
 
-#include "board/web/webrow.h"
-
 #include <QByteArray>
 #include <QHash>
-
-#include <vector>
 
 class WebSnapshot;
 
@@ -14,9 +10,6 @@ class WebSnapshot;
 // elsewhere. nonce marks the page's own style and script as the only ones
 // the browser may run (the page's Content-Security-Policy).
 QByteArray BuildBoardPage(const WebSnapshot &snapshot, const QByteArray &nonce);
-
-// The rows of the table as HTML, every text escaped.
-QByteArray BoardRowsHtml(const std::vector<WebRow> &rows);
 
 // The Content-Security-Policy of the page for nonce.
 QByteArray PagePolicy(const QByteArray &nonce);

@@ -1,6 +1,6 @@
 #include "board/web/webpublisher.h"
 
-#include "board/boardlive.h"
+#include "board/core/boardlive.h"
 #include "board/web/webhub.h"
 #include "board/web/webjson.h"
 #include "board/web/webserver.h"

@@ -1,6 +1,6 @@
 #include "board/web/webrow.h"
 
-#include "board/boardmodel.h"
+#include "board/core/boardmodel.h"
 
 WebRow WebRowOf(const BoardModel &model, int r)
 {

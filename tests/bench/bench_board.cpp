@@ -7,9 +7,9 @@
 //                                  -printf '%T@ %s %i\n'`, ms (medians), and
 //                                  how long one changed file takes to show
 //                                  at the default interval
-#include "board/boardfilter.h"
-#include "board/boardlive.h"
-#include "board/boardpoller.h"
+#include "board/core/boardfilter.h"
+#include "board/core/boardlive.h"
+#include "board/core/boardpoller.h"
 #include "os/cp932.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 // until every stream has received it, the median of RUNS changes. The
 // board polls once right after the write (its poll is part of the time).
 //   bench_webstreams [ROWS [STREAMS [RUNS]]]
-#include "board/boardlive.h"
+#include "board/core/boardlive.h"
 #include "board/web/boardweb.h"
 #include "os/cp932.h"
 #include "common/statusfile.h"

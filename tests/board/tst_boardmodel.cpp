@@ -1,7 +1,7 @@
 #include "common/timestamp.h"
-#include "board/boardfilter.h"
-#include "board/boardmodel.h"
-#include "board/boardoptions.h"
+#include "board/core/boardfilter.h"
+#include "board/core/boardmodel.h"
+#include "board/core/boardoptions.h"
 #include "os/cp932.h"
 
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "board/boardpoller.h"
+#include "board/core/boardpoller.h"
 #include "os/cp932.h"
 #include "../common/fixture.h"
 

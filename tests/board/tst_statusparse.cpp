@@ -1,7 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "board/boardpoller.h"
+#include "board/core/boardpoller.h"
 #include "common/statusfile.h"
 #include "common/statusparse.h"
 #include "common/timestamp.h"

@@ -1,7 +1,7 @@
 // The board's web server on 127.0.0.1 against what a browser asks and
 // what a hostile client sends: each request answered, the server serving
 // afterwards, the board's thread never held up.
-#include "board/boardlive.h"
+#include "board/core/boardlive.h"
 #include "board/web/boardweb.h"
 #include "os/cp932.h"
 #include "common/settings.h"

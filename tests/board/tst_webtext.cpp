@@ -1,12 +1,13 @@
 // The web page's plain parts: escaping, JSON, the request rules, --serve,
 // the page builder and the hub that feeds event streams.
-#include "board/boardoptions.h"
+#include "board/core/boardoptions.h"
 #include "board/web/boardweb.h"
 #include "board/web/serveaddress.h"
 #include "board/web/webhub.h"
 #include "board/web/webjson.h"
 #include "board/web/webpage.h"
 #include "board/web/webrequest.h"
+#include "board/web/webtable.h"
 #include "board/web/webtext.h"
 
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "board/boardlive.h"
+#include "board/core/boardlive.h"
 #include "common/paths.h"
 #include "common/statusfile.h"
 #include "controls/drivelist.h"

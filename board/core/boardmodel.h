@@ -1,7 +1,7 @@
 #pragma once
 
-#include "board/boardpoller.h"
-#include "board/boardrow.h"
+#include "board/core/boardpoller.h"
+#include "board/core/boardrow.h"
 
 #include <QAbstractTableModel>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/boardoptions.h"
+#include "board/core/boardoptions.h"
 
 #include <QObject>
 #include <QString>
@@ -21,11 +21,6 @@ class QApplication;
 // (the web page of --serve); an empty pointer ends the program.
 using BoardBeside = std::function<std::shared_ptr<QObject>(BoardLive *live, const BoardOptions &options)>;
 int RunPelmoriaBoard(QApplication &app, const BoardBeside &beside = {});
-
-// The shared directory the board shows: --share, else the one named by the
-// main program's settings in the board's folder (which it makes ProgramDir).
-// False when reading the settings ended the program.
-bool BoardShare(const BoardOptions &options, QString *dir);
 
 // The board on dir, shown; the missing or empty directory said once, in a
 // box that does not stop the polling behind it.
@@ -56,7 +51,5 @@ private:
 };
 
 // The texts of the board's own boxes.
-QString MissingShareText(const QString &dir);
-QString EmptyShareText(const QString &dir);
 inline const QString BoardDirWarningTitle = QStringLiteral("Dir WARNING!");
 inline const QString BoardRunningText = QStringLiteral("すでに行き先一覧は起動されています");

@@ -1,4 +1,4 @@
-#include "board/boardpoller.h"
+#include "board/core/boardpoller.h"
 
 #include "os/dirscan.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "board/boardmodel.h"
-#include "board/boardpoller.h"
+#include "board/core/boardmodel.h"
+#include "board/core/boardpoller.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "board/boardwindow.h"
+#include "board/window/boardwindow.h"
 
-#include "board/boardfilter.h"
-#include "board/boardlive.h"
-#include "board/boardstyle.h"
+#include "board/core/boardfilter.h"
+#include "board/core/boardlive.h"
+#include "board/window/boardstyle.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "board/boardoptions.h"
+#include "board/core/boardoptions.h"
 
 #include <QCommandLineParser>
 

@@ -1,4 +1,4 @@
-#include "board/boardmodel.h"
+#include "board/core/boardmodel.h"
 
 #include "common/timestamp.h"
 

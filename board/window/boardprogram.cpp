@@ -1,12 +1,11 @@
-#include "board/boardprogram.h"
+#include "board/window/boardprogram.h"
 
-#include "board/boardfilter.h"
-#include "board/boardlive.h"
-#include "board/boardwindow.h"
-#include "board/receptionview.h"
+#include "board/core/boardfilter.h"
+#include "board/core/boardlive.h"
+#include "board/core/boardshare.h"
+#include "board/window/boardwindow.h"
+#include "board/window/receptionview.h"
 #include "common/desktop.h"
-#include "common/paths.h"
-#include "common/settings.h"
 #include "desktop/fonts.h"
 #include "desktop/singleinstance.h"
 #include "desktop/widgetsdesktop.h"
@@ -18,18 +17,6 @@
 #include <QTimer>
 
 #include <cstdio>
-
-QString MissingShareText(const QString &dir)
-{
-    if (dir.isEmpty())
-        return QStringLiteral("共有ディレクトリがありません。");
-    return dir + QStringLiteral("がありません。現れるのを待ちます。");
-}
-
-QString EmptyShareText(const QString &dir)
-{
-    return dir + QStringLiteral("に行き先のファイルがありません。現れるのを待ちます。");
-}
 
 BoardProgram::BoardProgram(const QString &dir, const BoardOptions &options)
     : live_(std::make_unique<BoardLive>(dir.isEmpty() ? QString() : QDir::cleanPath(QDir(dir).absolutePath()),
@@ -85,20 +72,6 @@ void BoardProgram::LeaveReception()
     window_->show();
     window_->activateWindow();
     window_->Table()->setFocus();
-}
-
-bool BoardShare(const BoardOptions &options, QString *dir)
-{
-    SetProgramDir(QCoreApplication::applicationDirPath());
-    *dir = options.share;
-    if (dir->isEmpty()) {
-        // The main program's settings beside us name the shared directory,
-        // whether or not sharing is on there.
-        if (!LoadSettings())
-            return false;
-        *dir = Settings.ikisaki_dir;
-    }
-    return true;
 }
 
 int RunPelmoriaBoard(QApplication &app, const BoardBeside &beside)

@@ -1,4 +1,4 @@
-#include "board/boardlive.h"
+#include "board/core/boardlive.h"
 
 #include "common/clock.h"
 #include "os/nativepath.h"

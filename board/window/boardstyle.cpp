@@ -1,25 +1,14 @@
-#include "board/boardstyle.h"
+#include "board/window/boardstyle.h"
 
-#include "board/boardmodel.h"
+#include "board/core/boardmodel.h"
 
 #include <QFont>
 #include <QGuiApplication>
 
 StateColors ColorsOf(StatusState state)
 {
-    switch (state) {
-    case StatusState::AtSeat:
-        return {QColor(0xC6, 0xEF, 0xCE), QColor(0x0B, 0x3D, 0x12)};
-    case StatusState::Away:
-        return {QColor(0xFF, 0xE6, 0x99), QColor(0x3D, 0x2E, 0x00)};
-    case StatusState::Trip:
-        return {QColor(0xBD, 0xD7, 0xEE), QColor(0x0B, 0x25, 0x45)};
-    case StatusState::WentHome:
-        return {QColor(0xD9, 0xD9, 0xD9), QColor(0x26, 0x26, 0x26)};
-    case StatusState::Unknown:
-        break;
-    }
-    return {QColor(0xF4, 0xB6, 0xC2), QColor(0x4A, 0x00, 0x10)};
+    const StateRgb c = StateRgbOf(state);
+    return {QColorOf(c.background), QColorOf(c.text)};
 }
 
 namespace {
@@ -32,12 +21,12 @@ QColor Mix(const QColor &a, const QColor &b, double t)
 
 QColor StaleTextColor(const QPalette &palette)
 {
-    return Mix(palette.color(QPalette::Text), palette.color(QPalette::Base), 0.45);
+    return Mix(palette.color(QPalette::Text), palette.color(QPalette::Base), StaleMix);
 }
 
 QColor OverdueTextColor(const QPalette &palette)
 {
-    return palette.color(QPalette::Base).lightnessF() < 0.5 ? QColor(0xFF, 0x8A, 0x80) : QColor(0xB0, 0x00, 0x00);
+    return QColorOf(palette.color(QPalette::Base).lightnessF() < 0.5 ? OverdueOnDark : OverdueOnLight);
 }
 
 QVariant BoardStyle::data(const QModelIndex &index, int role) const
@@ -52,8 +41,8 @@ QVariant BoardStyle::data(const QModelIndex &index, int role) const
         const QPalette palette = QGuiApplication::palette();
         const bool stale = index.data(BoardModel::StaleRole).toBool();
         if (stateCell) {
-            const StateColors c = ColorsOf(StatusState(index.data(BoardModel::StateRole).toInt()));
-            return stale ? Mix(c.text, c.background, 0.45) : c.text;
+            const auto state = StatusState(index.data(BoardModel::StateRole).toInt());
+            return QColorOf(stale ? StaleStateText(state) : StateRgbOf(state).text);
         }
         if (index.column() == BoardModel::ReturnColumn && index.data(BoardModel::OverdueRole).toBool())
             return OverdueTextColor(palette);

@@ -1,22 +1,23 @@
 #pragma once
 
+#include "board/core/boardcolors.h"
 #include "common/statusparse.h"
 
 #include <QColor>
 #include <QIdentityProxyModel>
 #include <QPalette>
 
-// The colours of a state: a light background with its own dark text, so
-// the cell reads the same in a light and in a dark desktop palette.
+inline QColor QColorOf(BoardRgb c)
+{
+    return QColor(c.r, c.g, c.b);
+}
+
+// StateRgbOf as QColors, for painting.
 struct StateColors {
     QColor background;
     QColor text;
 };
 StateColors ColorsOf(StatusState state);
-
-// Every state in the order the legend shows it.
-inline constexpr StatusState LegendStates[] = {StatusState::AtSeat, StatusState::Away, StatusState::Trip,
-                                               StatusState::WentHome, StatusState::Unknown};
 
 // The text of a row from before today: between the palette's text and base.
 QColor StaleTextColor(const QPalette &palette);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/boardrow.h"
+#include "board/core/boardrow.h"
 
 #include "os/saferead.h"
 

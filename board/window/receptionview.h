@@ -1,11 +1,22 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFont>
 #include <QTimer>
 #include <QWidget>
 
 class BoardLive;
 class QAbstractItemModel;
+class QPainter;
+
+// How the rows share a height: rows of at most a fifth of it, at least
+// minRow tall; the number that fit a page.
+struct ReceptionLayout {
+    int rowHeight;
+    int rowsPerPage;
+    int pages;
+};
+ReceptionLayout LayOutReception(int height, int rows, int minRow);
 
 // The reception desk's screen: full screen, no cursor, the rows in large
 // text filling the height, paging every few seconds when they do not all
@@ -32,8 +43,23 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // The rows of the page shown, where they go and in what size of text.
+    struct PageLayout {
+        int top = 0;  // below the bar of the clock
+        int margin = 0;
+        int usable = 0;  // the width the columns share
+        int rowHeight = 0;
+        int first = 0;
+        int last = 0;  // one after
+        QFont text;
+    };
+
     void NextPage();
     int TopBarHeight() const;
+    ReceptionLayout Layout() const;
+    PageLayout LayOutPage() const;
+    void PaintClock(QPainter &painter) const;
+    void PaintRows(QPainter &painter, const PageLayout &layout) const;
 
     BoardLive *live_;
     QAbstractItemModel *rows_;
@@ -41,12 +67,3 @@ private:
     QTimer clock_;
     int page_ = 0;
 };
-
-// How the rows share a height: rows of at most a fifth of it, at least
-// minRow tall; the number that fit a page.
-struct ReceptionLayout {
-    int rowHeight;
-    int rowsPerPage;
-    int pages;
-};
-ReceptionLayout LayOutReception(int height, int rows, int minRow);

@@ -1,6 +1,6 @@
-#include "board/boardfilter.h"
+#include "board/core/boardfilter.h"
 
-#include "board/boardmodel.h"
+#include "board/core/boardmodel.h"
 
 #include <QDateTime>
 

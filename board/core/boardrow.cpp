@@ -1,4 +1,4 @@
-#include "board/boardrow.h"
+#include "board/core/boardrow.h"
 
 #include "os/cp932.h"
 
