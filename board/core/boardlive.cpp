@@ -27,7 +27,7 @@ void BoardLive::PollNow()
     lastPoll_ = now;
     ++polls_;
     WatchHint();
-    emit Polled();
+    emit polled();
 }
 
 void BoardLive::SetChangeHints(bool on)

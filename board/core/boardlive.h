@@ -39,7 +39,7 @@ public:
     int PollCount() const { return polls_; }
 
 signals:
-    void Polled();
+    void polled();
 
 private:
     void WatchHint();

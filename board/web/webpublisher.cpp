@@ -25,7 +25,7 @@ WebPublisher::WebPublisher(BoardLive *live, WebHub *hub, QObject *parent) : QObj
             gone_.insert(rows[size_t(r)].fileName);
     });
     connect(model, &QAbstractItemModel::modelReset, this, [this] { reset_ = true; });
-    connect(live_, &BoardLive::Polled, this, &WebPublisher::Flush);
+    connect(live_, &BoardLive::polled, this, &WebPublisher::Flush);
 
     keepAlive_.setInterval(WebServer::KeepAliveMs);
     connect(&keepAlive_, &QTimer::timeout, this, [this] { hub_->PublishEvent(QByteArrayLiteral(": alive\n\n")); });

@@ -23,7 +23,7 @@ BoardProgram::BoardProgram(const QString &dir, const BoardOptions &options)
                                         options.intervalMs)),
       window_(std::make_unique<BoardWindow>(live_.get())), startInReception_(options.reception)
 {
-    connect(window_.get(), &BoardWindow::ReceptionRequested, this, &BoardProgram::EnterReception);
+    connect(window_.get(), &BoardWindow::receptionRequested, this, &BoardProgram::EnterReception);
 }
 
 BoardProgram::~BoardProgram() = default;
@@ -54,7 +54,7 @@ void BoardProgram::EnterReception()
         receptionRows_->setSourceModel(live_->Model());
         receptionRows_->sort(BoardModel::NameColumn);
         reception_ = std::make_unique<ReceptionView>(live_.get(), receptionRows_.get());
-        connect(reception_.get(), &ReceptionView::Left, this, &BoardProgram::LeaveReception);
+        connect(reception_.get(), &ReceptionView::left, this, &BoardProgram::LeaveReception);
     }
     window_->hide();
     // Without a window manager nobody else sizes it to the screen.

@@ -70,7 +70,7 @@ BoardWindow::BoardWindow(BoardLive *live, QWidget *parent)
     pollLabel_->setObjectName(QStringLiteral("pollState"));
     statusBar()->addWidget(pollLabel_, 1);
     BuildMenus();
-    connect(live_, &BoardLive::Polled, this, &BoardWindow::ShowPollState);
+    connect(live_, &BoardLive::polled, this, &BoardWindow::ShowPollState);
     ShowPollState();
     setTabOrder(filter_, table_);
     table_->setFocus();
@@ -99,7 +99,7 @@ void BoardWindow::BuildMenus()
         a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + c)));
     }
     view->addSeparator();
-    QAction *reception = view->addAction(QStringLiteral("受付表示(&P)"), this, &BoardWindow::ReceptionRequested);
+    QAction *reception = view->addAction(QStringLiteral("受付表示(&P)"), this, &BoardWindow::receptionRequested);
     reception->setShortcut(QKeySequence(Qt::Key_F11));
 }
 

@@ -26,7 +26,7 @@ public:
     void SortBy(int column);
 
 signals:
-    void ReceptionRequested();
+    void receptionRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -42,7 +42,7 @@ ReceptionView::ReceptionView(BoardLive *live, QAbstractItemModel *rows, QWidget 
     clock_.setInterval(1000);
     connect(&clock_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     clock_.start();
-    connect(live_, &BoardLive::Polled, this, qOverload<>(&QWidget::update));
+    connect(live_, &BoardLive::polled, this, qOverload<>(&QWidget::update));
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(rows_, signal, this, qOverload<>(&QWidget::update));
     connect(rows_, &QAbstractItemModel::layoutChanged, this, qOverload<>(&QWidget::update));
@@ -97,7 +97,7 @@ void ReceptionView::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Escape:
     case Qt::Key_F11:
-        emit Left();
+        emit left();
         return;
     case Qt::Key_PageDown:
     case Qt::Key_Space:

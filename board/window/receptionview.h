@@ -36,7 +36,7 @@ public:
     static constexpr int PageMs = 8000;
 
 signals:
-    void Left();
+    void left();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

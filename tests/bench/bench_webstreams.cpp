@@ -55,9 +55,9 @@ int main(int argc, char **argv)
     // handed over (the publisher runs between these two).
     QElapsedTimer handover;
     double handoverMs = 0;
-    QObject::connect(&live, &BoardLive::Polled, [&handover] { handover.start(); });
+    QObject::connect(&live, &BoardLive::polled, [&handover] { handover.start(); });
     BoardWeb web(&live);
-    QObject::connect(&live, &BoardLive::Polled, [&handover, &handoverMs] { handoverMs = handover.nsecsElapsed() / 1e6; });
+    QObject::connect(&live, &BoardLive::polled, [&handover, &handoverMs] { handoverMs = handover.nsecsElapsed() / 1e6; });
     QString error;
     if (!web.Start(QStringLiteral("127.0.0.1:0"), &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
