@@ -1,20 +1,6 @@
-#include "desktop/topmost.h"
+#include "desktop/topmost_p.h"
 
-#include <QWidget>
-
-void KeepAboveOthers(QWidget *window)
+// Qt's flag is X11's own way: it asks the window manager for _NET_WM_STATE_ABOVE.
+void RaiseAboveOthers(QWidget *)
 {
-    // On Windows: SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0,
-    // SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE), which changes only the
-    // z-order and shows the window.
-    if (!(window->windowFlags() & Qt::WindowStaysOnTopHint)) {
-        // Changing the flags of a window hides it and may forget its place.
-        const QRect geometry = window->geometry();
-        const Qt::WindowStates state = window->windowState();
-        window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-        window->setWindowState(state);
-        window->setGeometry(geometry);
-    }
-    window->show();
-    window->raise();
 }

@@ -1,12 +1,57 @@
 #include "os/saferead.h"
 
 #include "os/nativepath.h"
-
-// The system's own part is in saferead.cpp (POSIX) or saferead_win.cpp.
+#include "os/saferead_p.h"
 
 RegularFileReader::RegularFileReader(const QString &path, Links links)
     : RegularFileReader(NativePath(path), links)
 {
+}
+
+RegularFileReader::RegularFileReader(const QByteArray &nativePath, Links links)
+{
+    qintptr file = -1;
+    outcome_ = OpenForReading(nativePath, links, &file, &error_);
+    if (outcome_ != ReadOutcome::Ok)
+        return;
+    // What the opened file is counts, not what stood at the path before.
+    FileStamp stamp;
+    outcome_ = StatOpened(file, &stamp, &error_);
+    if (outcome_ == ReadOutcome::Ok)
+        outcome_ = DescriptorOf(file, &fd_, &error_);
+    if (outcome_ != ReadOutcome::Ok) {
+        CloseOpened(file);
+        return;
+    }
+    stamp_ = stamp;
+    error_ = 0;
+}
+
+RegularFileReader::~RegularFileReader()
+{
+    if (fd_ >= 0)
+        CloseDescriptor(fd_);
+}
+
+QByteArray RegularFileReader::Read(qint64 maxBytes)
+{
+    QByteArray out;
+    if (fd_ < 0 || !good_ || maxBytes <= 0)
+        return out;
+    out.resize(maxBytes);
+    qint64 got = 0;
+    while (got < maxBytes) {
+        const qint64 n = ReadAtMost(fd_, out.data() + got, maxBytes - got, &error_);
+        if (n < 0) {
+            good_ = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    out.resize(got);
+    return out;
 }
 
 ReadResult ReadRegularFile(const QByteArray &nativePath, qint64 maxBytes, Links links)

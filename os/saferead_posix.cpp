@@ -1,15 +1,13 @@
-#include "os/saferead.h"
+#include "os/saferead_p.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
 // O_NOFOLLOW makes a link at the last component fail with ELOOP; a FIFO
 // opened with O_NONBLOCK returns at once instead of waiting for a writer.
-int OpenRegular(const QByteArray &nativePath, Links links, ReadOutcome *outcome, int *error, FileStamp *stamp)
+ReadOutcome OpenForReading(const QByteArray &nativePath, Links links, qintptr *file, int *error)
 {
     const int follow = links == Links::Followed ? 0 : O_NOFOLLOW;
     int fd;
@@ -18,67 +16,56 @@ int OpenRegular(const QByteArray &nativePath, Links links, ReadOutcome *outcome,
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         *error = errno;
-        *outcome = (errno == ENOENT || errno == ENOTDIR) ? ReadOutcome::Missing
-                   : errno == ELOOP                      ? ReadOutcome::NotRegular
-                                                         : ReadOutcome::Unreadable;
-        return -1;
+        return (errno == ENOENT || errno == ENOTDIR) ? ReadOutcome::Missing
+               : errno == ELOOP                      ? ReadOutcome::NotRegular
+                                                     : ReadOutcome::Unreadable;
     }
+    *file = fd;
+    return ReadOutcome::Ok;
+}
+
+ReadOutcome StatOpened(qintptr file, FileStamp *stamp, int *error)
+{
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
+    if (::fstat(static_cast<int>(file), &st) != 0) {
         *error = errno;
-        *outcome = ReadOutcome::Unreadable;
-        ::close(fd);
-        return -1;
+        return ReadOutcome::Unreadable;
     }
     if (!S_ISREG(st.st_mode)) {
         *error = 0;
-        *outcome = ReadOutcome::NotRegular;
-        ::close(fd);
-        return -1;
+        return ReadOutcome::NotRegular;
     }
     *stamp = StampFromStat(st);
+    return ReadOutcome::Ok;
+}
+
+ReadOutcome DescriptorOf(qintptr file, int *fd, int *)
+{
+    *fd = static_cast<int>(file);
     // Reads of a regular file do not block; plain mode from here on.
-    const int flags = ::fcntl(fd, F_GETFL);
+    const int flags = ::fcntl(*fd, F_GETFL);
     if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    *outcome = ReadOutcome::Ok;
-    *error = 0;
-    return fd;
+        ::fcntl(*fd, F_SETFL, flags & ~O_NONBLOCK);
+    return ReadOutcome::Ok;
 }
 
-} // namespace
-
-RegularFileReader::RegularFileReader(const QByteArray &nativePath, Links links)
+void CloseOpened(qintptr file)
 {
-    fd_ = OpenRegular(nativePath, links, &outcome_, &error_, &stamp_);
+    ::close(static_cast<int>(file));
 }
 
-RegularFileReader::~RegularFileReader()
+qint64 ReadAtMost(int fd, char *data, qint64 length, int *error)
 {
-    if (fd_ >= 0)
-        ::close(fd_);
+    ssize_t n;
+    do {
+        n = ::read(fd, data, static_cast<size_t>(length));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0)
+        *error = errno;
+    return n;
 }
 
-QByteArray RegularFileReader::Read(qint64 maxBytes)
+void CloseDescriptor(int fd)
 {
-    QByteArray out;
-    if (fd_ < 0 || !good_ || maxBytes <= 0)
-        return out;
-    out.resize(maxBytes);
-    qint64 got = 0;
-    while (got < maxBytes) {
-        const ssize_t n = ::read(fd_, out.data() + got, static_cast<size_t>(maxBytes - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            error_ = errno;
-            good_ = false;
-            break;
-        }
-        if (n == 0)
-            break;
-        got += n;
-    }
-    out.resize(got);
-    return out;
+    ::close(fd);
 }

@@ -1,4 +1,4 @@
-#include "os/saferead.h"
+#include "os/saferead_p.h"
 
 #include "os/win32error.h"
 #include "os/winfile.h"
@@ -6,74 +6,60 @@
 #include <fcntl.h>
 #include <io.h>
 
-namespace {
-
-// The handle kept as a C run-time descriptor, so that the reader's shape is
-// the same on both systems.
-int OpenRegular(const QByteArray &nativePath, Links links, ReadOutcome *outcome, int *error, FileStamp *stamp)
+ReadOutcome OpenForReading(const QByteArray &nativePath, Links links, qintptr *file, int *error)
 {
     const HANDLE handle = OpenEntry(WidePath(nativePath), GENERIC_READ, links == Links::Followed);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
         *error = ErrnoFromWin32(code);
-        *outcome = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? ReadOutcome::Missing
-                   : code == ERROR_CANT_ACCESS_FILE                             ? ReadOutcome::NotRegular
-                                                                                : ReadOutcome::Unreadable;
-        return -1;
+        return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? ReadOutcome::Missing
+               : code == ERROR_CANT_ACCESS_FILE                             ? ReadOutcome::NotRegular
+                                                                            : ReadOutcome::Unreadable;
     }
+    *file = reinterpret_cast<qintptr>(handle);
+    return ReadOutcome::Ok;
+}
+
+ReadOutcome StatOpened(qintptr file, FileStamp *stamp, int *error)
+{
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!IsRegularHandle(handle, &info)) {
+    if (!IsRegularHandle(reinterpret_cast<HANDLE>(file), &info)) {
         *error = 0;
-        *outcome = ReadOutcome::NotRegular;
-        CloseHandle(handle);
-        return -1;
-    }
-    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
-    if (fd < 0) {
-        *error = EMFILE;
-        *outcome = ReadOutcome::Unreadable;
-        CloseHandle(handle);
-        return -1;
+        return ReadOutcome::NotRegular;
     }
     *stamp = StampFromInformation(info);
-    *outcome = ReadOutcome::Ok;
-    *error = 0;
-    return fd;
+    return ReadOutcome::Ok;
 }
 
-} // namespace
-
-RegularFileReader::RegularFileReader(const QByteArray &nativePath, Links links)
+// The handle kept as a C run-time descriptor, so that the reader's shape is
+// the same on both systems.
+ReadOutcome DescriptorOf(qintptr file, int *fd, int *error)
 {
-    fd_ = OpenRegular(nativePath, links, &outcome_, &error_, &stamp_);
-}
-
-RegularFileReader::~RegularFileReader()
-{
-    if (fd_ >= 0)
-        _close(fd_);
-}
-
-QByteArray RegularFileReader::Read(qint64 maxBytes)
-{
-    QByteArray out;
-    if (fd_ < 0 || !good_ || maxBytes <= 0)
-        return out;
-    out.resize(maxBytes);
-    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd_));
-    qint64 got = 0;
-    while (got < maxBytes) {
-        const DWORD want = DWORD(std::min<qint64>(maxBytes - got, 1 << 30));
-        DWORD n = 0;
-        if (!ReadFile(handle, out.data() + got, want, &n, nullptr)) {
-            error_ = LastErrorAsErrno();
-            good_ = false;
-            break;
-        }
-        if (n == 0)
-            break;
-        got += n;
+    *fd = _open_osfhandle(file, _O_RDONLY | _O_BINARY);
+    if (*fd < 0) {
+        *error = EMFILE;
+        return ReadOutcome::Unreadable;
     }
-    out.resize(got);
-    return out;
+    return ReadOutcome::Ok;
+}
+
+void CloseOpened(qintptr file)
+{
+    CloseHandle(reinterpret_cast<HANDLE>(file));
+}
+
+qint64 ReadAtMost(int fd, char *data, qint64 length, int *error)
+{
+    DWORD n = 0;
+    if (!ReadFile(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), data, DWORD(std::min<qint64>(length, 1 << 30)), &n,
+                  nullptr)) {
+        *error = LastErrorAsErrno();
+        return -1;
+    }
+    return n;
+}
+
+void CloseDescriptor(int fd)
+{
+    _close(fd);
 }

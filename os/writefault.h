@@ -4,8 +4,8 @@
 
 #include <functional>
 
-// The fault a test set with SetWriteFault, as each system's replacement
-// asks for it at its steps.
+// The fault a test set with SetWriteFault, as the replacement asks for it
+// at its steps.
 
 // The fault set for this step of a replacement of path, if any.
 const WriteFault *FaultAt(const QString &path, WriteFault::Step step);
