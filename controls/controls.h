@@ -16,9 +16,11 @@ W *Place(W *widget, const char *name, double left, double top, double width, dou
 }
 
 // A button that neither Enter nor Esc presses unless a window says so.
-inline QPushButton *MakeButton(QWidget *parent, const QString &caption)
+// Button is a QPushButton or a class drawn otherwise (a caption that wraps).
+template <typename Button = QPushButton>
+Button *MakeButton(QWidget *parent, const QString &caption)
 {
-    auto *button = new QPushButton(caption, parent);
+    auto *button = new Button(caption, parent);
     button->setAutoDefault(false);
     button->setDefault(false);
     return button;

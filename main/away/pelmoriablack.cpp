@@ -13,6 +13,7 @@
 #include "desktop/screenlock.h"
 #include "desktop/topmost.h"
 #include "desktop/twips.h"
+#include "controls/controls.h"
 #include "controls/vbcolor.h"
 
 #include <QCloseEvent>
@@ -21,7 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -35,32 +36,6 @@ constexpr double FrameHeight = 1455;
 constexpr int FrameSeconds = 30;
 } // namespace
 
-MessagePictureBox::MessagePictureBox(QWidget *parent) : QWidget(parent)
-{
-    // Opaque: a move then copies what is on the screen instead of repainting.
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setCursor(Qt::IBeamCursor);
-}
-
-void MessagePictureBox::SetPicture(QPixmap picture)
-{
-    picture_ = std::move(picture);
-    update();
-}
-
-void MessagePictureBox::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
-    painter.drawPixmap(0, 0, picture_);
-}
-
-void MessagePictureBox::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
-}
-
 pelmoriablack::pelmoriablack(QWidget *mainWindow)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), mainWindow_(mainWindow)
 {
@@ -73,14 +48,11 @@ pelmoriablack::pelmoriablack(QWidget *mainWindow)
     setAutoFillBackground(true);
     setCursor(Qt::IBeamCursor);
 
-    Mes_pic = new MessagePictureBox(this);
-    Mes_pic->setObjectName(QStringLiteral("Mes_pic"));
-    Mes_pic->setGeometry(TwipsRect(480, 240, 2895, 1335));
+    Mes_pic = Place(new MessagePictureBox(this), "Mes_pic", 480, 240, 2895, 1335);
     connect(Mes_pic, &MessagePictureBox::clicked, this, &pelmoriablack::ClickHandling);
 
-    Passwd_Frame = new CaptionFrame(QStringLiteral("SCREEN PASSWORD"), this);
-    Passwd_Frame->setObjectName(QStringLiteral("Passwd_Frame"));
-    Passwd_Frame->setGeometry(TwipsRect(2640, 1800, FrameWidth, FrameHeight));
+    Passwd_Frame = Place(new CaptionFrame(QStringLiteral("SCREEN PASSWORD"), this), "Passwd_Frame", 2640, 1800,
+                         FrameWidth, FrameHeight);
     // A frame in the desktop's button face, not in the display's black and yellow.
     QPalette framePalette = Passwd_Frame->palette();
     framePalette.setColor(QPalette::Window, VbColor(0x8000000F));
@@ -93,25 +65,17 @@ pelmoriablack::pelmoriablack(QWidget *mainWindow)
     Passwd_Frame->hide();
     Passwd_Frame->setEnabled(false);
 
-    passwd_label = new QLabel(QStringLiteral("パスワード入力"), Passwd_Frame);
-    passwd_label->setObjectName(QStringLiteral("passwd_label"));
-    passwd_label->setGeometry(TwipsRect(240, 240, 1935, 255));
+    passwd_label = Place(new QLabel(QStringLiteral("パスワード入力"), Passwd_Frame), "passwd_label", 240, 240, 1935, 255);
     passwd_label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     passwd_label->setFont(MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), 9.75));
     QPalette labelPalette = passwd_label->palette();
     labelPalette.setColor(QPalette::WindowText, Qt::black);
     passwd_label->setPalette(labelPalette);
 
-    input_PASSWD = new QLineEdit(Passwd_Frame);
-    input_PASSWD->setObjectName(QStringLiteral("input_PASSWD"));
-    input_PASSWD->setGeometry(TwipsRect(240, 600, 1935, 270));
+    input_PASSWD = Place(new QLineEdit(Passwd_Frame), "input_PASSWD", 240, 600, 1935, 270);
     MaskBox(input_PASSWD, u'*');
 
-    Command1 = new QPushButton(QStringLiteral("ＯＫ"), Passwd_Frame);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setGeometry(TwipsRect(240, 960, 1935, 375));
-    Command1->setAutoDefault(false);
-    Command1->setDefault(false);
+    Command1 = Place(MakeButton(Passwd_Frame, QStringLiteral("ＯＫ")), "Command1", 240, 960, 1935, 375);
     connect(Command1, &QPushButton::clicked, this, &pelmoriablack::PasswordCheck);
 
     Timer1 = new QTimer(this);

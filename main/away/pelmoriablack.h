@@ -1,9 +1,9 @@
 #pragma once
 
 #include "main/away/bouncestep.h"
+#include "main/away/messagepicturebox.h"
 #include "main/away/otherwindows.h"
 
-#include <QPixmap>
 #include <QWidget>
 
 class CaptionFrame;
@@ -14,25 +14,6 @@ class EndSignals;
 class QTimer;
 class QWindow;
 class ScreenLock;
-
-// The message picture: shows what was printed into it once, from memory.
-class MessagePictureBox : public QWidget {
-    Q_OBJECT
-public:
-    explicit MessagePictureBox(QWidget *parent);
-    void SetPicture(QPixmap picture);
-    const QPixmap &Picture() const { return picture_; }
-
-signals:
-    void clicked();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
-private:
-    QPixmap picture_;
-};
 
 // The black away display covering the screen, the status text bouncing on it.
 class pelmoriablack : public QWidget {

@@ -4,6 +4,7 @@
 #include "common/paths.h"
 #include "common/screenpassword.h"
 #include "common/settings.h"
+#include "main/away/messagepicture.h"
 #include "main/dialogs/list_F.h"
 #include "main/dialogs/previewbox.h"
 #include "main/dialogs/settingsrules.h"
@@ -66,14 +67,6 @@ QScrollBar *MakeBar(QWidget *parent, int minimum, int maximum, int largeStep)
     return bar;
 }
 
-QPushButton *MakeButton(QPushButton *button, const QFont &font)
-{
-    button->setFont(font);
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
-
 // An edit key, paste or deletion: what would change a box's text.
 bool EditsText(const QKeyEvent *event)
 {
@@ -114,11 +107,6 @@ public:
 private:
     std::function<void()> step_;
 };
-
-QColor Component(int red, int green, int blue)
-{
-    return QColor(std::clamp(red, 0, 255), std::clamp(green, 0, 255), std::clamp(blue, 0, 255));
-}
 
 } // namespace
 
@@ -217,7 +205,8 @@ Where_coler::Where_coler()
     page = Setting_w->page(TabSharing);
     P_kyoyu_check = Place(new QCheckBox(QStringLiteral("共有ディレクトリを使う"), page), "P_kyoyu_check", 600, 840, 2295, 375);
     P_ikisakitxt = Place(new QLineEdit(page), "P_ikisakitxt", 360, 1320, 3855, 270);
-    Command3 = Place(MakeButton(new QPushButton(QStringLiteral("..."), page), controlFont), "Command3", 4200, 1320, 495, 285);
+    Command3 = Place(MakeButton(page, QStringLiteral("...")), "Command3", 4200, 1320, 495, 285);
+    Command3->setFont(controlFont);
 
     page = Setting_w->page(TabScreenPass);
     screenpassa = Place(new QLineEdit(page), "screenpassa", 360, 1080, 4335, 375);
@@ -237,10 +226,11 @@ Where_coler::Where_coler()
     txtColor->setPalette(previewPalette);
     txtColor->setPreviewFont(controlFont);
 
-    Command2 = Place(MakeButton(new WrappingButton(QStringLiteral("       終了         (保管無し)"), this), controlFont),
-                     "Command2", 5520, 1440, 1215, 975);
-    Command1 = Place(MakeButton(new QPushButton(QStringLiteral("保存終了"), this), controlFont), "Command1", 5520, 2520,
-                     1215, 975);
+    Command2 = Place(MakeButton<WrappingButton>(this, QStringLiteral("       終了         (保管無し)")), "Command2", 5520,
+                     1440, 1215, 975);
+    Command2->setFont(controlFont);
+    Command1 = Place(MakeButton(this, QStringLiteral("保存終了")), "Command1", 5520, 2520, 1215, 975);
+    Command1->setFont(controlFont);
 
     Setting_w->setCurrentIndex(TabScreenPass);
 
@@ -306,7 +296,7 @@ bool Where_coler::Load()
     // The preview as stored, whatever the bars could show of it.
     txtColor->setPreviewFont(MakeFont(Settings.F_name, 0, Settings.F_bold, Settings.F_italic, Settings.F_underline));
     QPalette palette = txtColor->palette();
-    palette.setColor(QPalette::Text, Component(Settings.red_txt, Settings.green_txt, Settings.bule_txt));
+    palette.setColor(QPalette::Text, MessageColour(Settings.red_txt, Settings.green_txt, Settings.bule_txt));
     txtColor->setPalette(palette);
     SetPreviewSize(Settings.F_size);
 
@@ -330,7 +320,7 @@ QColor Where_coler::PreviewColour() const
 void Where_coler::UpdatePreviewColour()
 {
     QPalette palette = txtColor->palette();
-    palette.setColor(QPalette::Text, Component(hsbred->value(), hsbGreen->value(), hsbBlue->value()));
+    palette.setColor(QPalette::Text, MessageColour(hsbred->value(), hsbGreen->value(), hsbBlue->value()));
     txtColor->setPalette(palette);
 }
 

@@ -3,6 +3,7 @@
 #include "common/desktop.h"
 #include "common/destinationlist.h"
 #include "main/dialogs/settingsrules.h"
+#include "controls/controls.h"
 #include "controls/onewindow.h"
 #include "desktop/center.h"
 #include "desktop/fonts.h"
@@ -21,12 +22,10 @@ constexpr std::uint32_t SystemWindow = 0x80000005;
 constexpr std::uint32_t SystemWindowText = 0x80000008;
 
 
-QPushButton *MakeButton(QWidget *parent, const char *name, const QString &caption, double top, double height)
+// One of the buttons down the right-hand side, in the window's colour.
+QPushButton *SideButton(QWidget *parent, const char *name, const QString &caption, double top, double height)
 {
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(TwipsRect(4680, top, 1692, height));
-    button->setAutoDefault(false);
+    auto *button = Place(MakeButton(parent, caption), name, 4680, top, 1692, height);
     QPalette palette = button->palette();
     palette.setColor(QPalette::Button, VbColor(SystemWindow));
     button->setPalette(palette);
@@ -79,8 +78,8 @@ ikisakiform::ikisakiform()
         SetImeMode(box, ImeMode::On);
         Text1[i] = box;
     }
-    Command2 = MakeButton(this, "Command2", QStringLiteral("終了(保管無し)"), 1680, 972);
-    Command1 = MakeButton(this, "Command1", QStringLiteral("保存＆終了"), 2760, 1212);
+    Command2 = SideButton(this, "Command2", QStringLiteral("終了(保管無し)"), 1680, 972);
+    Command1 = SideButton(this, "Command1", QStringLiteral("保存＆終了"), 2760, 1212);
 
     connect(Command2, &QPushButton::clicked, this, &QWidget::close);
     connect(Command1, &QPushButton::clicked, this, &ikisakiform::Save);

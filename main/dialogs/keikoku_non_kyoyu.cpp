@@ -1,5 +1,6 @@
 #include "main/dialogs/keikoku_non_kyoyu.h"
 
+#include "controls/controls.h"
 #include "controls/onewindow.h"
 #include "desktop/center.h"
 #include "desktop/fonts.h"
@@ -62,19 +63,14 @@ keikoku_non_kyoyu::keikoku_non_kyoyu()
     ClientArea->setPalette(palette);
     ClientArea->setAutoFillBackground(true);
 
-    Label1 = new QLabel(QStringLiteral("共有ディレクトリが有りません"), ClientArea);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(TwipsRect(120, 240, 3015, 255));
+    Label1 = Place(new QLabel(QStringLiteral("共有ディレクトリが有りません"), ClientArea), "Label1", 120, 240, 3015, 255);
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label1->setFont(MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), 9.75));
     QPalette labelPalette = Label1->palette();
     labelPalette.setColor(QPalette::WindowText, Qt::black);
     Label1->setPalette(labelPalette);
 
-    kakunin = new QPushButton(QStringLiteral("OK"), ClientArea);
-    kakunin->setObjectName(QStringLiteral("kakunin"));
-    kakunin->setGeometry(TwipsRect(120, 600, 3135, 375));
-    kakunin->setAutoDefault(false);
+    kakunin = Place(MakeButton(ClientArea, QStringLiteral("OK")), "kakunin", 120, 600, 3135, 375);
     connect(kakunin, &QPushButton::clicked, this, &QWidget::close);
 
     const TwipsPoint origin = WarningOrigin(ScreenWidthTwips(), ScreenHeightTwips(), OuterWidth, OuterHeight);
