@@ -44,7 +44,7 @@ for u in 私 山田 佐藤; do lay_program "$work/$u" --shared "$shared" --name 
 xvfb_start
 a11y_bus_start
 a11y() { /usr/bin/python3 "$here/board_a11y.py" "$@"; }
-labels() { /usr/bin/python3 "$here/../office/a11y.py" "$@"; }
+labels() { /usr/bin/python3 "$here/../support/a11y.py" "$@"; }
 
 # write NAME FORM ARGS...: the person's status file, by the main program's
 # own writer, through the mount; sets $written to the moment it was done.

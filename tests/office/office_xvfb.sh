@@ -37,7 +37,7 @@ done
 
 xvfb_start
 a11y_bus_start
-a11y() { /usr/bin/python3 "$here/a11y.py" "$@"; }
+a11y() { /usr/bin/python3 "$here/../support/a11y.py" "$@"; }
 
 main_title='^行き先表示板  Ver2.1$'
 
