@@ -1,6 +1,8 @@
 #!/bin/bash
 # A mixed office on a real SMB share: a Samba server on 127.0.0.1, mounted
-# through the FUSE client smbnetfs. A Linux PC writes its person's status
+# through the FUSE client smbnetfs, both in a network namespace of their own
+# (tests/support/smbshare.sh); Wine reaches the share only through that
+# mount, which every process of the machine sees. A Linux PC writes its person's status
 # file through the mount; two Windows PCs under Wine name the same folder as
 # a UNC path (\\127.0.0.1\office\総務部) and as a mapped drive letter
 # (S:\総務部). Pelmoria.exe's 実行 and the click on the away display write
@@ -36,16 +38,19 @@ skip() { echo "SKIP: $*"; exit 77; }
 [ "$(id -u)" = 0 ] || skip "a server on port 445 needs root"
 . "$root/tests/support/xvfb.sh"
 xvfb_begin "$shots" share-failure.png unzip iconv wine xclip curl smbd smbnetfs
-. "$root/tests/support/smbshare.sh"
 . "$here/wine_office.sh"
-share_end() { wine_kill; smb_stop; xvfb_cleanup; }
+smbshare=$root/tests/support/smbshare.sh
+smb=$work/smb
+share_end() { wine_kill; bash "$smbshare" stop "$smb"; xvfb_cleanup; }
 trap share_end EXIT
 started=$SECONDS
 writer=$linux/tests/board/board_writer
 # A Japanese desktop writes its dates as Windows does (yyyy/MM/dd).
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 
-smb_start "$work/smb"
+bash "$smbshare" start "$smb"
+smb_share=$smb/mnt/127.0.0.1/office
+smb_server_dir=$smb/share
 folder=総務部
 mkdir -p "$smb_share/$folder"
 shared=$smb_share/$folder

@@ -1,8 +1,8 @@
 #!/bin/bash
 # The real PelmoriaBoard from an installed program folder on a real X
 # server, reading a shared directory that three people write into: a local
-# folder, or (smb) a real SMB share, a Samba server on 127.0.0.1 mounted
-# through FUSE, everyone writing and reading through the mount. Each change
+# folder, or (smb) a real SMB share, a Samba server on 127.0.0.1 (of a
+# network namespace of its own) mounted through FUSE, everyone writing and reading through the mount. Each change
 # must show on the board within one poll interval plus a second, read
 # through the accessibility tree.
 #   board_xvfb.sh BUILD_DIR MAKEFILES SHOTS_DIR WRITER local|smb
@@ -21,15 +21,14 @@ shots=$3
 writer=$4
 mode=$5
 . "$here/../support/xvfb.sh"
-. "$here/../support/smbshare.sh"
-xvfb_begin "$shots" "board-$mode-failure.png" iconv flock /usr/bin/python3 /usr/libexec/at-spi-bus-launcher
+xvfb_begin "$shots" "board-$mode-failure.png" iconv /usr/bin/python3 /usr/libexec/at-spi-bus-launcher
 # The mount goes before the folder under it is removed.
-trap 'smb_stop; xvfb_cleanup' EXIT
+trap 'bash "$here/../support/smbshare.sh" stop "$work/smb"; xvfb_cleanup' EXIT
 
 if [ "$mode" = smb ]; then
-  smb_start "$work/smb"
-  shared=$smb_share
-  server_side=$smb_server_dir
+  bash "$here/../support/smbshare.sh" start "$work/smb"
+  shared=$work/smb/mnt/127.0.0.1/office
+  server_side=$work/smb/share
 else
   shared=$work/shared
   server_side=$shared

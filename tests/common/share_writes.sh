@@ -1,6 +1,6 @@
 #!/bin/bash
-# The status file on a real SMB share: a Samba server on 127.0.0.1, mounted
-# through a FUSE client (smbnetfs). Execute's bytes arrive on the server as
+# The status file on a real SMB share: a Samba server on 127.0.0.1 of a
+# network namespace of its own, mounted through a FUSE client (smbnetfs). Execute's bytes arrive on the server as
 # written; kills between making the temporary file and renaming it leave it
 # behind (a share has no O_TMPFILE), and the next start removes those, and
 # only those.
@@ -10,12 +10,12 @@ helper=$1
 skip() { echo "SKIP: $*"; exit 77; }
 [ "$(id -u)" = 0 ] || skip "a server on port 445 needs root"
 command -v smbd >/dev/null && command -v smbnetfs >/dev/null || skip "samba or smbnetfs is not installed"
+smbshare=$(dirname "$0")/../support/smbshare.sh
 T=$(mktemp -d)
-. "$(dirname "$0")/../support/smbshare.sh"
-trap 'smb_stop; rm -rf "$T"' EXIT
-smb_start "$T/smb"
-share=$smb_share
-server=$smb_server_dir
+trap 'bash "$smbshare" stop "$T/smb"; rm -rf "$T"' EXIT
+bash "$smbshare" start "$T/smb"
+share=$T/smb/mnt/127.0.0.1/office
+server=$T/smb/share
 
 hex() { od -An -tx1 "$1" | tr -d ' \n'; }
 fail() { echo "FAIL: $*"; ls -la "$server"; exit 1; }
