@@ -21,7 +21,8 @@ shots=$3
 writer=$4
 mode=$5
 . "$here/../support/xvfb.sh"
-xvfb_begin "$shots" "board-$mode-failure.png" iconv /usr/bin/python3 /usr/libexec/at-spi-bus-launcher
+work=$(mktemp -d -t pelmoria-XXXXXX)
+xvfb_begin "$work" "$shots" "board-$mode-failure.png" iconv /usr/bin/python3 /usr/libexec/at-spi-bus-launcher
 # The mount goes before the folder under it is removed.
 trap 'bash "$here/../support/smbshare.sh" stop "$work/smb"; xvfb_cleanup' EXIT
 
@@ -38,7 +39,7 @@ interval=2
 bound=$((interval + 1))
 
 # The people's program folders, and the board's beside 私's.
-for u in 私 山田 佐藤; do lay_program "$work/$u" --shared "$shared" --name "$u"; done
+for u in 私 山田 佐藤; do lay_program "$build" "$makefiles" "$work/$u" --shared "$shared" --name "$u"; done
 
 xvfb_start
 a11y_bus_start
@@ -66,8 +67,10 @@ run() {
   shift 2
   (
     cd "$dir"
-    mkdir -p -m 700 "$work/runtime-$(basename "$dir")"
-    export XDG_RUNTIME_DIR=$work/runtime-$(basename "$dir")
+    runtime=$work/runtime-$(basename "$dir")
+    mkdir -p "$runtime"
+    chmod 700 "$runtime"
+    export XDG_RUNTIME_DIR=$runtime
     export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
     exec "./$program" "$@"
   ) >>"$shots/board-$mode-$(basename "$dir").log" 2>&1 &
@@ -175,8 +178,8 @@ if [ "$mode" = local ]; then
   track "$board"
   rec=$(need_window '^行き先一覧$' 20 "the reception screen" "$board") || exit 1
   sleep 0.5
-  eval "$(xdotool getwindowgeometry --shell "$rec")"
-  [ "$WIDTH x $HEIGHT" = "1280 x 1024" ] || fail "the reception screen is ${WIDTH}x$HEIGHT, not the screen"
+  read -r _ _ width height <<<"$(window_geometry "$rec")"
+  [ "$width x $height" = "1280 x 1024" ] || fail "the reception screen is ${width}x$height, not the screen"
   shot board-reception.png
 fi
 echo "board on $mode: all shown within $bound s"

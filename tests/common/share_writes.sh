@@ -9,7 +9,7 @@ set -euo pipefail
 helper=$1
 skip() { echo "SKIP: $*"; exit 77; }
 [ "$(id -u)" = 0 ] || skip "a server on port 445 needs root"
-command -v smbd >/dev/null && command -v smbnetfs >/dev/null || skip "samba or smbnetfs is not installed"
+{ command -v smbd >/dev/null && command -v smbnetfs >/dev/null; } || skip "samba or smbnetfs is not installed"
 smbshare=$(dirname "$0")/../support/smbshare.sh
 T=$(mktemp -d)
 trap 'bash "$smbshare" stop "$T/smb"; rm -rf "$T"' EXIT
@@ -46,6 +46,6 @@ echo "$kills kills between create and rename: the status file whole, $left tempo
 out=$("$helper" "$share" 私 atseat)
 [ -z "$out" ] || fail "start-up told: $out"
 [ "$(hex "$server/私.txt")" = "$atseat" ] || fail "start-up did not write the at-seat line"
-names=$(cd "$server" && ls -A | LC_ALL=C sort | tr '\n' ' ')
+names=$(find "$server" -mindepth 1 -maxdepth 1 -printf '%f\n' | LC_ALL=C sort | tr '\n' ' ')
 [ "$names" = ".山田.txt.pelmoria-Ab12Cd 山田.txt 私.txt " ] || fail "after the start the share holds: $names"
 echo "start-up: our temporary files gone, 山田's files kept, 私.txt at the seat"
