@@ -49,8 +49,7 @@ window_of() {  # pid
 # The outer size: the client's and the window manager's frame around it.
 outer() {  # window -> "width height"
   local width height extents left=0 right=0 top=0 bottom=0
-  eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(WIDTH|HEIGHT)=')"
-  width=$WIDTH height=$HEIGHT
+  read -r width height <<<"$(xdotool getwindowgeometry --shell "$1" | sed -n 's/^\(WIDTH\|HEIGHT\)=//p' | tr '\n' ' ')"
   extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)
   [ -z "$extents" ] || read -r left right top bottom <<<"$extents"
   echo $((width + left + right)) $((height + top + bottom))

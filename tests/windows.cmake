@@ -33,11 +33,12 @@ function(pelmoria_add_windows_test dir name)
     ENVIRONMENT "WINEQT_QPA_FONTDIR=Z:${PELMORIA_WINDOWS_FONTS};PELMORIA_WINE_LOG=${CMAKE_CURRENT_BINARY_DIR}/${name}.log")
 endfunction()
 
-foreach(test tst_cp932 tst_settings tst_statusfile tst_lists)
-  pelmoria_add_windows_test(common ${test} LIBS pelmoria_common)
+pelmoria_add_windows_test(common tst_cp932 LIBS pelmoria_common)
+foreach(test tst_settings tst_statusfile tst_lists)
+  pelmoria_add_windows_test(common ${test} LIBS pelmoria_common pelmoria_test_support)
 endforeach()
 # It checks the stored hash with libsodium itself.
-pelmoria_add_windows_test(common tst_password LIBS pelmoria_common PkgConfig::SODIUM)
+pelmoria_add_windows_test(common tst_password LIBS pelmoria_common PkgConfig::SODIUM pelmoria_test_support)
 pelmoria_add_windows_test(away tst_bouncestep LIBS pelmoria_away)
 pelmoria_add_windows_test(dialogs tst_settingsrules LIBS pelmoria_dialogs)
 pelmoria_add_windows_test(board tst_boardmodel LIBS pelmoria_board_core)
@@ -50,24 +51,25 @@ pelmoria_add_windows_test(dialogs tst_wrappingbutton GUI LIBS pelmoria_dialogs)
 # The platform's widget suites, with the tables they have on Linux: paths
 # in the platform's separators, and rows of their own for drive letters,
 # network paths and the fonts a Windows PC has by name.
-pelmoria_add_windows_test(controls tst_filelists LIBS pelmoria_controls)
+pelmoria_add_windows_test(controls tst_filelists LIBS pelmoria_controls pelmoria_test_support)
 pelmoria_add_windows_test(os tst_errortext LIBS pelmoria_os)
 # The font names through the desktop's own font list, as the programs have them.
 pelmoria_add_windows_test(desktop tst_fonts LIBS pelmoria_controls)
-foreach(test tst_filelist tst_drivelist tst_directorylist tst_multirowtabs)
+foreach(test tst_filelist tst_directorylist tst_multirowtabs)
   pelmoria_add_windows_test(controls ${test} GUI LIBS pelmoria_controls)
 endforeach()
+pelmoria_add_windows_test(controls tst_drivelist GUI LIBS pelmoria_controls pelmoria_test_support)
 pelmoria_add_windows_test(desktop tst_launcher GUI LIBS pelmoria_desktop)
 pelmoria_add_windows_test(desktop tst_windowhints GUI LIBS pelmoria_controls)
 # The widget suites of the settings, destination, picker, warning, main
 # and board windows, with the same tables: paths in the platform's
 # separators, Windows-only rows for drive letters and UNC shares.
 foreach(test tst_where_coler tst_settingssave tst_list_f tst_ikisakiform)
-  pelmoria_add_windows_test(dialogs ${test} GUI LIBS pelmoria_window)
+  pelmoria_add_windows_test(dialogs ${test} GUI LIBS pelmoria_window pelmoria_test_support)
 endforeach()
 pelmoria_add_windows_test(dialogs tst_keikoku GUI LIBS pelmoria_dialogs)
-pelmoria_add_windows_test(window tst_pelmoria_fast GUI LIBS pelmoria_window)
-pelmoria_add_windows_test(board tst_boardwindow GUI LIBS pelmoria_board)
+pelmoria_add_windows_test(window tst_pelmoria_fast GUI LIBS pelmoria_window pelmoria_test_support)
+pelmoria_add_windows_test(board tst_boardwindow GUI LIBS pelmoria_board pelmoria_test_support)
 # Paths on a share as Windows names it (UNC, drive letter); the share itself
 # is packaging/windows/share_wine.sh's.
 pelmoria_add_windows_test(controls tst_windowsshares LIBS pelmoria_board_core pelmoria_controls)

@@ -20,14 +20,14 @@ menu=${XDG_DATA_HOME:-$HOME/.local/share}/applications
 autostart=${XDG_CONFIG_HOME:-$HOME/.config}/autostart
 usage() { echo "usage: $0 [--defaults FILE] [--share DIR] [--viewer-only] [--autostart] | --remove" >&2; exit 2; }
 
-defaults= share= viewer_only= start_at_login=
+defaults='' share='' viewer_only='' start_at_login=''
 while [ $# -gt 0 ]; do
   case $1 in
     --remove)
       [ $# = 1 ] || usage
       rm -f "$menu/pelmoria.desktop" "$menu/pelmoriv.desktop" "$menu/pelmoriaboard.desktop"
       rm -f "$autostart/pelmoria.desktop" "$autostart/pelmoriaboard.desktop"
-      command -v update-desktop-database >/dev/null && update-desktop-database "$menu" 2>/dev/null || true
+      if command -v update-desktop-database >/dev/null; then update-desktop-database "$menu" 2>/dev/null || true; fi
       exit 0 ;;
     --defaults) [ $# -ge 2 ] || usage; defaults=$2; shift 2 ;;
     --share) [ $# -ge 2 ] || usage; share=$2; shift 2 ;;
@@ -81,7 +81,7 @@ entry() {  # file, program, English name, Japanese name, generic, generic ja, co
 set -- "$folder"
 if [ -n "$defaults" ]; then
   case $defaults in /*) ;; *) defaults=$(pwd -P)/$defaults ;; esac
-  [ -f "$defaults" ] && [ -r "$defaults" ] || { echo "$defaults is not a readable file." >&2; exit 1; }
+  { [ -f "$defaults" ] && [ -r "$defaults" ]; } || { echo "$defaults is not a readable file." >&2; exit 1; }
   if [ -f "$folder/pelmoria.ini" ] && ! cmp -s "$defaults" "$folder/pelmoria.ini"; then
     cp "$folder/pelmoria.ini" "$folder/pelmoria.ini.bak"
   fi
@@ -127,14 +127,14 @@ if [ -n "$start_at_login" ]; then
   cp "$menu/$started" "$autostart/.$started.new" && mv -f "$autostart/.$started.new" "$autostart/$started"
   echo "$autostart/$started starts it at login"
 fi
-command -v update-desktop-database >/dev/null && update-desktop-database "$menu" 2>/dev/null || true
+if command -v update-desktop-database >/dev/null; then update-desktop-database "$menu" 2>/dev/null || true; fi
 echo "Menu entries for $folder written to $menu"
 
 # The programs start only with their libraries: say which are missing.
 if [ -f "$folder/debian-packages.txt" ] && command -v dpkg-query >/dev/null; then
-  missing=
-  for package in $(grep -v '^#' "$folder/debian-packages.txt"); do
-    dpkg-query -W -f '${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing="$missing $package"
-  done
+  missing=$(grep -v '^#' "$folder/debian-packages.txt" | tr -s ' \t' '\n' | while read -r package; do
+    [ -n "$package" ] || continue
+    dpkg-query -W -f '${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || printf ' %s' "$package"
+  done)
   [ -z "$missing" ] || echo "Missing Debian packages; have an administrator run: sudo apt-get install -y$missing" >&2
 fi

@@ -12,7 +12,7 @@ fail() { echo "$*" >&2; exit 1; }
 [ $# -ge 1 ] || fail "usage: $0 FOLDER [--defaults FILE] [--share DIR] [--account-name]"
 folder=$1
 shift
-defaults= share= account_name=
+defaults='' share='' account_name=''
 while [ $# -gt 0 ]; do
   case $1 in
     --defaults) [ $# -ge 2 ] || fail "--defaults needs a file"; defaults=$2; shift 2 ;;
@@ -67,7 +67,7 @@ set_record() {
 }
 
 if [ -n "$defaults" ]; then
-  [ -f "$defaults" ] && [ -r "$defaults" ] || fail "$defaults is not a readable file."
+  { [ -f "$defaults" ] && [ -r "$defaults" ]; } || fail "$defaults is not a readable file."
   bytes=$folder/.pelmoria.ini.defaults
   # A hand-written UTF-8 file (with or without its byte order mark) becomes
   # code page 932; a file that is not UTF-8 is taken as it is.
@@ -79,6 +79,7 @@ if [ -n "$defaults" ]; then
     cp "$defaults" "$bytes"
   fi
   # Every line ends in CR LF, the last one too.
+  # shellcheck disable=SC1003 # sed's a\ with no text ends the last line; no quote is escaped
   LC_ALL=C sed -e 's/\r*$/\r/' -e '$a\' "$bytes" > "$new"
   rm -f "$bytes"
   mv -f "$new" "$ini"

@@ -12,18 +12,19 @@ zip=$(realpath "$1")
 makefiles=$(realpath "$2")
 shots=$(realpath -m "$3")
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-. "$root/tests/support/xvfb.sh"
-xvfb_begin "$shots" wine-failure.png unzip iconv wine xclip
+. "$here/../../tests/support/xvfb.sh"
+work=$(mktemp -d -t pelmoria-XXXXXX)
+xvfb_begin "$work" "$shots" wine-failure.png unzip iconv wine xclip
 
 . "$here/wine_office.sh"
+wine_begin "$work"
 wine_pc "$work/wine"
 
 program=$work/program
 shared=$work/shared
 mkdir -p "$shared"
 # The settings of a person at this PC: the share as Wine's Z: drive sees it.
-winshared="Z:$(tr / '\\' <<<"$shared")"
+winshared="Z:${shared//\//\\}"
 wine_program "$zip" "$makefiles" "$program" "$winshared" 山田
 
 xvfb_start
@@ -43,8 +44,8 @@ for _ in $(seq 100); do [ -s "$status" ] && break; sleep 0.1; done
 away=$(need_window '^pelmoriablack$' 20 "the away display") || exit 1
 sleep 1
 shot wine-away-display.png
-eval "$(xdotool getwindowgeometry --shell "$away")"
-[ "$WIDTH" = 1280 ] && [ "$HEIGHT" = 1024 ] || fail "the away display is ${WIDTH}x$HEIGHT, not the screen"
+read -r _ _ width height <<<"$(window_geometry "$away")"
+[ "$width $height" = "1280 1024" ] || fail "the away display is ${width}x$height, not the screen"
 
 want=$(away_hex 山田 '会議室〜二階' 15:00)
 got=$(hex "$status")

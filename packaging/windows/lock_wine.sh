@@ -44,12 +44,13 @@ probe=$(realpath "$2")
 makefiles=$(realpath "$3")
 shots=$(realpath -m "$4")
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-. "$root/tests/support/xvfb.sh"
-xvfb_begin "$shots" lock-wine-failure.png unzip iconv wine
+. "$here/../../tests/support/xvfb.sh"
+work=$(mktemp -d -t pelmoria-XXXXXX)
+xvfb_begin "$work" "$shots" lock-wine-failure.png unzip iconv wine
 . "$here/wine_office.sh"
+wine_begin "$work"
 wine_pc "$work/wine"
-windows_path() { echo "Z:$(tr / '\\' <<<"$1")"; }
+windows_path() { local path=$1; echo "Z:${path//\//\\}"; }
 lockprobe() { run_wine "$probe" "$@"; }
 
 program=$work/program
@@ -58,6 +59,7 @@ mkdir -p "$shared"
 wine_program "$zip" "$makefiles" "$program" "$(windows_path "$shared")" 山田
 # The password "secret" as the program stores it: libsodium's Argon2id
 # string at its interactive costs.
+# shellcheck disable=SC2016 # the $ signs are the hash's own
 hash='$argon2id$v=19$m=65536,t=2,p=1$9/hb7PMXXKtTmDZNDHF6iQ$j0A52w8W8d8pDGkXTGlXp103R7A0qpF5wmfMhn2MNeg'
 sed -i -e "s|^\"Screen_PASS\",\"\"\r\$|\"Screen_PASS\",\"$hash\"\r|" "$program/pelmoria.ini"
 grep -aqF "\"Screen_PASS\",\"$hash\"" "$program/pelmoria.ini" || fail "no password in pelmoria.ini"
@@ -81,8 +83,7 @@ recorder=$(need_window '^lockprobe$' 60 "the probe's window") || exit 1
 track $!
 main=$(need_window "$main_title" 60 "Pelmoria.exe's main window") || exit 1
 sleep 1
-eval "$(xdotool getwindowgeometry --shell "$main")"
-MX=$X MY=$Y
+read -r MX MY _ <<<"$(window_geometry "$main")"
 # The settings window, left open before 実行.
 click_at $((MX + 150)) $((MY + 9))
 need_window '^その他の設定$' 20 "the settings window" >/dev/null || exit 1
@@ -105,7 +106,7 @@ visible() { [ -n "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ]; }
 # with the cursor clipped to it; the other windows stay hidden and the
 # recorder's window got no key.
 held() {
-  local _ state= ok=
+  local _ state='' ok=''
   for _ in $(seq 30); do
     sleep 0.1
     visible '^pelmoriablack$' || continue
@@ -204,7 +205,7 @@ sleep 0.5
 xdotool key alt+Tab alt+Escape ctrl+Escape Super_L Super_R q
 for _ in $(seq 50); do grep -q '^window up 51' "$keys" && break; sleep 0.1; done
 for vk in 09 1b 5b 5c; do
-  grep -q "^hook down $vk" "$keys" && grep -q "^window down $vk" "$keys" ||
+  { grep -q "^hook down $vk" "$keys" && grep -q "^window down $vk" "$keys"; } ||
     fail "after the end key $vk does not reach another program: $(cat "$keys"); $(lockprobe state); X focus $(xdotool getwindowfocus), recorder $recorder"
 done
 echo "after the end the keys reach another program and the cursor is free"

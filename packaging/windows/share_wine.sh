@@ -1,6 +1,8 @@
 #!/bin/bash
 # A mixed office on a real SMB share: a Samba server on 127.0.0.1, mounted
-# through the FUSE client smbnetfs. A Linux PC writes its person's status
+# through the FUSE client smbnetfs, both in a network namespace of their own
+# (tests/support/smbshare.sh); Wine reaches the share only through that
+# mount, which every process of the machine sees. A Linux PC writes its person's status
 # file through the mount; two Windows PCs under Wine name the same folder as
 # a UNC path (\\127.0.0.1\office\総務部) and as a mapped drive letter
 # (S:\総務部). Pelmoria.exe's 実行 and the click on the away display write
@@ -34,18 +36,23 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 skip() { echo "SKIP: $*"; exit 77; }
 [ "$(id -u)" = 0 ] || skip "a server on port 445 needs root"
-. "$root/tests/support/xvfb.sh"
-xvfb_begin "$shots" share-failure.png unzip iconv wine xclip curl smbd smbnetfs
-. "$root/tests/support/smbshare.sh"
+. "$here/../../tests/support/xvfb.sh"
+work=$(mktemp -d -t pelmoria-XXXXXX)
+xvfb_begin "$work" "$shots" share-failure.png unzip iconv wine xclip curl smbd smbnetfs
 . "$here/wine_office.sh"
-share_end() { wine_kill; smb_stop; xvfb_cleanup; }
+wine_begin "$work"
+smbshare=$root/tests/support/smbshare.sh
+smb=$work/smb
+share_end() { wine_kill; bash "$smbshare" stop "$smb"; xvfb_cleanup; }
 trap share_end EXIT
 started=$SECONDS
 writer=$linux/tests/board/board_writer
 # A Japanese desktop writes its dates as Windows does (yyyy/MM/dd).
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 
-smb_start "$work/smb"
+bash "$smbshare" start "$smb"
+smb_share=$smb/mnt/127.0.0.1/office
+smb_server_dir=$smb/share
 folder=総務部
 mkdir -p "$smb_share/$folder"
 shared=$smb_share/$folder
@@ -75,7 +82,7 @@ same_as_linux() {
   if [ "$1" = away ]; then
     # Each writes its own moment.
     want=${want%"$(hex <(tail -n 1 "$work/reference/$name.txt"))"}
-    [[ "$got" =~ ^$want$wine_stamp$ ]] || fail "$file: $got, not the Linux writer's $want and a time stamp"
+    [[ "$got" =~ ^$want$(wine_stamp)$ ]] || fail "$file: $got, not the Linux writer's $want and a time stamp"
   else
     [ "$got" = "$want" ] || fail "$file: $got, not the Linux writer's $want"
   fi
@@ -137,7 +144,7 @@ if [ -n "$limit" ]; then
   shot share-rename-refused.png
   xdotool key --window "$refused" Return
   gone '^File ERROR!$' || fail "the message stayed"
-  away=$(need_window '^pelmoriablack$' 20 "the away display") || exit 1
+  need_window '^pelmoriablack$' 20 "the away display" >/dev/null || exit 1
   sleep 1
   xdotool mousemove 640 512 click 1
   gone '^pelmoriablack$' || fail "the away display stayed"
@@ -151,7 +158,7 @@ if [ -n "$limit" ]; then
 fi
 same_as_linux "$server/山田.txt" 山田 away '会議室〜二階' 15:00 ok
 echo "Windows PC 1: 山田.txt through $unc, the Linux writer's bytes"
-away=$(need_window '^pelmoriablack$' 20 "the away display") || exit 1
+need_window '^pelmoriablack$' 20 "the away display" >/dev/null || exit 1
 sleep 1
 xdotool mousemove 640 512 click 1
 gone '^pelmoriablack$' || fail "the away display stayed"
@@ -279,4 +286,6 @@ for name in "${people[@]}"; do
 done
 echo "the Linux board through the mount: $json"
 kill "$linux_board"
-echo "PASS: a mixed office on a real share in $((SECONDS - started)) s${limit:+ (Wine's renames through smbnetfs refused, writes through the server's folder)}"
+note=
+[ -z "$limit" ] || note=" (Wine's renames through smbnetfs refused, writes through the server's folder)"
+echo "PASS: a mixed office on a real share in $((SECONDS - started)) s$note"

@@ -50,14 +50,14 @@ printf '<script>alert(1)</script>"</td>\001 \377\240\r\nx\r\n' >"$share/hostile.
 # address on its standard output. The Windows one without any display.
 "$linux_board" --no-window --serve 0 --share "$share" --interval 0.5 >"$work/linux.out" 2>"$work/linux.err" &
 pids+=($!)
-winshare="Z:$(tr / '\\' <<<"$share")"
+winshare="Z:${share//\//\\}"
 (cd "$work/unzipped/Pelmoria" &&
  exec env -u DISPLAY -u WAYLAND_DISPLAY "$here/wine-run.sh" ./PelmoriaBoard.exe --no-window --serve 0 \
    --share "$winshare" --interval 0.5 >"$work/windows.out" 2>"$work/windows.err") &
 pids+=($!)
 url_of() {
-  local i
-  for i in $(seq 600); do
+  local _
+  for _ in $(seq 600); do
     grep -ao 'http://127\.0\.0\.1:[0-9]*/' "$1" 2>/dev/null && return 0
     sleep 0.1
   done

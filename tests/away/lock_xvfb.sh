@@ -14,13 +14,16 @@ build=$1
 makefiles=$2
 shots=$3
 . "$(dirname "$0")/../support/xvfb.sh"
-xvfb_begin "$shots" lock-failure.png xwininfo xev
-[ -z "$xvfb_wm" ] || command -v wmctrl >/dev/null || { echo "missing wmctrl" >&2; exit 1; }
+# The window manager the test runs under ("" without one).
+wm=${PELMORIA_WM:-}
+work=$(mktemp -d -t pelmoria-XXXXXX)
+xvfb_begin "$work" "$shots" lock-failure.png xwininfo xev
+[ -z "$wm" ] || command -v wmctrl >/dev/null || { echo "missing wmctrl" >&2; exit 1; }
 
 program=$work/program
 shared=$work/shared
 mkdir -p "$shared"
-lay_program "$program" --shared "$shared" --name 山田
+lay_program "$build" "$makefiles" "$program" --shared "$shared" --name 山田
 # A clear password, as an earlier version stored it.
 sed -i 's/^"Screen_PASS",""\r$/"Screen_PASS","secret"\r/' "$program/pelmoria.ini"
 grep -q '^"Screen_PASS","secret"' "$program/pelmoria.ini" || { echo "no password in pelmoria.ini" >&2; exit 1; }
@@ -58,14 +61,12 @@ top_of() {
 
 # The top window under the screen point X Y.
 window_at() {
-  local X Y SCREEN WINDOW
   xdotool mousemove "$1" "$2"
-  eval "$(xdotool getmouselocation --shell)"
-  top_of "$WINDOW"
+  top_of "$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')"
 }
 
 focus() {  # window: gives it the focus, as a window list or Alt+Tab would
-  if [ -n "$xvfb_wm" ]; then
+  if [ -n "$wm" ]; then
     xdotool windowactivate "$1" 2>/dev/null || true
   else
     xdotool windowraise "$1" windowfocus "$1" 2>/dev/null || true
@@ -89,9 +90,9 @@ held() {
     local top
     top=$(top_of "$away")
     # The middle, two corners, and where the key recorder stands.
-    [ "$(window_at 640 512)" = "$top" ] && [ "$(window_at 2 2)" = "$top" ] &&
-      [ "$(window_at 1277 1021)" = "$top" ] && [ "$(window_at 250 200)" = "$top" ] || continue
-    if [ -n "$xvfb_wm" ]; then
+    { [ "$(window_at 640 512)" = "$top" ] && [ "$(window_at 2 2)" = "$top" ] &&
+      [ "$(window_at 1277 1021)" = "$top" ] && [ "$(window_at 250 200)" = "$top" ]; } || continue
+    if [ -n "$wm" ]; then
       local state
       state=$(wm_state "$away")
       [[ $state == *_NET_WM_STATE_FULLSCREEN* && $state == *_NET_WM_STATE_ABOVE* ]] || continue
@@ -157,7 +158,7 @@ recorder=$(need_window '^keyrecorder$' 10 "the key recorder") || exit 1
 : >"$keys"
 held "another program's window mapped"
 focus "$recorder"
-[ -n "$xvfb_wm" ] && wmctrl -i -r "$recorder" -b add,above
+[ -n "$wm" ] && wmctrl -i -r "$recorder" -b add,above
 held "another program's window taking the focus (and kept above)"
 
 xdotool key super+d
@@ -172,7 +173,7 @@ xdotool key Escape
 held "Esc (the main window's cancel key)"
 xdotool key alt+o
 held "the main window's menu keys"
-if [ -n "$xvfb_wm" ]; then
+if [ -n "$wm" ]; then
   wmctrl -k on
   held "show desktop asked by another program"
   wmctrl -k off

@@ -6,7 +6,7 @@
 #include "desktop/fonts.h"
 #include "desktop/screenlock.h"
 #include "desktop/twips.h"
-#include "tests/common/fixture.h"
+#include "support/fixture.h"
 
 #include <QApplication>
 #include <QGroupBox>

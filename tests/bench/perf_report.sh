@@ -42,7 +42,7 @@ trap cleanup EXIT
 
 display=
 for n in $(seq 161 200); do
-  if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=:$n; break; fi
 done
 Xvfb "$display" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
@@ -63,8 +63,11 @@ runtime() { mktemp -d -p "$work" runtime.XXXX; }
 stop() { kill -9 "$1" 2>/dev/null || true; while kill -0 "$1" 2>/dev/null; do sleep 0.01; done; }
 
 # The three programs compared: title, directory, command line.
+# shellcheck disable=SC2034 # read through declare -n below
 main=("$main_title" "$program" ./Pelmoria)
+# shellcheck disable=SC2034 # read through declare -n below
 minimal=(minimal_window "$bench" ./minimal_window)
+# shellcheck disable=SC2034 # read through declare -n below
 text=(minimal_window "$bench" ./minimal_window --text)
 
 # One start: the milliseconds until the window was mapped; the program ends.

@@ -1,8 +1,8 @@
 #!/bin/bash
 # The real PelmoriaBoard from an installed program folder on a real X
 # server, reading a shared directory that three people write into: a local
-# folder, or (smb) a real SMB share, a Samba server on 127.0.0.1 mounted
-# through FUSE, everyone writing and reading through the mount. Each change
+# folder, or (smb) a real SMB share, a Samba server on 127.0.0.1 (of a
+# network namespace of its own) mounted through FUSE, everyone writing and reading through the mount. Each change
 # must show on the board within one poll interval plus a second, read
 # through the accessibility tree.
 #   board_xvfb.sh BUILD_DIR MAKEFILES SHOTS_DIR WRITER local|smb
@@ -21,15 +21,15 @@ shots=$3
 writer=$4
 mode=$5
 . "$here/../support/xvfb.sh"
-. "$here/../support/smbshare.sh"
-xvfb_begin "$shots" "board-$mode-failure.png" iconv flock /usr/bin/python3 /usr/libexec/at-spi-bus-launcher
+work=$(mktemp -d -t pelmoria-XXXXXX)
+xvfb_begin "$work" "$shots" "board-$mode-failure.png" iconv /usr/bin/python3 /usr/libexec/at-spi-bus-launcher
 # The mount goes before the folder under it is removed.
-trap 'smb_stop; xvfb_cleanup' EXIT
+trap 'bash "$here/../support/smbshare.sh" stop "$work/smb"; xvfb_cleanup' EXIT
 
 if [ "$mode" = smb ]; then
-  smb_start "$work/smb"
-  shared=$smb_share
-  server_side=$smb_server_dir
+  bash "$here/../support/smbshare.sh" start "$work/smb"
+  shared=$work/smb/mnt/127.0.0.1/office
+  server_side=$work/smb/share
 else
   shared=$work/shared
   server_side=$shared
@@ -39,12 +39,12 @@ interval=2
 bound=$((interval + 1))
 
 # The people's program folders, and the board's beside 私's.
-for u in 私 山田 佐藤; do lay_program "$work/$u" --shared "$shared" --name "$u"; done
+for u in 私 山田 佐藤; do lay_program "$build" "$makefiles" "$work/$u" --shared "$shared" --name "$u"; done
 
 xvfb_start
 a11y_bus_start
 a11y() { /usr/bin/python3 "$here/board_a11y.py" "$@"; }
-labels() { /usr/bin/python3 "$here/../office/a11y.py" "$@"; }
+labels() { /usr/bin/python3 "$here/../support/a11y.py" "$@"; }
 
 # write NAME FORM ARGS...: the person's status file, by the main program's
 # own writer, through the mount; sets $written to the moment it was done.
@@ -67,8 +67,10 @@ run() {
   shift 2
   (
     cd "$dir"
-    mkdir -p -m 700 "$work/runtime-$(basename "$dir")"
-    export XDG_RUNTIME_DIR=$work/runtime-$(basename "$dir")
+    runtime=$work/runtime-$(basename "$dir")
+    mkdir -p "$runtime"
+    chmod 700 "$runtime"
+    export XDG_RUNTIME_DIR=$runtime
     export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
     exec "./$program" "$@"
   ) >>"$shots/board-$mode-$(basename "$dir").log" 2>&1 &
@@ -176,8 +178,8 @@ if [ "$mode" = local ]; then
   track "$board"
   rec=$(need_window '^行き先一覧$' 20 "the reception screen" "$board") || exit 1
   sleep 0.5
-  eval "$(xdotool getwindowgeometry --shell "$rec")"
-  [ "$WIDTH x $HEIGHT" = "1280 x 1024" ] || fail "the reception screen is ${WIDTH}x$HEIGHT, not the screen"
+  read -r _ _ width height <<<"$(window_geometry "$rec")"
+  [ "$width x $height" = "1280 x 1024" ] || fail "the reception screen is ${width}x$height, not the screen"
   shot board-reception.png
 fi
 echo "board on $mode: all shown within $bound s"

@@ -1,6 +1,6 @@
 #include "board/core/boardpoller.h"
 #include "os/cp932.h"
-#include "../common/fixture.h"
+#include "support/fixture.h"
 
 #include <QSaveFile>
 #include <QTest>

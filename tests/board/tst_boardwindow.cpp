@@ -8,8 +8,8 @@
 #include "os/cp932.h"
 #include "common/statusfile.h"
 #include "common/timestamp.h"
-#include "../common/fixture.h"
-#include "../support/uncshare.h"
+#include "support/fixture.h"
+#include "support/uncshare.h"
 
 #include <QAccessible>
 #include <QApplication>

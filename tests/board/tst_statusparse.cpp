@@ -6,7 +6,7 @@
 #include "common/statusparse.h"
 #include "common/timestamp.h"
 #include "os/saferead.h"
-#include "../common/fixture.h"
+#include "support/fixture.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #!/bin/bash
-# The status file on a real SMB share: a Samba server on 127.0.0.1, mounted
-# through a FUSE client (smbnetfs). Execute's bytes arrive on the server as
+# The status file on a real SMB share: a Samba server on 127.0.0.1 of a
+# network namespace of its own, mounted through a FUSE client (smbnetfs). Execute's bytes arrive on the server as
 # written; kills between making the temporary file and renaming it leave it
 # behind (a share has no O_TMPFILE), and the next start removes those, and
 # only those.
@@ -9,13 +9,13 @@ set -euo pipefail
 helper=$1
 skip() { echo "SKIP: $*"; exit 77; }
 [ "$(id -u)" = 0 ] || skip "a server on port 445 needs root"
-command -v smbd >/dev/null && command -v smbnetfs >/dev/null || skip "samba or smbnetfs is not installed"
+{ command -v smbd >/dev/null && command -v smbnetfs >/dev/null; } || skip "samba or smbnetfs is not installed"
+smbshare=$(dirname "$0")/../support/smbshare.sh
 T=$(mktemp -d)
-. "$(dirname "$0")/../support/smbshare.sh"
-trap 'smb_stop; rm -rf "$T"' EXIT
-smb_start "$T/smb"
-share=$smb_share
-server=$smb_server_dir
+trap 'bash "$smbshare" stop "$T/smb"; rm -rf "$T"' EXIT
+bash "$smbshare" start "$T/smb"
+share=$T/smb/mnt/127.0.0.1/office
+server=$T/smb/share
 
 hex() { od -An -tx1 "$1" | tr -d ' \n'; }
 fail() { echo "FAIL: $*"; ls -la "$server"; exit 1; }
@@ -46,6 +46,6 @@ echo "$kills kills between create and rename: the status file whole, $left tempo
 out=$("$helper" "$share" 私 atseat)
 [ -z "$out" ] || fail "start-up told: $out"
 [ "$(hex "$server/私.txt")" = "$atseat" ] || fail "start-up did not write the at-seat line"
-names=$(cd "$server" && ls -A | LC_ALL=C sort | tr '\n' ' ')
+names=$(find "$server" -mindepth 1 -maxdepth 1 -printf '%f\n' | LC_ALL=C sort | tr '\n' ' ')
 [ "$names" = ".山田.txt.pelmoria-Ab12Cd 山田.txt 私.txt " ] || fail "after the start the share holds: $names"
 echo "start-up: our temporary files gone, 山田's files kept, 私.txt at the seat"

@@ -4,7 +4,7 @@
 #include "common/settings.h"
 #include "common/statusfile.h"
 #include "common/textfile.h"
-#include "fixture.h"
+#include "support/fixture.h"
 #include "os/safewrite.h"
 
 #include <QDirIterator>

@@ -1,7 +1,7 @@
 #include "common/destinationlist.h"
 #include "common/lastdestination.h"
 #include "common/timelist.h"
-#include "fixture.h"
+#include "support/fixture.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "common/screenpassword.h"
 #include "common/settings.h"
-#include "fixture.h"
+#include "support/fixture.h"
 
 #include <QElapsedTimer>
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "common/statusfile.h"
 #include "common/textfile.h"
 #include "common/timestamp.h"
-#include "fixture.h"
+#include "support/fixture.h"
 
 #include <QDir>
 #include <QCoreApplication>

@@ -4,8 +4,8 @@
 #include "common/lastdestination.h"
 #include "common/textfile.h"
 #include "common/timelist.h"
-#include "fixture.h"
-#include "tests/support/fifo.h"
+#include "support/fifo.h"
+#include "support/fixture.h"
 
 #include <QElapsedTimer>
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "controls/drivelist.h"
-#include "tests/support/rootpath.h"
+#include "support/rootpath.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "controls/directorychain.h"
 #include "controls/filepattern.h"
-#include "tests/support/rootpath.h"
+#include "support/rootpath.h"
 
 #include <QDir>
 #include <QtTest>

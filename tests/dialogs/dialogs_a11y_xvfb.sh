@@ -13,13 +13,14 @@ makefiles=$2
 shots=$3
 here=$(dirname "$0")
 . "$here/../support/xvfb.sh"
-xvfb_begin "$shots" dialogs-a11y-failure.png /usr/bin/python3 /usr/libexec/at-spi-bus-launcher
+work=$(mktemp -d -t pelmoria-XXXXXX)
+xvfb_begin "$work" "$shots" dialogs-a11y-failure.png /usr/bin/python3 /usr/libexec/at-spi-bus-launcher
 a11y() { /usr/bin/python3 "$here/a11y_dialogs.py" "$@"; }
 
 program=$work/program
 shared=$work/office/shared
 mkdir -p "$shared"
-lay_program "$program" --shared "$shared" --name Yamada
+lay_program "$build" "$makefiles" "$program" --shared "$shared" --name Yamada
 xvfb_start
 xvfb_runtime "$work/runtime"
 a11y_bus_start

@@ -10,13 +10,16 @@ build=$1
 makefiles=$2
 shots=$3
 . "$(dirname "$0")/../support/xvfb.sh"
-xvfb_begin "$shots" dialogs-failure.png xwininfo
-click_pause=0.3
+# The window manager the test runs under ("" without one).
+wm=${PELMORIA_WM:-}
+work=$(mktemp -d -t pelmoria-XXXXXX)
+xvfb_begin "$work" "$shots" dialogs-failure.png xwininfo
+click_pause 0.3
 
 program=$work/program
 shared=$work/shared
 mkdir -p "$shared"
-lay_program "$program" --shared "$shared" --name Yamada
+lay_program "$build" "$makefiles" "$program" --shared "$shared" --name Yamada
 xvfb_start
 xvfb_runtime "$work/runtime"
 
@@ -61,10 +64,10 @@ wm_offers() {
 
 # no_maximise WINDOW WHAT: under a window manager, a window of one size.
 no_maximise() {
-  [ -z "$xvfb_wm" ] && return 0
+  [ -z "$wm" ] && return 0
   local offers
   offers=$(wm_offers "$1")
-  [ -n "$offers" ] || fail "$2: no allowed actions from $xvfb_wm"
+  [ -n "$offers" ] || fail "$2: no allowed actions from $wm"
   case " $offers " in *" MAXIMIZE_"*|*" RESIZE "*) fail "$2 can be maximised or resized: $offers" ;; esac
 }
 
@@ -90,7 +93,7 @@ shot where_coler.png
 # z, then a: the message from the real desktop, and the box empty again.
 click_at $((SX + 176)) $((SY + 92))
 xdotool type --delay 80 za
-box=$(need_window '^入力 ERROR!$' 10 "the message for the password za") || exit 1
+need_window '^入力 ERROR!$' 10 "the message for the password za" >/dev/null || exit 1
 shot password-message.png
 xdotool key Return
 gone '^入力 ERROR!$' || fail "the message did not close"
@@ -124,7 +127,7 @@ warning=$(need_window '^！警告！Pelmoria$' 10 "the warning") || exit 1
 # Its own frame and caption, 3450 x 1530 twips outside, and none from the
 # window manager: no caption buttons, no task-bar entry.
 [ "$(client_at "$warning")" = "312 290 230 102" ] || fail "the warning at $(client_at "$warning"), not 312 290 230 102"
-if [ -n "$xvfb_wm" ]; then
+if [ -n "$wm" ]; then
   [ "$(wm_frame "$warning")" = "0 0 0 0" ] || fail "the warning got a frame: $(wm_frame "$warning")"
   offers=$(wm_offers "$warning")
   case " $offers " in *" CLOSE "*|*" MINIMIZE "*|*" MAXIMIZE_"*) fail "the warning offers: $offers" ;; esac

@@ -1,4 +1,4 @@
-#include "tests/dialogs/dialogfixture.h"
+#include "support/dialogfixture.h"
 
 #include "common/destinationlist.h"
 #include "controls/dropdowncombo.h"

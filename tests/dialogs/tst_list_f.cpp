@@ -1,5 +1,5 @@
-#include "tests/dialogs/dialogfixture.h"
-#include "tests/support/uncshare.h"
+#include "support/dialogfixture.h"
+#include "support/uncshare.h"
 
 #include "controls/directorylist.h"
 #include "controls/drivelist.h"

@@ -1,10 +1,10 @@
-#include "tests/dialogs/dialogfixture.h"
+#include "support/dialogfixture.h"
 
 #include "common/screenpassword.h"
 #include "common/statusfile.h"
 #include "desktop/fonts.h"
 #include "controls/multirowtabs.h"
-#include "tests/support/uncshare.h"
+#include "support/uncshare.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
-#include "tests/support/controltext.h"
-#include "tests/dialogs/dialogfixture.h"
-#include "tests/support/uncshare.h"
+#include "support/controltext.h"
+#include "support/dialogfixture.h"
+#include "support/uncshare.h"
 
 #include "common/screenpassword.h"
 #include "main/away/messagepicture.h"

@@ -11,12 +11,15 @@ build=$1
 makefiles=$2
 shots=$3
 . "$(dirname "$0")/../support/xvfb.sh"
-xvfb_begin "$shots" failure.png
+# The window manager the test runs under ("" without one).
+wm=${PELMORIA_WM:-}
+work=$(mktemp -d -t pelmoria-XXXXXX)
+xvfb_begin "$work" "$shots" failure.png
 
 program=$work/program
 shared=$work/shared
 mkdir -p "$shared"
-lay_program "$program" --shared "$shared" --name 山田
+lay_program "$build" "$makefiles" "$program" --shared "$shared" --name 山田
 xvfb_start
 xvfb_runtime "$work/runtime"
 
@@ -27,10 +30,10 @@ main=$(need_window '^行き先表示板  Ver2.1$' 20 "the main window") || exit 
 sleep 0.5
 shot main-window.png
 
-eval "$(xdotool getwindowgeometry --shell "$main")"
+read -r X Y WIDTH HEIGHT <<<"$(window_geometry "$main")"
 # 7035 x 3120 twips below an 18-pixel menu bar, centred by that outer size.
-[ "$WIDTH" = 469 ] && [ "$HEIGHT" = 226 ] || fail "main window is ${WIDTH}x$HEIGHT, not 469x226"
-[ "$X" = 406 ] && [ "$Y" = 399 ] || fail "main window at $X,$Y, not centred at 406,399"
+{ [ "$WIDTH" = 469 ] && [ "$HEIGHT" = 226 ]; } || fail "main window is ${WIDTH}x$HEIGHT, not 469x226"
+{ [ "$X" = 406 ] && [ "$Y" = 399 ]; } || fail "main window at $X,$Y, not centred at 406,399"
 [ "$(wm_frame "$main")" = "0 0 0 0" ] || fail "the borderless main window has a frame: $(wm_frame "$main")"
 main_x=$X main_y=$Y
 # Places in the window: the client area starts below the menu bar.
@@ -39,7 +42,7 @@ execute=(236 131) destination_arrow=(303 36) background=(20 215)
 # The focus starts on 実行, and Enter presses it. A click on the yellow
 # background makes the window the keyboard's without moving the focus.
 click_at $((X + background[0])) $((Y + background[1]))
-if [ -n "$xvfb_wm" ]; then
+if [ -n "$wm" ]; then
   for _ in $(seq 50); do [ "$(xdotool getactivewindow 2>/dev/null)" = "$main" ] && break; sleep 0.1; done
 fi
 # The window manager activates the window a moment before Qt hears of it,
@@ -53,8 +56,8 @@ done
 [ -n "$away" ] || fail "Enter on 実行 did not open the away display"
 sleep 1
 shot away-display.png
-eval "$(xdotool getwindowgeometry --shell "$away")"
-[ "$WIDTH" = 1280 ] && [ "$HEIGHT" = 1024 ] || fail "away display is ${WIDTH}x$HEIGHT"
+read -r X Y WIDTH HEIGHT <<<"$(window_geometry "$away")"
+{ [ "$WIDTH" = 1280 ] && [ "$HEIGHT" = 1024 ]; } || fail "away display is ${WIDTH}x$HEIGHT"
 
 status=$shared/山田.txt
 [ -f "$status" ] || fail "no status file"
@@ -83,7 +86,7 @@ back_normal() {
 for round in 1 2; do
   click_at $((main_x + background[0])) $((main_y + background[1]))
   xdotool key Escape
-  if [ -n "$xvfb_wm" ]; then
+  if [ -n "$wm" ]; then
     for _ in $(seq 30); do wm_iconic "$main" && break; sleep 0.1; done
     wm_iconic "$main" || fail "Esc did not minimise the main window"
     xdotool windowactivate --sync "$main" 2>/dev/null || true

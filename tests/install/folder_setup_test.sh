@@ -10,7 +10,7 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
 [ "$(id -u)" = 0 ] || { echo "needs root for its test users"; exit 77; }
-command -v useradd >/dev/null && command -v runuser >/dev/null || { echo "no useradd or runuser"; exit 77; }
+{ command -v useradd >/dev/null && command -v runuser >/dev/null; } || { echo "no useradd or runuser"; exit 77; }
 
 work=$(mktemp -d)
 chmod 755 "$work"
@@ -185,7 +185,7 @@ sleep 0.5
 menu=$work/home-$user/data/applications
 autostart=$work/home-$user/config/autostart
 [ ! -e "$menu/pelmoria.desktop" ] || fail "a reception PC got Pelmoria's menu entry"
-[ -f "$menu/pelmoriv.desktop" ] && [ -f "$menu/pelmoriaboard.desktop" ] || fail "no viewer or board entries"
+{ [ -f "$menu/pelmoriv.desktop" ] && [ -f "$menu/pelmoriaboard.desktop" ]; } || fail "no viewer or board entries"
 cmp "$autostart/pelmoriaboard.desktop" "$menu/pelmoriaboard.desktop" || fail "the reception PC does not start the board at login"
 [ ! -e "$autostart/pelmoria.desktop" ] || fail "a reception PC starts Pelmoria at login"
 
@@ -201,7 +201,7 @@ if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$autostart/pelmoria.desktop" || fail "invalid autostart entry"
 fi
 as_user "$user" "$folder/install-menu.sh" --remove
-[ ! -e "$autostart/pelmoria.desktop" ] && [ ! -e "$menu/pelmoria.desktop" ] || fail "--remove left the autostart entry"
+{ [ ! -e "$autostart/pelmoria.desktop" ] && [ ! -e "$menu/pelmoria.desktop" ]; } || fail "--remove left the autostart entry"
 as_user "$user" "$folder/install-menu.sh" >/dev/null
 [ ! -e "$autostart/pelmoria.desktop" ] || fail "an autostart entry without --autostart"
 echo PASS

@@ -18,7 +18,10 @@ build=$1
 makefiles=$2
 shots=$3
 . "$here/../support/xvfb.sh"
-xvfb_begin "$shots" office-failure.png iconv /usr/bin/python3 /usr/libexec/at-spi-bus-launcher
+# The window manager the test runs under ("" without one).
+wm=${PELMORIA_WM:-}
+work=$(mktemp -d -t pelmoria-XXXXXX)
+xvfb_begin "$work" "$shots" office-failure.png iconv /usr/bin/python3 /usr/libexec/at-spi-bus-launcher
 
 office=$work/office
 shared=$office/shared
@@ -32,12 +35,12 @@ MX=([私]=30 [山田]=780 [佐藤]=30)
 MY=([私]=40 [山田]=40 [佐藤]=780)
 for u in "${users[@]}"; do
   folder[$u]=$office/$u
-  lay_program "${folder[$u]}" --shared "$shared" --name "$u"
+  lay_program "$build" "$makefiles" "${folder[$u]}" --shared "$shared" --name "$u"
 done
 
 xvfb_start
 a11y_bus_start
-a11y() { /usr/bin/python3 "$here/a11y.py" "$@"; }
+a11y() { /usr/bin/python3 "$here/../support/a11y.py" "$@"; }
 
 main_title='^行き先表示板  Ver2.1$'
 
@@ -56,18 +59,18 @@ click_in() {  # window x y: a point relative to the client area's corner
 # bare server. Under a window manager only its size is fixed; the frame
 # around it must lie on the screen.
 place() {
-  local x y width height want_x want_y want_width want_height left right top bottom
-  read -r want_x want_y want_width want_height <<<"$2"
+  local x y width height want_width want_height left right top bottom
+  read -r _ _ want_width want_height <<<"$2"
   read -r x y < <(origin "$1")
   read -r width height < <(xwininfo -id "$1" | awk '/^  Width/ {w = $NF} /^  Height/ {h = $NF} END {print w, h}')
-  if [ -z "$xvfb_wm" ]; then
+  if [ -z "$wm" ]; then
     [ "$x $y $width $height" = "$2" ] || fail "window at $x $y $width $height, not $2"
     return 0
   fi
   [ "$width $height" = "$want_width $want_height" ] || fail "window is ${width}x$height, not ${want_width}x$want_height"
   read -r left right top bottom < <(wm_frame "$1")
-  [ $((x - left)) -ge 0 ] && [ $((y - top)) -ge 0 ] && [ $((x + width + right)) -le 1280 ] &&
-    [ $((y + height + bottom)) -le 1024 ] || fail "window at $x $y with frame $left $right $top $bottom is off the screen"
+  { [ $((x - left)) -ge 0 ] && [ $((y - top)) -ge 0 ] && [ $((x + width + right)) -le 1280 ] &&
+    [ $((y + height + bottom)) -le 1024 ]; } || fail "window at $x $y with frame $left $right $top $bottom is off the screen"
 }
 
 # run USER PROGRAM: as the person runs it on their own desktop, from the
@@ -75,7 +78,8 @@ place() {
 run() {
   (
     cd "${folder[$1]}"
-    mkdir -p -m 700 "$work/runtime-$1"
+    mkdir -p "$work/runtime-$1"
+    chmod 700 "$work/runtime-$1"
     export XDG_RUNTIME_DIR=$work/runtime-$1
     export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
     exec "./$2"
@@ -84,15 +88,15 @@ run() {
 
 # start USER: the main program, its window moved to the person's place.
 start() {
-  local u=$1 X Y WIDTH HEIGHT SCREEN WINDOW _
+  local u=$1 x y _
   run "$u" Pelmoria
   pid[$u]=$!
   track "${pid[$u]}"
   win[$u]=$(need_window "$main_title" 20 "the main window of $u" "${pid[$u]}") || exit 1
   xdotool windowmove "${win[$u]}" "${MX[$u]}" "${MY[$u]}"
   for _ in $(seq 50); do
-    eval "$(xdotool getwindowgeometry --shell "${win[$u]}")"
-    [ "$X $Y" = "${MX[$u]} ${MY[$u]}" ] && return 0
+    read -r x y _ <<<"$(window_geometry "${win[$u]}")"
+    [ "$x $y" = "${MX[$u]} ${MY[$u]}" ] && return 0
     sleep 0.1
   done
   fail "the main window of $u did not move"
@@ -103,7 +107,7 @@ start() {
 # focused full-screen away display above every window that is only raised,
 # so the window is activated, as a person's own desktop would have it.
 at() {
-  if [ -n "$xvfb_wm" ]; then
+  if [ -n "$wm" ]; then
     # Only when it is not already: activating it anew moves the focus back
     # to where it was, away from the control about to be clicked.
     [ "$(xdotool getactivewindow 2>/dev/null)" = "${win[$1]}" ] ||
@@ -122,7 +126,7 @@ phone=(150 94) trip=(272 94) execute=(236 131) go_home=(368 200) editor_button=(
 # the key map by borrowing a key for it; with a window manager, which follows
 # every such change of the map, a shorter pause drops characters.
 type_delay=30
-[ -z "$xvfb_wm" ] || type_delay=120
+[ -z "$wm" ] || type_delay=120
 type_into() {  # text [pid title [click...]]: replaces the text of the box that has the focus
   # With the window's pid and title it types again until that window shows
   # the text: xdotool can drop a character it types through a remapped key.
@@ -130,7 +134,7 @@ type_into() {  # text [pid title [click...]]: replaces the text of the box that 
   # try: a window manager following the key map may have moved it. A slow
   # program under a window manager can lose every try; the last one hands
   # the text over whole, as an input method does.
-  local text=$1 pid=${2:-} title=${3:-} try
+  local text=$1 program=${2:-} title=${3:-} try
   shift $(($# < 3 ? $# : 3))
   for try in 1 2 3 4 5; do
     if [ "$try" -gt 1 ] && [ $# -gt 0 ]; then
@@ -138,18 +142,18 @@ type_into() {  # text [pid title [click...]]: replaces the text of the box that 
       sleep 0.3
     fi
     xdotool key ctrl+a
-    if [ "$try" = 5 ] && [ -n "$pid" ]; then
-      a11y "$pid" "$title" enter "$text" || true
+    if [ "$try" = 5 ] && [ -n "$program" ]; then
+      a11y "$program" "$title" enter "$text" || true
     else
       xdotool type --delay "$type_delay" "$text"
     fi
-    [ -z "$pid" ] && return 0
+    [ -z "$program" ] && return 0
     # xdotool gives its borrowed keys back after typing, and a window
     # manager takes the input while it follows the new key map: a click
     # right then is lost.
-    until_true yes has_text "$pid" "$title" "$text" && sleep 0.5 && return 0
+    until_true yes has_text "$program" "$title" "$text" && sleep 0.5 && return 0
   done
-  fail "typing $text did not reach $title; its boxes hold: $(a11y "$pid" "$title" texts </dev/null | tr '\n' '|')"
+  fail "typing $text did not reach $title; its boxes hold: $(a11y "$program" "$title" texts </dev/null | tr '\n' '|')"
 }
 
 # until_true WANT COMMAND...: waits until the command prints WANT (5 s at
@@ -176,7 +180,7 @@ chain_of() {  # path: the picker's entries for it, the root first
   echo "$chain"
 }
 open_entry() {  # pid entry: a double click on the picker's entry
-  local row= _
+  local row='' _
   for _ in $(seq 50); do
     row=$(a11y "$1" "$picker" items 1 </dev/null | grep -P "^\Q$2\E\t") && break
     sleep 0.1
@@ -201,9 +205,9 @@ crlf=0d0a
 stamp='(3[0-9]|2f|2d|2e|20|[46][1-9a-f]|[57][0-9a])+(20(3[0-9]){1,2}3a(3[0-9]){2}3a(3[0-9]){2})?0d0a'
 line() { echo "$(sjis_hex "$1")$crlf"; }
 away_hex() {  # name destination return-time phone(ok|ng)
-  local phone='　電話はＯＫです'
-  [ "$4" = ok ] || phone='　緊急時以外のTELはＮＧ'
-  echo "$(line "$1  は下記にいます")$(line "行先: $2")$(line "着席予定: $3")$(line "$phone")$stamp"
+  local phone_line='　電話はＯＫです'
+  [ "$4" = ok ] || phone_line='　緊急時以外のTELはＮＧ'
+  echo "$(line "$1  は下記にいます")$(line "行先: $2")$(line "着席予定: $3")$(line "$phone_line")$stamp"
 }
 trip_hex() {  # name destination day
   echo "$(line "$1　は出張中です")$(line "行先: $2")$(line "$3　には出社します")$stamp"
@@ -323,7 +327,7 @@ for _ in $(seq 30); do
   sleep 0.1
 done
 [ "$seen" = 1 ] || fail "the second viewer's message is hidden"
-if [ -n "$xvfb_wm" ]; then
+if [ -n "$wm" ]; then
   top=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*, //; s/.*# //')
   [ "$((top))" = "$box" ] || fail "the second viewer's message is not the top window"
 fi

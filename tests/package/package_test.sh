@@ -17,7 +17,7 @@ kept=
 started=()
 cleanup() {
   for p in "${started[@]}"; do kill -9 "$p" 2>/dev/null || true; done
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   [ -z "$kept" ] || mv -f "$work/kept.tar.gz" "$kept"
   rm -rf "$work"
 }
@@ -32,12 +32,15 @@ validate() {
   fi
 }
 
+# names DIR: what the folder holds, in byte order, one line.
+names() { find "$1" -mindepth 1 -maxdepth 1 -printf '%f\n' | LC_ALL=C sort | tr '\n' ' '; }
+
 # The programs' own lines of an entry, without where it points.
 own_lines() { grep -v -E '^(Exec|Path|Icon)=' "$1"; }
 
 display=
 for n in $(seq 121 160); do
-  if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=:$n; break; fi
 done
 Xvfb "$display" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
@@ -85,11 +88,11 @@ office="$work/事務所 PC"
 mkdir -p "$office"
 tar -xzf "${archives[0]}" -C "$office"
 folders=("$office"/*)
-[ ${#folders[@]} = 1 ] && [ -d "${folders[0]}" ] || fail "the archive holds more than one folder"
+{ [ ${#folders[@]} = 1 ] && [ -d "${folders[0]}" ]; } || fail "the archive holds more than one folder"
 folder=${folders[0]}
 expected="PELMORIV Pelmoria PelmoriaBoard debian-packages.txt install-menu.sh pelmoria.dat pelmoria.html pelmoria.ini pelmoria.svg pelmoriaboard.svg pelmoriv.svg setup-folder.sh upgrade.sh"
-[ "$(cd "$folder" && LC_ALL=C ls -A | tr '\n' ' ')" = "$expected " ] ||
-  fail "the folder holds $(cd "$folder" && LC_ALL=C ls -A | tr '\n' ' '), not $expected"
+[ "$(names "$folder")" = "$expected " ] ||
+  fail "the folder holds $(names "$folder"), not $expected"
 for file in Pelmoria PELMORIV PelmoriaBoard install-menu.sh setup-folder.sh upgrade.sh; do
   [ -x "$folder/$file" ] || fail "$file is not executable"
 done
@@ -125,7 +128,7 @@ for program in Pelmoria PELMORIV PelmoriaBoard; do
 done
 
 "$folder/install-menu.sh" --remove
-[ ! -e "$menu/pelmoria.desktop" ] && [ ! -e "$menu/pelmoriv.desktop" ] && [ ! -e "$menu/pelmoriaboard.desktop" ] ||
+{ [ ! -e "$menu/pelmoria.desktop" ] && [ ! -e "$menu/pelmoriv.desktop" ] && [ ! -e "$menu/pelmoriaboard.desktop" ]; } ||
   fail "--remove left entries"
 # An upgrade from a newer archive into a folder in use: new programs, the
 # user's files byte for byte as they were.
@@ -146,7 +149,7 @@ for file in Pelmoria PELMORIV PelmoriaBoard pelmoria.html install-menu.sh setup-
   debian-packages.txt; do
   cmp "$old/$file" "$folder/$file" || fail "the upgrade did not bring $file"
 done
-[ -z "$(cd "$old" && ls -A | grep '^\.')" ] || fail "the upgrade left temporary files"
+[ -z "$(find "$old" -mindepth 1 -maxdepth 1 -name '.*')" ] || fail "the upgrade left temporary files"
 "$folder/upgrade.sh" "$work/nothing-here" >/dev/null 2>&1 && fail "an upgrade into a missing folder succeeded"
 mkdir -p "$work/not-a-folder"
 "$folder/upgrade.sh" "$work/not-a-folder" >/dev/null 2>&1 && fail "an upgrade into a folder without pelmoria.ini succeeded"

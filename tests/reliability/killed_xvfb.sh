@@ -9,12 +9,13 @@ build=$1
 makefiles=$2
 shots=$3
 . "$(dirname "$0")/../support/xvfb.sh"
-xvfb_begin "$shots" killed-failure.png od
+work=$(mktemp -d -t pelmoria-XXXXXX)
+xvfb_begin "$work" "$shots" killed-failure.png od
 
 program=$work/program
 shared=$work/shared
 mkdir -p "$shared"
-lay_program "$program" --shared "$shared" --name 山田
+lay_program "$build" "$makefiles" "$program" --shared "$shared" --name 山田
 xvfb_start
 xvfb_runtime "$work/runtime"
 
@@ -32,7 +33,7 @@ app_pid=$!
 track "$app_pid"
 main=$(need_window '^行き先表示板  Ver2.1$' 20 "the main window") || exit 1
 sleep 0.5
-eval "$(xdotool getwindowgeometry --shell "$main")"
+read -r X Y _ <<<"$(window_geometry "$main")"
 # 実行: client 24,96 + 18 of menu bar, 425 x 35.
 click_at $((X + 236)) $((Y + 18 + 113))
 need_window '^pelmoriablack$' 10 "the away display" >/dev/null || exit 1

@@ -5,7 +5,7 @@
 #include "common/statusfile.h"
 #include "main/away/pelmoriablack.h"
 #include "desktop/fonts.h"
-#include "tests/common/fixture.h"
+#include "support/fixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

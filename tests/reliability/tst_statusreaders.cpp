@@ -5,7 +5,7 @@
 
 #include "common/settings.h"
 #include "common/statusfile.h"
-#include "tests/common/fixture.h"
+#include "support/fixture.h"
 
 #include <QElapsedTimer>
 #include <QThread>

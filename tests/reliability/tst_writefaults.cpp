@@ -13,7 +13,7 @@
 #include "main/away/pelmoriablack.h"
 #include "controls/dropdowncombo.h"
 #include "desktop/fonts.h"
-#include "tests/dialogs/dialogfixture.h"
+#include "support/dialogfixture.h"
 
 #include <QApplication>
 #include <QLineEdit>

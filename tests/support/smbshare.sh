@@ -1,35 +1,25 @@
-# shellcheck shell=bash
-# A real SMB share on this machine: a Samba server of our own on 127.0.0.1
-# and the FUSE client smbnetfs mounting it, everything under one folder.
-# Source it after xvfb.sh, then:
-#   smb_start FOLDER     sets $smb_share (the mounted share) and
-#                        $smb_server_dir (the same folder on the server side)
-#   smb_stop             unmounts and ends the server (also at exit)
-# Only port 445 works with the client, so two runs on one machine take
-# turns through a lock.
+#!/bin/bash
+# A real SMB share on this machine: a Samba server of our own and the FUSE
+# client smbnetfs mounting it, both in a network namespace of their own, so
+# that the server's port 445 (the only one the client uses) meets no other
+# run's. The mount is in the machine's mount namespace: every program here,
+# Wine's too, sees the share through it. Everything lives under DIR.
+#   smbshare.sh start DIR  the share at DIR/mnt/127.0.0.1/office, the same
+#                          folder on the server's side at DIR/share; exits 77
+#                          when it cannot be set up here (not root, a tool or
+#                          /dev/fuse missing), 1 when it did not come up
+#   smbshare.sh stop DIR   unmounts, ends the client and the server by the
+#                          pids recorded under DIR; does nothing when nothing
+#                          runs. The caller removes DIR afterwards.
+set -euo pipefail
 
-smb_root=
-smb_mnt=
-smb_pid=
-
-smb_port_busy() {  # 127.0.0.1:445 (or any address) listening
+port_busy() {  # port 445 listening in this process's network namespace
   grep -qiE '^ *[0-9]+: [0-9A-F]{8}:01BD [0-9A-F]{8}:0000 0A' /proc/net/tcp 2>/dev/null
 }
 
-smb_start() {
-  smb_root=$1
-  local tool
-  for tool in smbd smbnetfs fusermount; do
-    command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
-  done
-  [ -e /dev/fuse ] || { echo "no /dev/fuse" >&2; exit 1; }
-  exec 9>"${TMPDIR:-/tmp}/pelmoria-smb-445.lock"
-  flock -w 600 9 || { echo "port 445 stayed taken" >&2; exit 1; }
-  local _
-  for _ in $(seq 300); do smb_port_busy || break; sleep 1; done
-  smb_port_busy && { echo "something else listens on port 445" >&2; exit 1; }
-
-  local T=$smb_root
+# configure DIR: the server's and the client's configuration files.
+configure() {
+  local T=$1
   mkdir -p "$T"/{run,lock,state,cache,private,log,share,home/.smb,mnt}
   cat >"$T/smb.conf" <<CONF
 [global]
@@ -55,35 +45,76 @@ smb_start() {
   guest ok = yes
   force user = root
 CONF
-  smbd -s "$T/smb.conf" -D 9>&-
-  for _ in $(seq 100); do [ -s "$T/run/smbd.pid" ] && smb_port_busy && break; sleep 0.1; done
-  smb_pid=$(cat "$T/run/smbd.pid" 2>/dev/null || true)
-  [ -n "$smb_pid" ] && smb_port_busy || { echo "smbd did not start" >&2; cat "$T"/log/*.log >&2 || true; exit 1; }
-
   printf '[global]\nclient min protocol = SMB2\nunix charset = UTF-8\n' >"$T/home/.smb/smb.conf"
   printf 'include "smbnetfs.auth"\ninclude "smbnetfs.host"\n' >"$T/home/.smb/smbnetfs.conf"
   printf 'auth "guest" ""\n' >"$T/home/.smb/smbnetfs.auth"
   printf 'host 127.0.0.1 OFFICE visible=true\n' >"$T/home/.smb/smbnetfs.host"
   chmod 600 "$T"/home/.smb/*
-  HOME=$T/home smbnetfs "$T/mnt" 9>&- || { echo "smbnetfs did not mount" >&2; exit 1; }
-  smb_mnt=$T/mnt
-  smb_share=$T/mnt/127.0.0.1/office
-  smb_server_dir=$T/share
-  for _ in $(seq 100); do ls "$smb_share" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  echo "the share did not come up through the mount" >&2
+}
+
+# inside DIR: run in the new namespace; its loopback, the server, then the
+# client in the foreground of a process whose pid is recorded. Both outlive
+# this shell and keep the namespace alive until they end.
+inside() {
+  local T=$1 _
+  ip link set lo up
+  smbd -s "$T/smb.conf" -D
+  for _ in $(seq 100); do [ -s "$T/run/smbd.pid" ] && port_busy && break; sleep 0.1; done
+  if ! [ -s "$T/run/smbd.pid" ] || ! port_busy; then
+    echo "smbd did not start" >&2
+    cat "$T"/log/*.log >&2 || true
+    return 1
+  fi
+  HOME=$T/home smbnetfs -f "$T/mnt" </dev/null >>"$T/log/smbnetfs.log" 2>&1 &
+  echo $! >"$T/run/smbnetfs.pid"
+}
+
+start() {
+  local T=$1 tool seen='' _
+  [ "$(id -u)" = 0 ] || { echo "a Samba server of our own needs root" >&2; exit 77; }
+  for tool in unshare ip smbd smbnetfs fusermount mountpoint; do
+    command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 77; }
+  done
+  [ -e /dev/fuse ] || { echo "no /dev/fuse" >&2; exit 77; }
+  configure "$T"
+  unshare -n "$BASH" "${BASH_SOURCE[0]}" inside "$T" || { stop "$T"; exit 1; }
+  # Up once a file on the server's side shows through the mount.
+  echo up >"$T/share/.up"
+  for _ in $(seq 100); do
+    if [ -e "$T/mnt/127.0.0.1/office/.up" ]; then seen=1; break; fi
+    sleep 0.1
+  done
+  rm -f "$T/share/.up"
+  [ -z "$seen" ] || return 0
+  echo "the share did not show through the mount" >&2
+  cat "$T/log/smbnetfs.log" >&2 || true
+  stop "$T"
   exit 1
 }
 
-smb_stop() {
-  if [ -n "$smb_mnt" ]; then
-    fusermount -u "$smb_mnt" 2>/dev/null || fusermount -uz "$smb_mnt" 2>/dev/null || true
-    smb_mnt=
+# end PIDFILE: ends the process it names, waits for it (5 s at most), and
+# forgets it.
+end() {
+  local pid _
+  pid=$(cat "$1" 2>/dev/null) || return 0
+  if [ -n "$pid" ]; then
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   fi
-  if [ -n "$smb_pid" ]; then
-    kill "$smb_pid" 2>/dev/null || true
-    local _
-    for _ in $(seq 50); do kill -0 "$smb_pid" 2>/dev/null || break; sleep 0.1; done
-    smb_pid=
-  fi
-  return 0
+  rm -f "$1"
 }
+
+stop() {
+  local T=$1
+  if mountpoint -q "$T/mnt" 2>/dev/null; then
+    fusermount -u "$T/mnt" 2>/dev/null || fusermount -uz "$T/mnt" 2>/dev/null || true
+  fi
+  end "$T/run/smbnetfs.pid"
+  end "$T/run/smbd.pid"
+}
+
+case ${1:-} in
+  start | stop | inside) [ $# = 2 ] || { echo "usage: $0 start|stop DIR" >&2; exit 2; }
+    "$1" "$(realpath -m "$2")" ;;
+  *) echo "usage: $0 start|stop DIR" >&2; exit 2 ;;
+esac

@@ -3,16 +3,17 @@
 # their own. Source it from a bash script that runs under set -euo pipefail:
 #
 #   . "$(dirname "$0")/../support/xvfb.sh"
-#   xvfb_begin SHOTS_DIR FAILURE_SHOT_NAME TOOLS...
+#   work=$(mktemp -d -t pelmoria-XXXXXX)
+#   xvfb_begin "$work" SHOTS_DIR FAILURE_SHOT_NAME TOOLS...
 #   xvfb_start
 #   xvfb_runtime "$work/runtime"
 #
 # With PELMORIA_WM=openbox in the environment (CTest's *_openbox twins),
 # xvfb_start also starts openbox on that display and a Japanese locale, so
 # that minimising, frames, caption buttons, stacking and focus behave as on
-# a person's desktop; $xvfb_wm then names the window manager ("" without).
+# a person's desktop; a test reads PELMORIA_WM itself for what differs.
 #
-# xvfb_begin makes $work (removed at exit) and arms the cleanup; every
+# xvfb_begin arms the cleanup, which removes the work folder at exit; every
 # process given to track is killed at exit, the server last.
 
 xvfb_work=
@@ -21,21 +22,24 @@ xvfb_wm=${PELMORIA_WM:-}
 xvfb_pids=()
 xvfb_shots=
 xvfb_failure_shot=failure.png
+xvfb_click_pause=0
 
 xvfb_cleanup() {
   local entry
   for entry in "${xvfb_pids[@]}"; do kill "-${entry#*:}" "${entry%%:*}" 2>/dev/null || true; done
-  [ -n "${xvfb_wm_pid:-}" ] && kill "$xvfb_wm_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  if [ -n "${xvfb_wm_pid:-}" ]; then kill "$xvfb_wm_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   [ -n "$xvfb_work" ] && rm -rf "$xvfb_work"
   return 0
 }
 
-# xvfb_begin SHOTS_DIR FAILURE_SHOT_NAME TOOLS...
+# xvfb_begin WORK SHOTS_DIR FAILURE_SHOT_NAME TOOLS...
 xvfb_begin() {
-  xvfb_shots=$1
-  xvfb_failure_shot=$2
-  shift 2
+  xvfb_work=$1
+  trap xvfb_cleanup EXIT
+  xvfb_shots=$2
+  xvfb_failure_shot=$3
+  shift 3
   local tool
   local wm_tools=()
   [ -n "$xvfb_wm" ] && wm_tools=("$xvfb_wm" xprop)
@@ -44,9 +48,6 @@ xvfb_begin() {
   done
   mkdir -p "$xvfb_shots"
   rm -f "$xvfb_shots/$xvfb_failure_shot"
-  work=$(mktemp -d -t pelmoria-XXXXXX)
-  xvfb_work=$work
-  trap xvfb_cleanup EXIT
 }
 
 # track PID [SIGNAL]: sends the signal (KILL unless given) to PID at exit,
@@ -82,7 +83,8 @@ xvfb_start() {
   local _
   for _ in $(seq 100); do [ -s "$number" ] && break; sleep 0.1; done
   [ -s "$number" ] || { echo "Xvfb did not start" >&2; exit 1; }
-  export DISPLAY=:$(tr -d '\n' <"$number")
+  DISPLAY=:$(tr -d '\n' <"$number")
+  export DISPLAY
   for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
   unset QT_QPA_PLATFORM
   [ -z "$xvfb_wm" ] || xvfb_start_wm
@@ -101,9 +103,9 @@ xvfb_start_wm() {
   # ~/.config/openbox holds.
   mkdir -p "$xvfb_work/openbox"
   cp /etc/xdg/openbox/rc.xml "$xvfb_work/openbox/rc.xml"
-  local try _
+  local _
   # A start can lose a race with the server's own start-up; one more try.
-  for try in 1 2; do
+  for _ in 1 2; do
     openbox --config-file "$xvfb_work/openbox/rc.xml" >>"$xvfb_work/openbox/log" 2>&1 &
     xvfb_wm_pid=$!
     for _ in $(seq 200); do
@@ -140,19 +142,27 @@ wm_iconic() {
 # A private runtime directory, exported as XDG_RUNTIME_DIR: one desktop
 # session to the single-instance lock.
 xvfb_runtime() {
-  mkdir -p -m 700 "$1"
+  mkdir -p "$1"
+  chmod 700 "$1"
   export XDG_RUNTIME_DIR=$1
 }
 
-# lay_program DIR [makefiles options...]: a program folder as an office
-# installs it, with its pelmoria.ini and pelmoria.dat.
-# Needs $build and $makefiles.
+# lay_program BUILD_DIR MAKEFILES DIR [makefiles options...]: a program
+# folder as an office installs it from that build, with its pelmoria.ini and
+# pelmoria.dat written by MAKEFILES.
 lay_program() {
-  local dir=$1
-  shift
+  local build=$1 makefiles=$2 dir=$3
+  shift 3
   mkdir -p "$dir"
   cmake --install "$build" --prefix "$dir" >/dev/null
   "$makefiles" --out "$dir" "$@" >/dev/null
+}
+
+# window_geometry WINDOW: "X Y WIDTH HEIGHT", where the window is on the
+# screen.
+window_geometry() {
+  { xdotool getwindowgeometry --shell "$1" 2>/dev/null || true; } |
+    awk -F= '{ v[$1] = $2 } END { print v["X"], v["Y"], v["WIDTH"], v["HEIGHT"] }'
 }
 
 shot() {  # name: the whole screen
@@ -160,9 +170,9 @@ shot() {  # name: the whole screen
 }
 
 shot_window() {  # name window: the screen cut to the window
-  local X Y WIDTH HEIGHT SCREEN WINDOW
-  eval "$(xdotool getwindowgeometry --shell "$2")"
-  import -window root -crop "${WIDTH}x$HEIGHT+$X+$Y" +repage "$xvfb_shots/$1" 2>/dev/null || true
+  local x y width height
+  read -r x y width height <<<"$(window_geometry "$2")"
+  import -window root -crop "${width}x$height+$x+$y" +repage "$xvfb_shots/$1" 2>/dev/null || true
 }
 
 fail() {
@@ -209,25 +219,27 @@ gone() {  # title: true once no window with it is mapped (5 s at most)
   return 1
 }
 
-# Pause after each click, in seconds; a test sets it when the program must
-# settle before the next step.
-click_pause=0
+# click_pause SECONDS: the pause after each click from now on; a test sets
+# it when the program must settle before the next step (none by default).
+click_pause() {
+  xvfb_click_pause=$1
+}
 click_at() {  # screen x, y
   xdotool mousemove "$1" "$2" click 1
-  [ "$click_pause" = 0 ] || sleep "$click_pause"
+  [ "$xvfb_click_pause" = 0 ] || sleep "$xvfb_click_pause"
 }
 
 # click_in WINDOW X Y: a point relative to the window's top-left corner.
 click_in() {
-  local X Y WIDTH HEIGHT SCREEN WINDOW
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  click_at $((X + $2)) $((Y + $3))
+  local x y width height
+  read -r x y width height <<<"$(window_geometry "$1")"
+  click_at $((x + $2)) $((y + $3))
 }
 
 place() {  # window, expected "X Y WIDTH HEIGHT"
-  local X Y WIDTH HEIGHT SCREEN WINDOW
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  [ "$X $Y $WIDTH $HEIGHT" = "$2" ] || fail "window at $X $Y $WIDTH $HEIGHT, not $2"
+  local geometry
+  geometry=$(window_geometry "$1")
+  [ "$geometry" = "$2" ] || fail "window at $geometry, not $2"
 }
 
 hex() {  # file: its bytes as one line of hex digits

@@ -4,8 +4,8 @@
 #include "controls/filelist.h"
 #include "desktop/fonts.h"
 #include "desktop/twips.h"
-#include "tests/common/fixture.h"
-#include "tests/support/fifo.h"
+#include "support/fifo.h"
+#include "support/fixture.h"
 #include "viewer/pelmoria_view.h"
 #include "viewer/startup.h"
 

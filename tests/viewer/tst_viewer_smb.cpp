@@ -4,8 +4,8 @@
 #include "os/cp932.h"
 #include "controls/filelist.h"
 #include "desktop/fonts.h"
-#include "smbshare.h"
-#include "tests/common/fixture.h"
+#include "support/fixture.h"
+#include "support/smbshare.h"
 #include "viewer/pelmoria_view.h"
 #include "viewer/startup.h"
 

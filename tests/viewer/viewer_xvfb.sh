@@ -8,12 +8,15 @@ build=$1
 makefiles=$2
 shots=$3
 . "$(dirname "$0")/../support/xvfb.sh"
-xvfb_begin "$shots" viewer-failure.png iconv xwininfo xprop
+# The window manager the test runs under ("" without one).
+wm=${PELMORIA_WM:-}
+work=$(mktemp -d -t pelmoria-XXXXXX)
+xvfb_begin "$work" "$shots" viewer-failure.png iconv xwininfo xprop
 
 program=$work/program
 shared=$work/shared
 mkdir -p "$shared"
-lay_program "$program" --shared "$shared" --name 受付
+lay_program "$build" "$makefiles" "$program" --shared "$shared" --name 受付
 
 status() {  # name, lines of text
   local name=$1; shift
@@ -44,10 +47,10 @@ read -r left _ top _ <<<"$(wm_frame "$viewer")"
 # A client area of 6975 x 4410 twips; the outer window (the frame, when a
 # window manager adds one) at 1380, 1980, where Windows puts a form's left
 # and top.
-[ "$WIDTH" = 465 ] && [ "$HEIGHT" = 294 ] || fail "viewer is ${WIDTH}x$HEIGHT, not 465x294"
-[ "$((X - left))" = 92 ] && [ "$((Y - top))" = 132 ] ||
+{ [ "$WIDTH" = 465 ] && [ "$HEIGHT" = 294 ]; } || fail "viewer is ${WIDTH}x$HEIGHT, not 465x294"
+{ [ "$((X - left))" = 92 ] && [ "$((Y - top))" = 132 ]; } ||
   fail "viewer's outer window at $((X - left)),$((Y - top)), not 92,132 (frame $left,$top)"
-[ -z "$xvfb_wm" ] || [ "$top" -gt 0 ] || fail "no frame round the viewer under $xvfb_wm"
+[ -z "$wm" ] || [ "$top" -gt 0 ] || fail "no frame round the viewer under $wm"
 shot viewer-start.png
 
 # The first name of the file list (8, 96 in the window) is 佐藤.txt.

@@ -9,9 +9,9 @@
 #include "controls/checkvalue.h"
 #include "controls/dropdowncombo.h"
 #include "desktop/fonts.h"
-#include "tests/support/controltext.h"
-#include "tests/support/uncshare.h"
-#include "tests/common/fixture.h"
+#include "support/controltext.h"
+#include "support/fixture.h"
+#include "support/uncshare.h"
 
 #include <QAbstractItemView>
 #include <QAction>

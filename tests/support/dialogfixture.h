@@ -12,7 +12,7 @@
 #include "main/dialogs/list_F.h"
 #include "main/dialogs/statusmove.h"
 #include "main/window/pelmoria_fast.h"
-#include "tests/common/fixture.h"
+#include "support/fixture.h"
 
 #include <QDir>
 
