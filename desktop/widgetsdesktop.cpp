@@ -6,7 +6,7 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <unistd.h>
+#include <cstdlib>
 
 void WidgetsDesktop::ShowMessage(const QString &prompt, const QString &title)
 {
@@ -46,7 +46,7 @@ void WidgetsDesktop::ShowBox(const QString &prompt, const QString &title, QWidge
 void WidgetsDesktop::EndProgram()
 {
     std::fflush(nullptr);
-    ::_exit(0);
+    std::_Exit(0);
 }
 
 void WidgetsDesktop::AfterLoad()

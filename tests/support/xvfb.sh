@@ -95,8 +95,14 @@ xvfb_start() {
 xvfb_start_wm() {
   [ "$xvfb_wm" = openbox ] || { echo "unknown window manager $xvfb_wm" >&2; exit 1; }
   if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf-\?8'; then
-    localedef -i ja_JP -f UTF-8 ja_JP.UTF-8 2>/dev/null ||
-      { echo "the locale ja_JP.UTF-8 is missing and cannot be made" >&2; exit 1; }
+    # Through locale.gen: a locale made by localedef alone goes at the
+    # next locale-gen of the machine.
+    if ! { grep -qx 'ja_JP.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null ||
+           echo 'ja_JP.UTF-8 UTF-8' 2>/dev/null >> /etc/locale.gen; } ||
+       ! locale-gen >/dev/null 2>&1; then
+      echo "the locale ja_JP.UTF-8 is missing and cannot be made" >&2
+      exit 1
+    fi
   fi
   export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
   # A configuration of its own: the same on every machine, whatever
