@@ -79,6 +79,20 @@ void ApplyRecord(SettingsRecord &s, const QString &key, const QString &value)
 
 } // namespace
 
+SettingsRecord FirstSettings()
+{
+    SettingsRecord s;
+    s.Endsave = true;
+    s.name = QStringLiteral("私");
+    s.red_txt = 255;
+    s.green_txt = 255;
+    s.F_size = 48;
+    s.speed = 12;
+    s.F_name = QStringLiteral("ＭＳ ゴシック");
+    s.F_bold = true;
+    return s;
+}
+
 QString SettingsFilePath()
 {
     return ProgramDir + QStringLiteral("pelmoria.ini");
@@ -93,23 +107,28 @@ bool RequireFile(const QString &path)
     return false;
 }
 
+bool ReadSettingsFile(const QString &path, SettingsRecord &s)
+{
+    TextFileIn file(path);
+    if (!file.IsOpen())
+        return false;
+    for (int records = 0; records < MaxRecords && !file.AtEnd(); ++records) {
+        const QString key = ReadItem(file);
+        if (file.AtEnd())
+            break;  // a key without its value
+        const QString value = ReadItem(file);
+        ApplyRecord(s, key, value);
+    }
+    return true;
+}
+
 bool LoadSettings()
 {
     const QString path = SettingsFilePath();
     if (!RequireFile(path))
         return false;
-    TextFileIn file(path);
-    if (!file.IsOpen()) {
+    if (!ReadSettingsFile(path, Settings))
         TheDesktop().ShowMessage(path + QStringLiteral("を読めません。"), FileErrorTitle);
-    } else {
-        for (int records = 0; records < MaxRecords && !file.AtEnd(); ++records) {
-            const QString key = ReadItem(file);
-            if (file.AtEnd())
-                break;  // a key without its value
-            const QString value = ReadItem(file);
-            ApplyRecord(Settings, key, value);
-        }
-    }
     TheDesktop().AfterLoad();
     return true;
 }

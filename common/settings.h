@@ -27,6 +27,11 @@ struct SettingsRecord {
 // The one record of the process.
 extern SettingsRecord Settings;
 
+// The settings a new program folder starts with: sharing off, no shared
+// directory, the name 私, yellow bold ＭＳ ゴシック at 48 points moving by 12.
+// What an office's defaults file does not name keeps these.
+SettingsRecord FirstSettings();
+
 // ProgramDir + "pelmoria.ini".
 QString SettingsFilePath();
 
@@ -37,6 +42,10 @@ bool RequireFile(const QString &path);
 // Reads the settings file into Settings, then runs the after-load step.
 // A missing file ends the program; false then (a test's desktop returns).
 bool LoadSettings();
+
+// Reads the records of the settings file at path into s by LoadSettings's
+// rule, with no message and no after-load step; false when it cannot be read.
+bool ReadSettingsFile(const QString &path, SettingsRecord &s);
 
 // Writes Settings whole to the settings file, a clear password hashed first.
 // Returns whether the file now holds the record (a failure is reported).

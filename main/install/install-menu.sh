@@ -6,6 +6,10 @@
 # unpacked or copied: run the script again after moving the folder.
 #   ./install-menu.sh [OPTIONS]      add the entries (or point them here)
 #   ./install-menu.sh --remove       take them out again, the autostart too
+#   ./install-menu.sh --write-defaults FILE [--share DIR] [--defaults FILE]
+#                                    write an office's defaults file, nothing else:
+#                                    the first settings (over them what --defaults
+#                                    names), with the share and sharing on
 # Options:
 #   --defaults FILE   the office's settings file becomes this folder's pelmoria.ini
 #   --share DIR       the shared directory, sharing on
@@ -18,9 +22,13 @@ set -eu
 folder=$(cd "$(dirname "$0")" && pwd -P)
 menu=${XDG_DATA_HOME:-$HOME/.local/share}/applications
 autostart=${XDG_CONFIG_HOME:-$HOME/.config}/autostart
-usage() { echo "usage: $0 [--defaults FILE] [--share DIR] [--viewer-only] [--autostart] | --remove" >&2; exit 2; }
+usage() {
+  echo "usage: $0 [--defaults FILE] [--share DIR] [--viewer-only] [--autostart] | --remove" >&2
+  echo "       $0 --write-defaults FILE [--share DIR] [--defaults FILE]" >&2
+  exit 2
+}
 
-defaults='' share='' viewer_only='' start_at_login=''
+defaults='' share='' viewer_only='' start_at_login='' write_defaults=''
 while [ $# -gt 0 ]; do
   case $1 in
     --remove)
@@ -31,11 +39,39 @@ while [ $# -gt 0 ]; do
       exit 0 ;;
     --defaults) [ $# -ge 2 ] || usage; defaults=$2; shift 2 ;;
     --share) [ $# -ge 2 ] || usage; share=$2; shift 2 ;;
+    --write-defaults) [ $# -ge 2 ] || usage; write_defaults=$2; shift 2 ;;
     --viewer-only) viewer_only=1; shift ;;
     --autostart) start_at_login=1; shift ;;
     *) usage ;;
   esac
 done
+
+absolute() { case $1 in /*) printf '%s' "$1" ;; *) printf '%s/%s' "$(pwd -P)" "$1" ;; esac; }
+
+# The administrator's file: written through a scratch folder, so that nothing
+# reaches the share (a program started to save it would write a status file
+# there) and no menu entry is made.
+if [ -n "$write_defaults" ]; then
+  [ -z "$viewer_only$start_at_login" ] || usage
+  target=$(absolute "$write_defaults")
+  scratch=$(mktemp -d)
+  trap 'rm -rf "$scratch"' EXIT
+  if [ -n "$defaults" ]; then
+    base=$(absolute "$defaults")
+  else
+    base=$scratch/none.ini  # names nothing: the first settings
+    : > "$base"
+  fi
+  set -- "$scratch" --defaults "$base"
+  [ -z "$share" ] || set -- "$@" --share "$(absolute "$share")"
+  "$folder/setup-folder.sh" "$@"
+  cp "$scratch/pelmoria.ini" "$target.new" && mv -f "$target.new" "$target"
+  if [ -n "$share" ] && [ ! -d "$share" ]; then
+    echo "$share is not a directory on this PC; $target names it all the same." >&2
+  fi
+  echo "$target written"
+  exit 0
+fi
 
 case $folder in
   *"

@@ -1,13 +1,21 @@
 // Writes the files of a program folder with the programs' own writers:
 // pelmoria.ini, pelmoria.dat and the help document pelmoria.html.
 //
-//   pelmoria_makefiles --out DIR [--shared DIR] [--name NAME]
+//   pelmoria_makefiles --out DIR [--defaults FILE] [--shared DIR] [--name NAME] [--settings-only]
 //   pelmoria_makefiles --demo-office --out DIR --shared DIR
 //
-// --shared turns sharing on with DIR as the shared directory; --name sets the
-// user's name. Without them the folder gets the initial values below.
+// The settings are the first ones (FirstSettings), with what the defaults
+// file names read over them by the programs' own rule; then --shared turns
+// sharing on with DIR as the shared directory and --name sets the user's
+// name. --settings-only writes pelmoria.ini alone: the folder scripts use it.
 // --demo-office writes only a demo's people: three status files in the shared
 // directory and a time.ini in the folder.
+//
+// Sharing stays off in the first settings until a person names the shared
+// directory, so a fresh folder writes no status file anywhere. The directory
+// is left empty rather than given a guess: turning sharing on without
+// choosing one then brings the missing-directory warning instead of a file
+// in a place nobody reads.
 
 #include "os/cp932.h"
 #include "common/destinationlist.h"
@@ -27,29 +35,6 @@
 #include <functional>
 
 namespace {
-
-// Sharing stays off until a person names the shared directory in その他の設定,
-// so a fresh folder writes no status file anywhere. The directory is left
-// empty rather than given a guess: turning sharing on without choosing one
-// then brings the missing-directory warning instead of a file in a place
-// nobody reads.
-SettingsRecord InitialSettings()
-{
-    SettingsRecord s;
-    s.Endsave = true;
-    s.dir_ckeck = false;
-    s.name = QStringLiteral("私");
-    s.bule_txt = 0;
-    s.red_txt = 255;
-    s.green_txt = 255;
-    s.F_size = 48;
-    s.speed = 12;
-    s.F_name = QStringLiteral("ＭＳ ゴシック");
-    s.F_bold = true;
-    s.F_italic = false;
-    s.F_underline = false;
-    return s;
-}
 
 const QStringList InitialDestinations = {
     QStringLiteral("会議室"), QStringLiteral("食堂"),     QStringLiteral("外出"), QStringLiteral("打合せ"),
@@ -113,9 +98,14 @@ int main(int argc, char *argv[])
                                           QStringLiteral("DIR"));
     const QCommandLineOption nameOption(QStringLiteral("name"), QStringLiteral("The user's name."),
                                         QStringLiteral("NAME"));
+    const QCommandLineOption defaultsOption(
+        QStringLiteral("defaults"), QStringLiteral("Settings read over the first ones, as the programs read them."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption settingsOnlyOption(QStringLiteral("settings-only"),
+                                                QStringLiteral("Write pelmoria.ini only."));
     const QCommandLineOption demoOption(QStringLiteral("demo-office"),
                                         QStringLiteral("Write a demo's status files and time.ini only."));
-    parser.addOptions({outOption, sharedOption, nameOption, demoOption});
+    parser.addOptions({outOption, sharedOption, nameOption, defaultsOption, settingsOnlyOption, demoOption});
     parser.process(app);
     if (!parser.isSet(outOption) || !parser.positionalArguments().isEmpty()) {
         std::fprintf(stderr, "%s", qPrintable(parser.helpText()));
@@ -123,13 +113,21 @@ int main(int argc, char *argv[])
     }
 
     const QString out = parser.value(outOption);
+    Settings = FirstSettings();
+    if (parser.isSet(defaultsOption)) {
+        const QString defaults = parser.value(defaultsOption);
+        // A directory opens, and reads as nothing.
+        if (!QFileInfo(defaults).isFile() || !ReadSettingsFile(defaults, Settings)) {
+            std::fprintf(stderr, "pelmoria_makefiles: cannot read %s\n", qPrintable(defaults));
+            return 1;
+        }
+    }
     if (!QDir().mkpath(out)) {
         std::fprintf(stderr, "pelmoria_makefiles: cannot create %s\n", qPrintable(out));
         return 1;
     }
     SetProgramDir(QFileInfo(out).absoluteFilePath());
 
-    Settings = InitialSettings();
     if (parser.isSet(sharedOption)) {
         Settings.dir_ckeck = true;
         Settings.ikisaki_dir =
@@ -146,6 +144,8 @@ int main(int argc, char *argv[])
     }
 
     bool ok = SaveSettings();
+    if (parser.isSet(settingsOnlyOption))
+        return ok ? 0 : 1;
     ok = WriteDestinationList(InitialDestinations) && ok;
     ok = WriteHelp(ProgramDir + QStringLiteral("pelmoria.html")) && ok;
     return ok ? 0 : 1;

@@ -3,8 +3,10 @@
 # defaults when there are some, the shared directory when one is named, and
 # a name of their own (--account-name) instead of the placeholder 私 or the
 # name in the defaults, either of which would give every PC the same status
-# file. The file stays code page 932 with CR LF, as the
-# programs write it.
+# file. The defaults (else the folder's own file) are read over the first
+# settings as the programs read a settings file, so that what they do not
+# name keeps its first value, and the folder gets the whole file as the
+# programs write it (pelmoria_makefiles, beside this script).
 #   setup-folder.sh FOLDER [--defaults FILE] [--share DIR] [--account-name]
 set -eu
 
@@ -24,6 +26,7 @@ done
 
 ini=$folder/pelmoria.ini
 new=$folder/.pelmoria.ini.new
+writer=$(cd "$(dirname "$0")" && pwd -P)/pelmoria_makefiles
 placeholder=$(printf '\216\204')  # 私 in code page 932
 nl='
 '
@@ -48,24 +51,6 @@ valid_name() {
   cp932 "$1" >/dev/null
 }
 
-# Replaces the record of key (or adds it): value as the file spells it.
-set_record() {
-  KEY=$1 VALUE=$2 LC_ALL=C awk '
-    BEGIN { key = ENVIRON["KEY"]; line = "\"" key "\"," ENVIRON["VALUE"] "\r"; done = 0 }
-    {
-      item = $0
-      sub(/^ */, "", item)
-      if (index(item, "\"" key "\"") == 1 || index(item, key ",") == 1 || index(item, key " ") == 1) {
-        if (!done) print line
-        done = 1
-        next
-      }
-      print
-    }
-    END { if (!done) print line }' "$ini" > "$new"
-  mv -f "$new" "$ini"
-}
-
 if [ -n "$defaults" ]; then
   { [ -f "$defaults" ] && [ -r "$defaults" ]; } || fail "$defaults is not a readable file."
   bytes=$folder/.pelmoria.ini.defaults
@@ -73,32 +58,34 @@ if [ -n "$defaults" ]; then
   # code page 932; a file that is not UTF-8 is taken as it is.
   if LC_ALL=C grep -q '[^[:print:][:space:]]' "$defaults" &&
     iconv -f UTF-8 -t UTF-8 "$defaults" >/dev/null 2>&1; then
-    sed '1s/^\xEF\xBB\xBF//' "$defaults" | iconv -f UTF-8 -t CP932 > "$bytes" 2>/dev/null ||
-      { rm -f "$bytes"; fail "$defaults holds characters code page 932 has no place for."; }
+    sed '1s/^\xEF\xBB\xBF//' "$defaults" | iconv -f UTF-8 -t CP932 > "$bytes.cp932" 2>/dev/null ||
+      { rm -f "$bytes.cp932"; fail "$defaults holds characters code page 932 has no place for."; }
   else
-    cp "$defaults" "$bytes"
+    cp "$defaults" "$bytes.cp932"
   fi
-  # Every line ends in CR LF, the last one too.
+  # Every line ends in CR LF, the last one too, as the programs read it.
   # shellcheck disable=SC1003 # sed's a\ with no text ends the last line; no quote is escaped
-  LC_ALL=C sed -e 's/\r*$/\r/' -e '$a\' "$bytes" > "$new"
-  rm -f "$bytes"
-  mv -f "$new" "$ini"
+  LC_ALL=C sed -e 's/\r*$/\r/' -e '$a\' "$bytes.cp932" > "$bytes"
+  rm -f "$bytes.cp932"
+  base=$bytes
+else
+  [ -f "$ini" ] || fail "$ini is missing."
+  base=$ini
 fi
-[ -f "$ini" ] || fail "$ini is missing."
+set -- --out "$new" --settings-only --defaults "$base"
 
 if [ -n "$share" ]; then
   case $share in /*) ;; *) share=$(pwd -P)/$share ;; esac
-  valid_path=$(cp932 "$share") || fail "The path $share cannot be written in code page 932."
+  cp932 "$share" >/dev/null || fail "The path $share cannot be written in code page 932."
   case $share in *\"* | *"$nl"*) fail "The path $share holds a quote or a line break." ;; esac
-  set_record dir_ckeck '#TRUE#'
-  set_record ikisaki_dir "\"$valid_path\""
+  set -- "$@" --shared "$share"
 fi
 
 if [ -n "$account_name" ]; then
   # Only the placeholder is replaced: a name someone chose for this folder
   # stays. The name in an office's defaults is the administrator's, never
   # this person's.
-  current=$(LC_ALL=C sed -n 's/^ *"name", *"\([^"]*\)".*/\1/p' "$ini" | tail -n 1)
+  current=$(LC_ALL=C sed -n 's/^ *"name", *"\([^"]*\)".*/\1/p' "$base" | tail -n 1)
   if [ -n "$defaults" ] || [ -z "$current" ] || [ "$current" = "$placeholder" ]; then
     login=$(id -un)
     full=$(getent passwd "$login" | cut -d: -f5 | cut -d, -f1 | sed 's/^ *//; s/ *$//')
@@ -106,8 +93,16 @@ if [ -n "$account_name" ]; then
     for candidate in "$full" "$login"; do
       if valid_name "$candidate"; then name=$candidate; break; fi
     done
-    if [ -n "$name" ]; then
-      set_record name "\"$(cp932 "$name")\""
-    fi
+    [ -z "$name" ] || set -- "$@" --name "$name"
   fi
 fi
+
+# Into a directory of its own first: a failed write leaves the old file.
+rm -rf "$new"
+if ! "$writer" "$@" >/dev/null; then
+  rm -rf "$new" "$folder/.pelmoria.ini.defaults"
+  fail "$ini could not be written."
+fi
+rm -f "$folder/.pelmoria.ini.defaults"
+mv -f "$new/pelmoria.ini" "$ini"
+rmdir "$new"

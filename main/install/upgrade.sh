@@ -1,8 +1,9 @@
 #!/bin/sh
 # Brings a program folder in use up to this folder's version: the programs,
-# the help, the icons, these scripts and the package list are replaced; the user's settings,
-# destinations, return times and screen password (pelmoria.ini,
-# pelmoria.dat, time.ini, pelmoria.prv) and anything else in it stay.
+# the help, the icons, these scripts, their settings writer and the package
+# list are replaced; the user's settings, destinations, return times and
+# screen password (pelmoria.ini, pelmoria.dat, time.ini, pelmoria.prv) and
+# anything else in it stay.
 # Run it from the newly unpacked folder:
 #   ./upgrade.sh OLD_FOLDER
 set -eu
@@ -17,7 +18,7 @@ target=$(cd "$1" && pwd -P) || exit 1
 # Through a new name, so that a program running from the folder keeps its
 # file until it ends.
 for file in Pelmoria PELMORIV PelmoriaBoard pelmoria.html pelmoria.svg pelmoriv.svg pelmoriaboard.svg \
-  install-menu.sh setup-folder.sh upgrade.sh debian-packages.txt; do
+  install-menu.sh setup-folder.sh pelmoria_makefiles upgrade.sh debian-packages.txt; do
   [ -e "$source/$file" ] || continue
   cp -p "$source/$file" "$target/.$file.new"
   mv -f "$target/.$file.new" "$target/$file"

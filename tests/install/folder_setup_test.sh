@@ -34,7 +34,7 @@ expected() {  # out, then pelmoria_makefiles options
 folder_for() {  # user, folder
   mkdir -p "$2"
   cp "$build/main/install/folder/pelmoria.ini" "$build/main/install/folder/pelmoria.dat" "$2/"
-  cp "$source_dir/main/install/install-menu.sh" "$source_dir/main/install/setup-folder.sh" "$2/"
+  cp "$source_dir/main/install/install-menu.sh" "$source_dir/main/install/setup-folder.sh" "$makefiles" "$2/"
   for program in Pelmoria PELMORIV PelmoriaBoard; do printf '#!/bin/sh\nexit 0\n' > "$2/$program"; chmod +x "$2/$program"; done
   chown -R "$1" "$2"
 }
@@ -111,6 +111,16 @@ folder_for "$user" "$folder"
 as_user "$user" "$folder/install-menu.sh" --defaults "$work/office-named/pelmoria.ini" >/dev/null
 cmp "$folder/pelmoria.ini" "$work/defaults-want/pelmoria.ini" || fail "a new folder kept the name in the defaults"
 
+# Defaults holding only what the README names: the rest keeps the first
+# settings, and the folder gets the whole file, byte for byte.
+printf '"dir_ckeck",#TRUE#\r\n"ikisaki_dir","%s"\r\n' "$(printf '%s' "$share" | iconv -f UTF-8 -t CP932)" > "$work/two-lines.ini"
+new_user "山田 太郎"
+folder=$work/defaults-two-lines
+folder_for "$user" "$folder"
+as_user "$user" "$folder/install-menu.sh" --defaults "$work/two-lines.ini" >/dev/null
+cmp "$folder/pelmoria.ini" "$work/defaults-want/pelmoria.ini" || fail "two-line defaults did not give the whole file"
+[ -z "$(find "$folder" -name '.*')" ] || fail "the setup left temporary files: $(find "$folder" -name '.*')"
+
 # The same defaults written by hand in a Linux editor: UTF-8, LF, a BOM, no
 # line end after the last line.
 for form in utf8 bom bare; do
@@ -139,7 +149,7 @@ root=$work/root
 mkdir -p "$root/opt/pelmoria" "$root/etc/pelmoria"
 cp "$build/main/install/folder/pelmoria.ini" "$build/main/install/folder/pelmoria.dat" \
   "$build/main/install/folder/pelmoria.html" "$source_dir/main/install/setup-folder.sh" \
-  "$source_dir/main/install/deb/home-folder.sh" "$root/opt/pelmoria/"
+  "$source_dir/main/install/deb/home-folder.sh" "$makefiles" "$root/opt/pelmoria/"
 for program in Pelmoria PELMORIV PelmoriaBoard; do printf '#!/bin/sh\nexit 0\n' > "$root/opt/pelmoria/$program"; chmod +x "$root/opt/pelmoria/$program"; done
 cp "$work/office/pelmoria.ini" "$root/etc/pelmoria/pelmoria.ini"
 chmod -R a+rX "$root"
@@ -152,6 +162,12 @@ expected "$work/later" --name 受付
 cp "$work/later/pelmoria.ini" "$root/etc/pelmoria/pelmoria.ini"
 as_user "$user" "$root/opt/pelmoria/home-folder.sh" PELMORIV
 cmp "$own/pelmoria.ini" "$work/defaults-want/pelmoria.ini" || fail "home-folder.sh replaced a user's pelmoria.ini"
+# The conffile an administrator cut down to the share: a whole file all the same.
+cp "$work/two-lines.ini" "$root/etc/pelmoria/pelmoria.ini"
+new_user "山田 太郎"
+as_user "$user" "$root/opt/pelmoria/home-folder.sh" PELMORIV
+cmp "$work/home-$user/data/pelmoria/pelmoria.ini" "$work/defaults-want/pelmoria.ini" ||
+  fail "home-folder.sh with two-line defaults did not give the whole file"
 # Without the conffile, the package's own pelmoria.ini, with the name.
 rm "$root/etc/pelmoria/pelmoria.ini"
 new_user "佐藤 花子"
@@ -166,6 +182,35 @@ new_user "佐藤 花子"
 as_user "$user" "$root/opt/pelmoria/home-folder.sh" Pelmoria 2>/dev/null
 cmp "$work/home-$user/data/pelmoria/pelmoria.ini" "$work/nodefaults/pelmoria.ini" ||
   fail "home-folder.sh with defaults it cannot take did not fall back to the package's"
+
+echo "--- the administrator's defaults file, written without the share"
+new_user "管理者"
+folder=$work/admin
+folder_for "$user" "$folder"
+printf '#!/bin/sh\ntouch "%s/admin-started"\n' "$work" > "$folder/Pelmoria"
+admin_share=$work/admin-share
+mkdir -p "$admin_share" "$work/admin-out"
+chmod 777 "$admin_share" "$work/admin-out"
+# The away text set in a folder of the administrator's with sharing off.
+expected "$work/admin-own" --name 管理者
+chmod -R a+rX "$work/admin-own"
+cp "$folder/pelmoria.ini" "$work/admin-ini-before"
+as_user "$user" "$folder/install-menu.sh" --write-defaults "$work/admin-out/office.ini" \
+  --defaults "$work/admin-own/pelmoria.ini" --share "$admin_share" >/dev/null
+expected "$work/admin-want" --shared "$admin_share" --name 管理者
+cmp "$work/admin-out/office.ini" "$work/admin-want/pelmoria.ini" || fail "--write-defaults did not write the whole file"
+[ "$(ls -A "$work/admin-out")" = office.ini ] || fail "--write-defaults left files: $(ls -A "$work/admin-out")"
+sleep 0.5
+[ -z "$(ls -A "$admin_share")" ] || fail "--write-defaults wrote into the share: $(ls -A "$admin_share")"
+[ ! -e "$work/admin-started" ] || fail "--write-defaults started Pelmoria"
+cmp "$folder/pelmoria.ini" "$work/admin-ini-before" || fail "--write-defaults changed the folder's own pelmoria.ini"
+[ ! -e "$work/home-$user/data/applications" ] || fail "--write-defaults made menu entries"
+# A share that code page 932 cannot write: refused, and no file.
+if as_user "$user" "$folder/install-menu.sh" --write-defaults "$work/admin-out/refused.ini" --share "$work/김" \
+  >/dev/null 2>&1; then
+  fail "--write-defaults took a share code page 932 cannot write"
+fi
+[ ! -e "$work/admin-out/refused.ini" ] || fail "a refused --write-defaults wrote its file"
 
 echo "--- a reception PC"
 new_user "受付"

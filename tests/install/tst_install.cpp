@@ -26,6 +26,9 @@ private slots:
     void programsComponentKeepsUserFiles();
     void failedWriteFails();
     void demoOffice();
+    void defaultsOverFirstSettings_data();
+    void defaultsOverFirstSettings();
+    void unreadableDefaultsWriteNothing();
 
 private:
     void addFolderRows();
@@ -211,6 +214,7 @@ void TstInstall::folderHoldsOnlyItsFiles()
     QStringList expected = QStringList{QStringLiteral("pelmoria.dat"), QStringLiteral("pelmoria.html"),
                                        QStringLiteral("pelmoria.ini"), QStringLiteral("install-menu.sh"),
                                        QStringLiteral("setup-folder.sh"), QStringLiteral("upgrade.sh"),
+                                       ProgramFile(QStringLiteral("pelmoria_makefiles")),
                                        QStringLiteral("debian-packages.txt"),
                                        QStringLiteral("pelmoria.svg"), QStringLiteral("pelmoriv.svg"),
                                        QStringLiteral("pelmoriaboard.svg")} +
@@ -220,7 +224,7 @@ void TstInstall::folderHoldsOnlyItsFiles()
         QDir(installed_.path())
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     QCOMPARE(entries, expected);
-    for (const QString &program : Programs())
+    for (const QString &program : Programs() << ProgramFile(QStringLiteral("pelmoria_makefiles")))
         QVERIFY2(QFileInfo(installed_.filePath(program)).isExecutable(), qPrintable(program));
 }
 
@@ -297,6 +301,108 @@ void TstInstall::demoOffice()
              QByteArray("10:00\r\n11:30\r\n13:00\r\n15:00\r\n17:00\r\n") + Hex("975B95FB") + crlf +
                  EncodeCp932(QStringLiteral("明日午前")) + crlf);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("time.ini")});
+}
+
+namespace {
+
+// The file of the first settings with the lines of keys replaced.
+QByteArray FirstIniWith(const QList<std::pair<QByteArray, QByteArray>> &lines)
+{
+    QList<QByteArray> file = Ini("#FALSE#", "", Hex("8E84") /* 私 */).split('\n');
+    for (const auto &[key, value] : lines) {
+        for (QByteArray &line : file) {
+            if (line.startsWith('"' + key + "\","))
+                line = '"' + key + "\"," + value + '\r';
+        }
+    }
+    return file.join('\n');
+}
+
+QByteArray ManyUnknownRecords(int count)
+{
+    QByteArray bytes;
+    for (int i = 0; i < count; ++i)
+        bytes += "\"x\"," + QByteArray::number(i) + "\r\n";
+    return bytes;
+}
+
+} // namespace
+
+// An office's defaults file is read over the first settings as the programs
+// read a settings file: what it names wins, what it lacks keeps its first
+// value, and the folder gets the whole file.
+void TstInstall::defaultsOverFirstSettings_data()
+{
+    QTest::addColumn<QByteArray>("defaults");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("expected");
+    const QByteArray share = "/srv/" + Hex("8BA4974C");  // 共有
+    QTest::newRow("only the share, as the README names it")
+        << "\"dir_ckeck\",#TRUE#\r\n\"ikisaki_dir\",\"" + share + "\"\r\n" << QStringList()
+        << Ini("#TRUE#", share, Hex("8E84"));
+    QTest::newRow("an empty file: the first settings") << QByteArray() << QStringList()
+                                                      << Ini("#FALSE#", "", Hex("8E84"));
+    QTest::newRow("a colour and a size")
+        << QByteArray("\"red_txt\",0\r\n\"F_size\",20\r\n") << QStringList()
+        << FirstIniWith({{"red_txt", "0"}, {"F_size", "20"}});
+    QTest::newRow("LF, a space, no end of the last line")
+        << QByteArray("\"speed\", 3\n\"F_bold\",#FALSE#") << QStringList()
+        << FirstIniWith({{"speed", "3"}, {"F_bold", "#FALSE#"}});
+    QTest::newRow("a key twice: the later one") << QByteArray("\"F_size\",20\r\n\"F_size\",30\r\n")
+                                               << QStringList() << FirstIniWith({{"F_size", "30"}});
+    QTest::newRow("a truth value no program reads keeps the first")
+        << QByteArray("\"Endsave\",maybe\r\n\"F_italic\",True\r\n") << QStringList()
+        << FirstIniWith({{"F_italic", "#TRUE#"}});
+    QTest::newRow("unknown keys and F_strikethru passed over")
+        << QByteArray("\"F_strikethru\",1\r\n\"colour\",\"red\"\r\nendsave,#FALSE#\r\n\"speed\",5\r\n")
+        << QStringList() << FirstIniWith({{"speed", "5"}});
+    QTest::newRow("records after the 21st passed over")
+        << ManyUnknownRecords(20) + "\"speed\",5\r\n\"F_size\",20\r\n" << QStringList()
+        << FirstIniWith({{"speed", "5"}});
+    QTest::newRow("the options win over the file")
+        << QByteArray("\"dir_ckeck\",#FALSE#\r\n\"ikisaki_dir\",\"/x\"\r\n\"name\",\"") + Hex("8AC7979D8ED2") /* 管理者 */ +
+               "\"\r\n\"green_txt\",9\r\n"
+        << QStringList{QStringLiteral("--shared"), DemoShared, QStringLiteral("--name"), DemoName}
+        << FirstIniWith({{"dir_ckeck", "#TRUE#"},
+                         {"ikisaki_dir", '"' + share + '"'},
+                         {"name", '"' + Hex("8E529363") + '"'},
+                         {"green_txt", "9"}});
+}
+
+void TstInstall::defaultsOverFirstSettings()
+{
+    QFETCH(QByteArray, defaults);
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, expected);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("office.ini"));
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    QCOMPARE(out.write(defaults), defaults.size());
+    out.close();
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    QCOMPARE(Run(QStringLiteral(PELMORIA_MAKEFILES), QStringList{QStringLiteral("--out"), folder,
+                                                                  QStringLiteral("--settings-only"),
+                                                                  QStringLiteral("--defaults"), file} +
+                                                         options),
+             0);
+    const QByteArray bytes = ReadBytes(folder + QStringLiteral("/pelmoria.ini"));
+    QCOMPARE(bytes.split('\n'), expected.split('\n'));
+    QCOMPARE(bytes, expected);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("pelmoria.ini")});
+}
+
+void TstInstall::unreadableDefaultsWriteNothing()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    for (const QString &defaults : {dir.filePath(QStringLiteral("missing.ini")), dir.path()}) {
+        QVERIFY(Run(QStringLiteral(PELMORIA_MAKEFILES), {QStringLiteral("--out"), folder, QStringLiteral("--defaults"),
+                                                         defaults}) != 0);
+        QVERIFY2(!QFileInfo::exists(folder), qPrintable(defaults));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstInstall)

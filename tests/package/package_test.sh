@@ -90,10 +90,10 @@ tar -xzf "${archives[0]}" -C "$office"
 folders=("$office"/*)
 { [ ${#folders[@]} = 1 ] && [ -d "${folders[0]}" ]; } || fail "the archive holds more than one folder"
 folder=${folders[0]}
-expected="PELMORIV Pelmoria PelmoriaBoard debian-packages.txt install-menu.sh pelmoria.dat pelmoria.html pelmoria.ini pelmoria.svg pelmoriaboard.svg pelmoriv.svg setup-folder.sh upgrade.sh"
+expected="PELMORIV Pelmoria PelmoriaBoard debian-packages.txt install-menu.sh pelmoria.dat pelmoria.html pelmoria.ini pelmoria.svg pelmoria_makefiles pelmoriaboard.svg pelmoriv.svg setup-folder.sh upgrade.sh"
 [ "$(names "$folder")" = "$expected " ] ||
   fail "the folder holds $(names "$folder"), not $expected"
-for file in Pelmoria PELMORIV PelmoriaBoard install-menu.sh setup-folder.sh upgrade.sh; do
+for file in Pelmoria PELMORIV PelmoriaBoard install-menu.sh setup-folder.sh pelmoria_makefiles upgrade.sh; do
   [ -x "$folder/$file" ] || fail "$file is not executable"
 done
 for file in pelmoria.ini pelmoria.dat pelmoria.html; do
@@ -145,8 +145,8 @@ mkdir -p "$work/before" && cp -p "$old"/* "$work/before/"
 for file in pelmoria.ini pelmoria.dat time.ini pelmoria.prv pelmoria.txt; do
   cmp "$old/$file" "$work/before/$file" || fail "the upgrade changed the user's $file"
 done
-for file in Pelmoria PELMORIV PelmoriaBoard pelmoria.html install-menu.sh setup-folder.sh upgrade.sh pelmoria.svg \
-  debian-packages.txt; do
+for file in Pelmoria PELMORIV PelmoriaBoard pelmoria.html install-menu.sh setup-folder.sh pelmoria_makefiles \
+  upgrade.sh pelmoria.svg debian-packages.txt; do
   cmp "$old/$file" "$folder/$file" || fail "the upgrade did not bring $file"
 done
 [ -z "$(find "$old" -mindepth 1 -maxdepth 1 -name '.*')" ] || fail "the upgrade left temporary files"
@@ -154,6 +154,22 @@ done
 mkdir -p "$work/not-a-folder"
 "$folder/upgrade.sh" "$work/not-a-folder" >/dev/null 2>&1 && fail "an upgrade into a folder without pelmoria.ini succeeded"
 [ -z "$(ls -A "$work/not-a-folder")" ] || fail "a refused upgrade wrote files"
+# The office's defaults as an administrator writes them from the archive:
+# the whole file, and nothing in the share.
+share=$work/office-share
+mkdir -p "$share"
+before=$(ls -la "$folder")
+"$folder/install-menu.sh" --write-defaults "$work/office.ini" --share "$share" >/dev/null
+{
+  printf '"Endsave",#TRUE#\r\n"dir_ckeck",#TRUE#\r\n"ikisaki_dir","%s"\r\n"name","\216\204"\r\n' "$share"
+  printf '"bule_txt",0\r\n"red_txt",255\r\n"green_txt",255\r\n"F_size",48\r\n"speed",12\r\n'
+  printf '"F_name","\202\154\202\162 \203\123\203\126\203\142\203\116"\r\n'  # ＭＳ ゴシック
+  printf '"F_bold",#TRUE#\r\n"F_italic",#FALSE#\r\n"F_underline",#FALSE#\r\n"F_strikethru",0\r\n"Screen_PASS",""\r\n'
+} > "$work/office-want.ini"
+cmp "$work/office.ini" "$work/office-want.ini" || fail "--write-defaults: $(od -c "$work/office.ini" | head -n 8)"
+[ -z "$(ls -A "$share")" ] || fail "--write-defaults wrote into the share: $(ls -A "$share")"
+[ "$(ls -la "$folder")" = "$before" ] || fail "--write-defaults changed the program folder"
+[ ! -e "$menu/pelmoria.desktop" ] || fail "--write-defaults made menu entries"
 echo "tar.gz: PASS"
 
 if ! command -v dpkg-deb >/dev/null; then
@@ -171,6 +187,7 @@ for path in Pelmoria PELMORIV PelmoriaBoard pelmoria.ini pelmoria.dat pelmoria.h
   grep -qx "./opt/pelmoria/$path" <<<"$listing" || fail "the .deb has no /opt/pelmoria/$path"
 done
 grep -qx "./etc/pelmoria/pelmoria.ini" <<<"$listing" || fail "the .deb has no /etc/pelmoria/pelmoria.ini"
+grep -qx "./opt/pelmoria/pelmoria_makefiles" <<<"$listing" || fail "the .deb has no /opt/pelmoria/pelmoria_makefiles"
 [ "$(dpkg-deb -f "$deb" Recommends)" = fonts-ipafont ] || fail "the .deb does not recommend fonts-ipafont"
 conffiles=$(dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles)
 [ "$conffiles" = /etc/pelmoria/pelmoria.ini ] || fail "the .deb's conffiles are: $conffiles"
