@@ -16,6 +16,22 @@ install(FILES deb/pelmoria.desktop deb/pelmoriv.desktop deb/pelmoriaboard.deskto
 # stays across upgrades.
 install(FILES ${PELMORIA_FOLDER}/pelmoria.ini DESTINATION etc/pelmoria COMPONENT deb EXCLUDE_FROM_ALL)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_SOURCE_DIR}/deb/conffiles)
+# What Debian asks of every package: its copyright file as it is, its
+# changelog compressed with gzip -9n (no name, no time: the same bytes at
+# every build).
+install(FILES deb/copyright DESTINATION usr/share/doc/pelmoria COMPONENT deb EXCLUDE_FROM_ALL)
+find_program(PELMORIA_GZIP gzip)
+if(PELMORIA_GZIP)
+  set(PELMORIA_CHANGELOG ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian.gz)
+  add_custom_command(OUTPUT ${PELMORIA_CHANGELOG}
+    COMMAND sh -c "\"$1\" -9n -c \"$2\" > \"$3\"" sh ${PELMORIA_GZIP}
+      ${CMAKE_CURRENT_SOURCE_DIR}/deb/changelog.Debian ${PELMORIA_CHANGELOG}
+    DEPENDS deb/changelog.Debian
+    COMMENT "Compressing the package's changelog"
+    VERBATIM)
+  add_custom_target(pelmoria_changelog ALL DEPENDS ${PELMORIA_CHANGELOG})
+  install(FILES ${PELMORIA_CHANGELOG} DESTINATION usr/share/doc/pelmoria COMPONENT deb EXCLUDE_FROM_ALL)
+endif()
 
 set(CPACK_PACKAGE_NAME pelmoria)
 set(CPACK_PACKAGE_VENDOR "Pelmoria")
