@@ -1,5 +1,6 @@
 #include "main/away/messagepicture.h"
 
+#include "common/settings.h"
 #include "desktop/twips.h"
 
 #include <QFontDatabase>
@@ -13,6 +14,17 @@
 #include <cmath>
 
 namespace {
+
+constexpr double SmallestOffered = 5;
+// Relative luminance of a colour against black's 0, where contrast
+// (L + 0.05) / 0.05 is 1.25.
+constexpr double LeastLuminance = 0.0125;
+
+double Linear(int component)
+{
+    const double c = component / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
 
 bool HasBoldFace(const QFont &font)
 {
@@ -32,14 +44,31 @@ QColor MessageColour(int red, int green, int blue)
     return QColor(component(red), component(green), component(blue));
 }
 
+QColor ShownColour(const QColor &colour)
+{
+    const double luminance =
+        0.2126 * Linear(colour.red()) + 0.7152 * Linear(colour.green()) + 0.0722 * Linear(colour.blue());
+    if (luminance >= LeastLuminance)
+        return colour;
+    const SettingsRecord first = FirstSettings();
+    return MessageColour(first.red_txt, first.green_txt, first.bule_txt);
+}
+
+double ShownPointSize(double points)
+{
+    if (!(points > 0))
+        return FirstSettings().F_size;
+    return std::max(points, SmallestOffered);
+}
+
 QSize PictureLimit(QSize screenPixels)
 {
     return screenPixels * 2;
 }
 
-double DrawnPointSize(int points, QSize limit, double dpiY)
+double DrawnPointSize(double points, QSize limit, double dpiY)
 {
-    return std::min<double>(points, limit.height() * 72.0 / dpiY);
+    return std::min(points, limit.height() * 72.0 / dpiY);
 }
 
 PrintedMessage PrintMessage(const QString &text, const QColor &colour, const QFont &font, double dpiX,

@@ -112,10 +112,11 @@ bool pelmoriablack::Load()
 
 void pelmoriablack::PrepareMessagePicture(const QString &text)
 {
-    const QColor colour = MessageColour(Settings.red_txt, Settings.green_txt, Settings.bule_txt);
+    const QColor colour = ShownColour(MessageColour(Settings.red_txt, Settings.green_txt, Settings.bule_txt));
     // Settings.F_size stays as the file has it; only what is drawn is bounded.
     const QSize limit = PictureLimit(QGuiApplication::primaryScreen()->size());
-    const QFont font = MakeFont(Settings.F_name, DrawnPointSize(Settings.F_size, limit, LogicalDpi(Axis::Y)),
+    const QFont font = MakeFont(Settings.F_name,
+                                DrawnPointSize(ShownPointSize(Settings.F_size), limit, LogicalDpi(Axis::Y)),
                                 Settings.F_bold, Settings.F_italic, Settings.F_underline);
     PrintedMessage printed = PrintMessage(text, colour, font, LogicalDpi(Axis::X), LogicalDpi(Axis::Y), limit);
     picture_.width = printed.widthTwips;

@@ -336,8 +336,8 @@ void Where_coler::SetPreviewSize(double points)
 {
     previewSize_ = points;
     QFont font = txtColor->previewFont();
-    // A font has no size of 0 or below: the smallest shows for it.
-    font.setPointSizeF(std::max(points, 1.0));
+    // Shown as the away display shows it: never too small to see.
+    font.setPointSizeF(ShownPointSize(points));
     txtColor->setPreviewFont(font);
 }
 

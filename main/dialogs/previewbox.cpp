@@ -32,7 +32,8 @@ void PreviewBox::setPreviewFont(const QFont &font)
 
 QImage PreviewBox::Print(QPoint *origin) const
 {
-    const QColor colour = palette().color(QPalette::Text);
+    // As the away display prints it: never black on the black.
+    const QColor colour = ShownColour(palette().color(QPalette::Text));
     if (printed_.isNull() || printedText_ != text() || printedFont_ != previewFont_ || printedColour_ != colour) {
         printed_ = PrintMessage(text(), colour, previewFont_, LogicalDpi(Axis::X), LogicalDpi(Axis::Y)).image;
         printedText_ = text();

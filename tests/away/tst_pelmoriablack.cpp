@@ -36,6 +36,10 @@ private slots:
     void bounceReadsTheClientSize();
     void hugeFontIsBounded_data();
     void hugeFontIsBounded();
+    void shownRule_data();
+    void shownRule();
+    void missingValuesShowVisibleText_data();
+    void missingValuesShowVisibleText();
     void clickWithoutPasswordEnds_data();
     void clickWithoutPasswordEnds();
     void clickWithPasswordShowsFrame();
@@ -263,6 +267,82 @@ void AwayDisplayTest::hugeFontIsBounded()
     QVERIFY(away->PictureTwips().width > PixelsToTwips(screen.width(), Axis::X));
     // The stored value is not touched.
     QCOMPARE(Settings.F_size, points);
+    QCOMPARE(ReadBytes(SettingsFilePath()), ini);
+}
+
+void AwayDisplayTest::shownRule_data()
+{
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<QColor>("shown");
+    QTest::addColumn<double>("points");
+    QTest::addColumn<double>("shownPoints");
+    const QColor yellow(255, 255, 0);
+    QTest::newRow("black, size 0: the first colour and size") << QColor(0, 0, 0) << yellow << 0.0 << 48.0;
+    QTest::newRow("grey 29, a negative size") << QColor(29, 29, 29) << yellow << -3.0 << 48.0;
+    QTest::newRow("grey 30, 0.5 pt: the smallest offered") << QColor(30, 30, 30) << QColor(30, 30, 30) << 0.5 << 5.0;
+    QTest::newRow("dark blue, 4 pt") << QColor(0, 0, 90) << yellow << 4.0 << 5.0;
+    QTest::newRow("full blue, 5 pt") << QColor(0, 0, 255) << QColor(0, 0, 255) << 5.0 << 5.0;
+    QTest::newRow("dark red 80, 12.5 pt") << QColor(80, 0, 0) << QColor(80, 0, 0) << 12.5 << 12.5;
+    QTest::newRow("yellow, 1000 pt") << yellow << yellow << 1000.0 << 1000.0;
+}
+
+void AwayDisplayTest::shownRule()
+{
+    QFETCH(QColor, colour);
+    QFETCH(QColor, shown);
+    QFETCH(double, points);
+    QFETCH(double, shownPoints);
+    QCOMPARE(ShownColour(colour), shown);
+    QCOMPARE(ShownPointSize(points), shownPoints);
+}
+
+void AwayDisplayTest::missingValuesShowVisibleText_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<double>("points");
+    QTest::addColumn<bool>("bold");
+    QTest::newRow("an empty file: every value 0") << QByteArray() << 48.0 << false;
+    QTest::newRow("only the share and the name, as a defaults file gave them")
+        << QByteArray("\"dir_ckeck\",#TRUE#\r\n\"ikisaki_dir\",\"/srv\"\r\n\"name\",\"\x8E\x84\"\r\n") << 48.0 << false;
+    QTest::newRow("near black at 2 pt, bold")
+        << QByteArray("\"red_txt\",10\r\n\"green_txt\",10\r\n\"bule_txt\",10\r\n\"F_size\",2\r\n\"F_bold\",#TRUE#\r\n")
+        << 5.0 << true;
+}
+
+// Values a file lacks read as 0, as they always have; the display shows
+// its text all the same, in the first colour and size, and stores nothing.
+void AwayDisplayTest::missingValuesShowVisibleText()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(double, points);
+    QFETCH(bool, bold);
+    QVERIFY(WriteBytes(SettingsFilePath(), ini));
+    const QString text = QStringLiteral("私  は下記にいます\r\n行先: 会議室");
+    pelmoriablack *away = Open(text);
+    QVERIFY(away);
+    const SettingsRecord read = Settings;
+    QVERIFY(read.red_txt <= 10 && read.green_txt <= 10 && read.bule_txt <= 10);
+    QCOMPARE(away->move.move_x, read.speed);  // 0: the picture stays where it starts
+
+    const QImage picture = away->Mes_pic->Picture().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage expected = PrintMessage(text, QColor(255, 255, 0), MakeFont(read.F_name, points, bold), 96, 96).image;
+    QCOMPARE(picture, expected);
+    const auto yellow = [](const QColor &c) { return c.red() > 128 && c.green() > 128 && c.blue() < 64; };
+    int lit = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            lit += yellow(picture.pixelColor(x, y));
+    QVERIFY2(lit > 20, qPrintable(QStringLiteral("%1 yellow pixels").arg(lit)));
+    // On the screen too: the window shows the picture's yellow.
+    QVERIFY(QTest::qWaitForWindowExposed(away));
+    const QImage shown = away->grab().toImage();
+    int litOnScreen = 0;
+    for (int y = 0; y < std::min(shown.height(), picture.height() + 2); ++y)
+        for (int x = 0; x < std::min(shown.width(), picture.width() + 2); ++x)
+            litOnScreen += yellow(shown.pixelColor(x, y));
+    QVERIFY2(litOnScreen > 20, qPrintable(QStringLiteral("%1 yellow pixels on the screen").arg(litOnScreen)));
+
+    QCOMPARE(Settings, read);
     QCOMPARE(ReadBytes(SettingsFilePath()), ini);
 }
 

@@ -41,6 +41,7 @@ private slots:
     void livePreview();
     void previewPrintsAsTheAwayDisplay_data();
     void previewPrintsAsTheAwayDisplay();
+    void previewOfMissingValuesIsVisible();
     void fontBoxKeepsWhatIsTyped_data();
     void fontBoxKeepsWhatIsTyped();
 
@@ -367,7 +368,7 @@ void TestWhereColer::sizeRule()
     QCOMPARE(w->text_Points->text(), after);
     QCOMPARE(w->text_size->value(), bar);
     QCOMPARE(w->PreviewSize(), preview);
-    QCOMPARE(w->PreviewFont().pointSizeF(), std::max(preview, 1.0));
+    QCOMPARE(w->PreviewFont().pointSizeF(), ShownPointSize(preview));
 
     // Typed over the whole text, key by key: the same end.
     w->text_Points->setText(QStringLiteral("48"));
@@ -504,6 +505,44 @@ void TestWhereColer::previewPrintsAsTheAwayDisplay()
     QVERIFY(!w->PreviewFont().bold());
     const int regular = ink();
     QVERIFY2(bold > regular * 11 / 10, qPrintable(QStringLiteral("bold %1, regular %2").arg(bold).arg(regular)));
+}
+
+// A settings file without its away-text lines reads as colour 0, 0, 0 and
+// size 0: the preview shows its sample as the away display would, in the
+// first colour and size, and the bars and boxes keep what was read.
+void TestWhereColer::previewOfMissingValuesIsVisible()
+{
+    QVERIFY(WriteBytes(SettingsFilePath(), QByteArray("\"name\",\"\x8E\x84\"\r\n")));
+    const QByteArray file = ReadBytes(SettingsFilePath());
+    Where_coler *w = fx_->OpenSettings();
+    QVERIFY(w);
+    w->Command1->setFocus();  // no cursor in the preview
+    QCOMPARE(w->PreviewSize(), 0.0);
+    QCOMPARE(w->text_Points->text(), QStringLiteral("0"));
+    QCOMPARE(w->PreviewColour(), QColor(0, 0, 0));
+    QCOMPARE(w->hsbred->value(), 0);
+    QCOMPARE(w->PreviewFont().pointSizeF(), 48.0);
+
+    QPoint origin;
+    const QImage print = w->txtColor->Print(&origin);
+    QCOMPARE(print, PrintMessage(w->txtColor->text(), QColor(255, 255, 0), w->PreviewFont(), 96, 96).image);
+    const QImage shot = w->txtColor->grab().toImage();
+    int lit = 0;
+    for (int y = 3; y < shot.height() - 3; ++y) {
+        for (int x = 3; x < shot.width() - 3; ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            lit += c.red() > 128 && c.green() > 128 && c.blue() < 64;
+        }
+    }
+    QVERIFY2(lit > 100, qPrintable(QStringLiteral("%1 yellow pixels").arg(lit)));
+
+    // Typing 0 shows the same; the stored values stay as they were.
+    w->text_Points->setText(QStringLiteral("30"));
+    w->text_Points->setText(QStringLiteral("0"));
+    QCOMPARE(w->PreviewFont().pointSizeF(), 48.0);
+    QCOMPARE(Settings.F_size, 0);
+    QCOMPARE(Settings.red_txt, 0);
+    QCOMPARE(ReadBytes(SettingsFilePath()), file);
 }
 
 void TestWhereColer::fontBoxKeepsWhatIsTyped_data()
