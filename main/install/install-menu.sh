@@ -11,7 +11,8 @@
 #                                    the first settings (over them what --defaults
 #                                    names), with the share and sharing on
 # Options:
-#   --defaults FILE   the office's settings file becomes this folder's pelmoria.ini
+#   --defaults FILE   the office's settings file, read over the first settings,
+#                     becomes this folder's whole pelmoria.ini
 #   --share DIR       the shared directory, sharing on
 #   --viewer-only     a reception PC: only the viewer and the board, no Pelmoria
 #   --autostart       start Pelmoria (with --viewer-only: the board) at login
