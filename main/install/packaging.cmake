@@ -17,16 +17,17 @@ install(FILES deb/pelmoria.desktop deb/pelmoriv.desktop deb/pelmoriaboard.deskto
 install(FILES ${PELMORIA_FOLDER}/pelmoria.ini DESTINATION etc/pelmoria COMPONENT deb EXCLUDE_FROM_ALL)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_SOURCE_DIR}/deb/conffiles)
 # What Debian asks of every package: its copyright file as it is, its
-# changelog compressed with gzip -9n (no name, no time: the same bytes at
+# changelog (changelog.gz: a native package, its version has no Debian
+# revision) compressed with gzip -9n (no name, no time: the same bytes at
 # every build).
 install(FILES deb/copyright DESTINATION usr/share/doc/pelmoria COMPONENT deb EXCLUDE_FROM_ALL)
 find_program(PELMORIA_GZIP gzip)
 if(PELMORIA_GZIP)
-  set(PELMORIA_CHANGELOG ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian.gz)
+  set(PELMORIA_CHANGELOG ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
   add_custom_command(OUTPUT ${PELMORIA_CHANGELOG}
     COMMAND sh -c "\"$1\" -9n -c \"$2\" > \"$3\"" sh ${PELMORIA_GZIP}
-      ${CMAKE_CURRENT_SOURCE_DIR}/deb/changelog.Debian ${PELMORIA_CHANGELOG}
-    DEPENDS deb/changelog.Debian
+      ${CMAKE_CURRENT_SOURCE_DIR}/deb/changelog ${PELMORIA_CHANGELOG}
+    DEPENDS deb/changelog
     COMMENT "Compressing the package's changelog"
     VERBATIM)
   add_custom_target(pelmoria_changelog ALL DEPENDS ${PELMORIA_CHANGELOG})

@@ -190,7 +190,7 @@ grep -qx "./etc/pelmoria/pelmoria.ini" <<<"$listing" || fail "the .deb has no /e
 grep -qx "./opt/pelmoria/pelmoria_makefiles" <<<"$listing" || fail "the .deb has no /opt/pelmoria/pelmoria_makefiles"
 # Debian's two documents of every package: the copyright file as it is, the
 # changelog compressed with gzip -9n, both readable by all.
-for doc in copyright changelog.Debian.gz; do
+for doc in copyright changelog.gz; do
   dpkg-deb -c "$deb" | grep -qE "^-rw-r--r-- root/root .* \./usr/share/doc/pelmoria/$doc\$" ||
     fail "the .deb has no /usr/share/doc/pelmoria/$doc, mode 644, root's"
 done
@@ -198,7 +198,7 @@ docs=$work/docs
 mkdir -p "$docs"
 dpkg-deb --fsys-tarfile "$deb" | tar -x -C "$docs" ./usr/share/doc/pelmoria
 copyright=$docs/usr/share/doc/pelmoria/copyright
-changelog=$docs/usr/share/doc/pelmoria/changelog.Debian.gz
+changelog=$docs/usr/share/doc/pelmoria/changelog.gz
 [ "$(head -n 1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
   fail "the copyright file is not in the machine-readable form"
 for package in libqt6core6 libsodium23 libmicrohttpd12 libxcb1; do
@@ -207,8 +207,8 @@ done
 # gzip -9n: no name and no time in the header (flags 0, time 0), the best
 # compression (extra flags 2).
 [ "$(od -A n -t x1 -N 10 "$changelog" | tr -d ' ')" = 1f8b0800000000000203 ] ||
-  fail "changelog.Debian.gz is not made by gzip -9n: $(od -A n -t x1 -N 10 "$changelog")"
-gzip -t "$changelog" || fail "changelog.Debian.gz is not a whole gzip file"
+  fail "changelog.gz is not made by gzip -9n: $(od -A n -t x1 -N 10 "$changelog")"
+gzip -t "$changelog" || fail "changelog.gz is not a whole gzip file"
 top=$(zcat "$changelog" | head -n 1)
 [ "$top" = "pelmoria ($(dpkg-deb -f "$deb" Version)) unstable; urgency=medium" ] ||
   fail "the changelog's last entry is not of this version: $top"
