@@ -125,7 +125,7 @@ if command -v xdotool >/dev/null && command -v xprop >/dev/null && command -v xw
   done
   if [ -n "${windows[0]}" ]; then
     if [ -n "$wm" ]; then
-      xdotool windowactivate --sync "${windows[0]}" 2>/dev/null || true
+      timeout 5 xdotool windowactivate --sync "${windows[0]}" 2>/dev/null || true
     else
       xdotool windowraise "${windows[0]}" windowfocus "${windows[0]}" 2>/dev/null || true
     fi
