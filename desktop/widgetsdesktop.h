@@ -11,7 +11,8 @@ class QWidget;
 // The desktop of a widgets program: real message boxes, a real end.
 class WidgetsDesktop : public Desktop {
 public:
-    // A box with the prompt as plain text, the title and an OK button only;
+    // A box with the prompt as plain text, the title and an OK button only,
+    // kept on the screen with its frame;
     // returns when it is closed. Its objectName is MessageBoxName.
     void ShowMessage(const QString &prompt, const QString &title) override;
 

@@ -171,6 +171,32 @@ window_geometry() {
     awk -F= '{ v[$1] = $2 } END { print v["X"], v["Y"], v["WIDTH"], v["HEIGHT"] }'
 }
 
+# frame_geometry WINDOW: "X Y WIDTH HEIGHT" of the window with the window
+# manager's frame round it, from the server itself (xdotool's figure counts
+# a frame twice).
+frame_geometry() {
+  local x y width height left right top bottom
+  read -r x y width height < <(xwininfo -id "$1" 2>/dev/null | awk '
+    /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print x, y, w, h }')
+  read -r left right top bottom <<<"$(wm_frame "$1")"
+  echo $((x - left)) $((y - top)) $((width + left + right)) $((height + top + bottom))
+}
+
+# on_screen WINDOW [SECONDS]: waits until the window, frame and all, lies
+# inside the screen.
+on_screen() {
+  local screen_width screen_height x y width height _
+  read -r screen_width screen_height <<<"$(xdotool getdisplaygeometry)"
+  for _ in $(seq $((${2:-5} * 10))); do
+    read -r x y width height <<<"$(frame_geometry "$1")"
+    [ -n "$height" ] && [ "$x" -ge 0 ] && [ "$y" -ge 0 ] &&
+      [ $((x + width)) -le "$screen_width" ] && [ $((y + height)) -le "$screen_height" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 shot() {  # name: the whole screen
   import -window root "$xvfb_shots/$1" 2>/dev/null || true
 }

@@ -1,7 +1,8 @@
 #!/bin/bash
 # The real PELMORIV from an installed program folder on a real X server: it
 # opens at its place on the shared directory, shows a clicked status file,
-# lets the main program start beside it and refuses a second copy of itself.
+# lets the main program start beside it and refuses a second copy of itself
+# with a box that stays on the screen.
 #   viewer_xvfb.sh BUILD_DIR MAKEFILES SHOTS_DIR
 set -euo pipefail
 build=$1
@@ -69,7 +70,15 @@ wait_window '^行き先表示板  Ver2.1$' 20 >/dev/null || fail "the main progr
 second=$!
 track "$second"
 box=$(need_window '^PELMOR~1$' 10 "the message for the second start") || exit 1
+on_screen "$box" || fail "the second start's box at $(frame_geometry "$box"), not on the screen"
 shot viewer-second-start.png
+# Moved past the screen's edges (as a script laying windows out may), it
+# comes back whole, title bar and all.
+for corner in "-100 -50" "1200 1000"; do
+  read -r x y <<<"$corner"
+  xdotool windowmove "$box" "$x" "$y"
+  on_screen "$box" || fail "the box moved to $corner stays at $(frame_geometry "$box"), off the screen"
+done
 xdotool windowactivate --sync "$box" 2>/dev/null || true
 xdotool key Return
 for _ in $(seq 50); do kill -0 "$second" 2>/dev/null || break; sleep 0.1; done
