@@ -343,7 +343,7 @@ void TestSettingsSave::refusals_data()
     QTest::newRow("a name with a tab") << "P_name_txt" << "a\tb" << 0 << nameChars;
     QTest::newRow("the name ..") << "P_name_txt" << ".." << 0 << "氏名を「.」や「..」にはできません。";
     QTest::newRow("the name .") << "P_name_txt" << "." << 0 << "氏名を「.」や「..」にはできません。";
-    QTest::newRow("a name code page 932 lacks") << "P_name_txt" << "田中😀" << 0 << "氏名の「😀」は保存できない文字です。";
+    QTest::newRow("a name code page 932 lacks") << "P_name_txt" << "田中😀" << 0 << "氏名の「😀」(U+1F600)は保存できない文字です。";
     QTest::newRow("a font name with \"") << "p_ini_fname" << "Font\"X" << 1 << "フォント名に「\"」や改行は使えません。";
     QTest::newRow("a directory with \"") << "P_ikisakitxt" << "/srv/\"x\"" << 6 << "共有ディレクトリに「\"」や改行は使えません。";
     QTest::newRow("a size that is no number") << "text_Points" << "abc" << 3 << "大きさには -32768 から 32767 までの数値を入力して下さい。";
