@@ -91,13 +91,13 @@ bool WriteStatusFile(const QString &text)
     return WriteStatusLines(text, true);
 }
 
-void PostStatus(const QString &text)
+bool PostStatus(const QString &text)
 {
     if (DirExists(Settings.ikisaki_dir) == 0) {
         TheDesktop().MissingDirectory();
-        return;
+        return false;
     }
-    WriteStatusFile(text);
+    return WriteStatusFile(text);
 }
 
 void PostAtSeat()

@@ -25,8 +25,8 @@ QString AtSeatLine();
 bool WriteStatusFile(const QString &text);
 
 // WriteStatusFile, or the missing-directory step when the shared directory
-// does not exist.
-void PostStatus(const QString &text);
+// does not exist. Returns whether the file now holds text.
+bool PostStatus(const QString &text);
 
 // Turns an existing status file back to the at-seat line, when sharing is
 // on, after removing the leftovers of a killed run.
