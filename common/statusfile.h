@@ -20,6 +20,11 @@ QString ComposeStatusText(const QString &destination, const QString &return_time
 QString WentHomeText();
 QString AtSeatLine();
 
+// The status file this run last wrote, or empty. The settings window's move
+// deletes it once the new file is written: the settings may have named
+// another directory since (one that turned out not to exist).
+extern QString LastWrittenStatusPath;
+
 // Writes text and the timestamp line into the status file, without looking
 // at the shared directory. Returns whether the file now holds them.
 bool WriteStatusFile(const QString &text);

@@ -43,6 +43,8 @@ private slots:
     void sharingOff_data();
     void sharingOff();
     void newStatusFileNotWritten();
+    void moveAfterAFailedOne_data();
+    void moveAfterAFailedOne();
     void oldStatusFileNotDeleted_data();
     void oldStatusFileNotDeleted();
     void settingsFileNotWritten();
@@ -438,6 +440,66 @@ void TestSettingsSave::newStatusFileNotWritten()
     QCOMPARE(EntriesOf(fx_->Share()), QStringList{QStringLiteral("A.txt")});
     QCOMPARE(ReadBytes(fx_->Share("A.txt")), OldStatus);
     QVERIFY(!Where_coler::Open());
+}
+
+void TestSettingsSave::moveAfterAFailedOne_data()
+{
+    QTest::addColumn<QString>("name");  // of the second save
+    QTest::addColumn<QString>("dir");   // of the second save: "share" or "other"
+    QTest::addColumn<QStringList>("inShare");
+    QTest::addColumn<QStringList>("inOther");
+    QTest::newRow("the right share, a new name") << "B" << "share" << QStringList{"B.txt"} << QStringList{};
+    QTest::newRow("the right share, the same name") << "A" << "share" << QStringList{"A.txt"} << QStringList{};
+    QTest::newRow("another share, a new name") << "B" << "other" << QStringList{} << QStringList{"B.txt"};
+    QTest::newRow("another share, the same name") << "A" << "other" << QStringList{} << QStringList{"A.txt"};
+}
+
+void TestSettingsSave::moveAfterAFailedOne()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, dir);
+    QFETCH(QStringList, inShare);
+    QFETCH(QStringList, inOther);
+    const QString typo = fx_->Native(QStringLiteral("shaer"));
+    const QString other = fx_->Native(QStringLiteral("other"));
+    QVERIFY(QDir().mkpath(other));
+    const QByteArray seatA = DialogFixture::AtSeatBytes(QStringLiteral("A"));
+    // The start turns A's file to the at-seat line: this run wrote it.
+    QVERIFY(WriteBytes(fx_->Share("A.txt"), OldStatus));
+    QVERIFY(fx_->WriteSettings(Stored(QStringLiteral("A"))));
+    QVERIFY(fx_->main->Load());
+    QCOMPARE(ReadBytes(fx_->Share("A.txt")), seatA);
+
+    // A typo'd share: warned, saved all the same, and the new file cannot be
+    // written. The old file stays, as it was.
+    Where_coler *w = fx_->OpenSettings();
+    QVERIFY(w);
+    w->P_ikisakitxt->setText(typo);
+    w->Command1->click();
+    QCOMPARE(fx_->desktop.messages.size(), 1);
+    QCOMPARE(fx_->desktop.messages.first().title, QStringLiteral("File ERROR!"));
+    QVERIFY(!QFileInfo::exists(typo));
+    QCOMPARE(EntriesOf(fx_->Share()), QStringList{"A.txt"});
+    QCOMPARE(ReadBytes(fx_->Share("A.txt")), seatA);
+    QCOMPARE(EntriesOf(other), QStringList{});
+
+    // Put right: the file stands at the new place only.
+    w = fx_->OpenSettings();
+    QVERIFY(w);
+    QCOMPARE(w->SharedDirAtOpen, typo);
+    const QString newDir = dir == QLatin1String("other") ? other : fx_->Share();
+    w->P_ikisakitxt->setText(newDir);
+    w->P_name_txt->setText(name);
+    w->Command1->click();
+    QVERIFY(!Where_coler::Open());
+    QCOMPARE(fx_->desktop.messages.size(), 1);
+    QVERIFY(!QFileInfo::exists(typo));
+    QCOMPARE(EntriesOf(fx_->Share()), inShare);
+    QCOMPARE(EntriesOf(other), inOther);
+    QCOMPARE(ReadBytes(newDir + DirSeparator() + name + QStringLiteral(".txt")), DialogFixture::AtSeatBytes(name));
+    SettingsRecord expected = Stored(name);
+    expected.ikisaki_dir = newDir;
+    QCOMPARE(ReadBytes(SettingsFilePath()), DialogFixture::SettingsBytes(expected));
 }
 
 void TestSettingsSave::oldStatusFileNotDeleted_data()
