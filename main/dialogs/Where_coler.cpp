@@ -33,9 +33,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyleOptionFocusRect>
+#include <QStyleOptionSlider>
+#include <QStylePainter>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -56,14 +60,80 @@ QLabel *MakeLabel(QWidget *parent, const QString &caption, std::uint32_t colour,
     return label;
 }
 
+// A scroll bar the keyboard works as the desktop's does. Qt turns Left and
+// Right round with the inverted controls a bar needs for the wheel; here
+// Left, Up and PageUp go toward the minimum, Home and End to the ends. The
+// focus shows on the thumb.
+class ClassicScrollBar final : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+        std::optional<SliderAction> action;
+        if (modifiers == Qt::NoModifier) {
+            switch (event->key()) {
+            case Qt::Key_Left:
+            case Qt::Key_Up:
+                action = SliderSingleStepSub;
+                break;
+            case Qt::Key_Right:
+            case Qt::Key_Down:
+                action = SliderSingleStepAdd;
+                break;
+            case Qt::Key_PageUp:
+                action = SliderPageStepSub;
+                break;
+            case Qt::Key_PageDown:
+                action = SliderPageStepAdd;
+                break;
+            case Qt::Key_Home:
+                action = SliderToMinimum;
+                break;
+            case Qt::Key_End:
+                action = SliderToMaximum;
+                break;
+            default:
+                break;
+            }
+        }
+        if (!action) {
+            QScrollBar::keyPressEvent(event);
+            return;
+        }
+        triggerAction(*action);
+        event->accept();
+    }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        QScrollBar::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QStyleOptionSlider bar;
+        initStyleOption(&bar);
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        // Shown however the focus came, a click included: a bar has no other mark of it.
+        focus.state |= QStyle::State_KeyboardFocusChange;
+        focus.rect = style()->subControlRect(QStyle::CC_ScrollBar, &bar, QStyle::SC_ScrollBarSlider, this).adjusted(2, 2, -2, -2);
+        QStylePainter painter(this);
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
+};
+
 QScrollBar *MakeBar(QWidget *parent, int minimum, int maximum, int largeStep)
 {
-    auto *bar = new QScrollBar(Qt::Horizontal, parent);
+    auto *bar = new ClassicScrollBar(Qt::Horizontal, parent);
     bar->setRange(minimum, maximum);
     bar->setPageStep(largeStep);
     bar->setSingleStep(1);
     // The desktop's colours, not the window's green.
     bar->setPalette(QPalette());
+    // A bar the keyboard reaches: arrows, PageUp/PageDown, Home/End.
+    bar->setFocusPolicy(Qt::StrongFocus);
     return bar;
 }
 
@@ -181,6 +251,17 @@ Where_coler::Where_coler()
     hsbBlue = Place(MakeBar(page, 0, 255, 20), "hsbBlue", 840, 1095, 3135, 270);
     Label1[2] = Place(MakeLabel(page, QStringLiteral("緑"), 0x0000FF00, controlFont), "Label1(2)", 480, 1455, 255, 255);
     hsbGreen = Place(MakeBar(page, 0, 255, 20), "hsbGreen", 840, 1455, 3135, 270);
+    // In the room right of the bars, on their labels' lines.
+    const std::array<QScrollBar *, 3> colourBars{hsbred, hsbBlue, hsbGreen};
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray name = "Label9(" + QByteArray::number(i) + ')';
+        Label9[i] = Place(MakeLabel(page, QStringLiteral("0"), WindowText, controlFont), name.constData(), 4080,
+                          735 + 360 * i, 375, 255);
+        Label9[i]->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        QLabel *value = Label9[i];
+        connect(colourBars[i], &QScrollBar::valueChanged, value,
+                [value](int v) { value->setNum(v); });
+    }
 
     page = Setting_w->page(TabSize);
     Label5 = Place(MakeLabel(page, QStringLiteral("小"), WindowText, controlFont), "Label5", 1080, 735, 255, 255);

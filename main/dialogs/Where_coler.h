@@ -69,6 +69,8 @@ public:
     QScrollBar *hsbred;
     QScrollBar *hsbBlue;
     QScrollBar *hsbGreen;
+    // Each colour bar's value, 0 to 255, beside it (red, blue, green).
+    std::array<QLabel *, 3> Label9;
 
     QLabel *Label5;
     QLabel *Label6;
