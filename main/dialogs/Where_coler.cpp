@@ -6,6 +6,7 @@
 #include "common/settings.h"
 #include "main/away/messagepicture.h"
 #include "main/dialogs/list_F.h"
+#include "main/dialogs/passwordagain.h"
 #include "main/dialogs/previewbox.h"
 #include "main/dialogs/settingsrules.h"
 #include "main/dialogs/statusmove.h"
@@ -293,6 +294,8 @@ Where_coler::Where_coler()
     screenpassa = Place(new QLineEdit(page), "screenpassa", 360, 1080, 4335, 375);
     screenpassa->setFont(windowFont);
     MaskBox(screenpassa);  // the input method off with it
+    // The tab's caption labels it on the screen; a screen reader has this.
+    screenpassa->setAccessibleName(QStringLiteral("スクリーンパスワード"));
     // Edits go through the keys, where the placeholder is dropped first.
     screenpassa->setContextMenuPolicy(Qt::NoContextMenu);
     screenpassa->setAcceptDrops(false);
@@ -517,6 +520,19 @@ void Where_coler::Save()
     const auto speed = WholeNumber(P_text_speed->text());
     if (!speed && Refuse(WholeNumberPrompt(QStringLiteral("移動量")), TabSpeed, P_text_speed))
         return;
+    // A new password is typed twice: the box masks every slip.
+    const bool newPassword = !(placeholderIntact_ && screenpassa->text() == Placeholder);
+    if (newPassword && !screenpassa->text().isEmpty()) {
+        const std::optional<QString> again = AskPasswordAgain(this);
+        if (again != screenpassa->text()) {
+            if (again)
+                TheDesktop().ShowMessage(PasswordMismatchPrompt, InputErrorTitle);
+            Setting_w->setCurrentIndex(TabScreenPass);
+            screenpassa->setFocus();
+            screenpassa->selectAll();
+            return;
+        }
+    }
 
     // A save that fails leaves the record as it was, so that nothing goes
     // by a name or directory the settings file does not hold.
@@ -534,7 +550,7 @@ void Where_coler::Save()
     Settings.F_italic = P_ini_italic->isChecked();
     Settings.F_bold = P_ini_bold->isChecked();
     Settings.F_underline = P_ini_underline->isChecked();
-    if (!(placeholderIntact_ && screenpassa->text() == Placeholder)) {
+    if (newPassword) {
         if (!SetScreenPassword(screenpassa->text())) {
             Settings = before;
             TheDesktop().ShowMessage(PasswordNotSetPrompt, FileErrorTitle);

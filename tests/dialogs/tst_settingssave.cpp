@@ -38,6 +38,8 @@ private slots:
     void wholeNumbers();
     void screenPassword_data();
     void screenPassword();
+    void passwordTypedTwice_data();
+    void passwordTypedTwice();
     void refusals_data();
     void refusals();
     void sharingOff_data();
@@ -315,8 +317,11 @@ void TestSettingsSave::screenPassword()
     QVERIFY(w);
     if (box != QLatin1String("placeholder"))
         w->screenpassa->setText(box);
+    const auto asked = DialogFixture::AnswerPasswordAgain(DialogFixture::Again::Type, box);
     w->Command1->click();
     QVERIFY(!Where_coler::Open());
+    QCoreApplication::processEvents();
+    QCOMPARE(*asked, box != QLatin1String("placeholder") && !box.isEmpty());
 
     Settings = SettingsRecord{};
     QVERIFY(LoadSettings());
@@ -329,6 +334,81 @@ void TestSettingsSave::screenPassword()
     if (stored.startsWith(QLatin1String("hash:")) && box == QLatin1String("placeholder"))
         QCOMPARE(ReadBytes(SettingsFilePath()), before);  // the hash is written unchanged
     QCOMPARE(fx_->desktop.messages.size(), 0);
+}
+
+Q_DECLARE_METATYPE(DialogFixture::Again)
+
+void TestSettingsSave::passwordTypedTwice_data()
+{
+    QTest::addColumn<QString>("box");       // "placeholder" for it unchanged
+    QTest::addColumn<DialogFixture::Again>("how");
+    QTest::addColumn<QString>("again");     // typed into the second box
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QString>("opens");     // after the save; "-" when nothing was saved
+    QTest::addColumn<QString>("message");
+    using A = DialogFixture::Again;
+    QTest::newRow("the same twice: saved") << "new9" << A::Type << "new9" << true << "new9" << "";
+    QTest::newRow("different: not saved") << "new9" << A::Type << "new8" << true << "-"
+                                          << "パスワードが一致しません。設定は保存されていません。";
+    QTest::newRow("a letter's case apart: not saved") << "Abc" << A::Type << "abc" << true << "-"
+                                                      << "パスワードが一致しません。設定は保存されていません。";
+    QTest::newRow("取消: not saved") << "new9" << A::Cancel << "" << true << "-" << "";
+    QTest::newRow("Esc: not saved") << "new9" << A::Escape << "" << true << "-" << "";
+    QTest::newRow("unchanged: no box") << "placeholder" << A::Type << "x" << false << "old" << "";
+    QTest::newRow("emptied: no box, removed") << "" << A::Type << "x" << false << "" << "";
+}
+
+void TestSettingsSave::passwordTypedTwice()
+{
+    QFETCH(QString, box);
+    QFETCH(DialogFixture::Again, how);
+    QFETCH(QString, again);
+    QFETCH(bool, asked);
+    QFETCH(QString, opens);
+    QFETCH(QString, message);
+    SettingsRecord s = Stored(QStringLiteral("A"));
+    Settings = s;
+    QVERIFY(SetScreenPassword(QStringLiteral("old")));
+    QVERIFY(fx_->WriteSettings(Settings));
+    const QByteArray file = ReadBytes(SettingsFilePath());
+    Where_coler *w = fx_->OpenSettings();
+    QVERIFY(w);
+    w->Setting_w->setCurrentIndex(Where_coler::TabColour);
+    w->hsbred->setValue(7);
+    if (box != QLatin1String("placeholder")) {
+        w->screenpassa->clear();
+        QTest::keyClicks(w->screenpassa, box);
+    }
+    const auto wasAsked = DialogFixture::AnswerPasswordAgain(how, again);
+    w->Command1->click();
+    QCoreApplication::processEvents();
+    QCOMPARE(*wasAsked, asked);
+    if (message.isEmpty()) {
+        QCOMPARE(fx_->desktop.messages.size(), 0);
+    } else {
+        QCOMPARE(fx_->desktop.messages.size(), 1);
+        QCOMPARE(fx_->desktop.messages.first().prompt, message);
+        QCOMPARE(fx_->desktop.messages.first().title, QStringLiteral("入力 ERROR!"));
+    }
+    if (opens == QLatin1String("-")) {
+        // Nothing stored; the window open on the box, its text kept for
+        // another try.
+        QCOMPARE(ReadBytes(SettingsFilePath()), file);
+        QCOMPARE(Where_coler::Open(), w);
+        QCOMPARE(w->Setting_w->currentIndex(), int(Where_coler::TabScreenPass));
+        QCOMPARE(w->screenpassa->text(), box);
+        QCOMPARE(EntriesOf(fx_->Share()), QStringList{});
+        return;
+    }
+    QVERIFY(!Where_coler::Open());
+    Settings = SettingsRecord{};
+    QVERIFY(LoadSettings());
+    QCOMPARE(Settings.red_txt, 7);
+    QCOMPARE(HasScreenPassword(), !opens.isEmpty());
+    if (!opens.isEmpty()) {
+        QVERIFY(IsPasswordHash(Settings.Screen_PASS));
+        QVERIFY(VerifyScreenPassword(opens));
+    }
 }
 
 void TestSettingsSave::refusals_data()
@@ -589,6 +669,7 @@ void TestSettingsSave::settingsFileNotWritten()
     w->P_ikisakitxt->setText(fx_->Native(QStringLiteral("other")));
     w->screenpassa->setText(QStringLiteral("new9"));
     InjectWriteFailure();
+    DialogFixture::AnswerPasswordAgain(DialogFixture::Again::Type, QStringLiteral("new9"));
     w->Command1->click();
     ClearWriteFailure();
     QCOMPARE(fx_->desktop.messages.size(), 1);
@@ -638,6 +719,7 @@ void TestSettingsSave::passwordHashNotMade()
     w->screenpassa->setText(QStringLiteral("new9"));
     if (vmSize() == 0 || !limitAddressSpace(QString::number(vmSize() + 32 * 1024 * 1024)))
         QSKIP("the address space cannot be limited here");
+    DialogFixture::AnswerPasswordAgain(DialogFixture::Again::Type, QStringLiteral("new9"));
     w->Command1->click();
     QVERIFY(limitAddressSpace(QStringLiteral("unlimited")));
     QCOMPARE(fx_->desktop.messages.size(), 1);

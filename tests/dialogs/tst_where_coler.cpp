@@ -51,6 +51,7 @@ private slots:
     void passwordZThenA();
     void placeholderEdits_data();
     void placeholderEdits();
+    void passwordAgainBox();
 
     void sharingCheckBox();
     void sharedDirectoryCheck_data();
@@ -197,6 +198,7 @@ void TestWhereColer::windowItself()
     QCOMPARE(w->text_speeds->maximum(), 62);
     QCOMPARE(w->text_speeds->pageStep(), 10);
     QCOMPARE(w->screenpassa->echoMode(), QLineEdit::Password);
+    QCOMPARE(w->screenpassa->accessibleName(), QStringLiteral("スクリーンパスワード"));
     for (QPushButton *button : w->findChildren<QPushButton *>())
         QVERIFY2(!button->isDefault() && !button->autoDefault(), qPrintable(button->objectName()));
 
@@ -696,6 +698,33 @@ void TestWhereColer::placeholderEdits()
     }
     QCOMPARE(w->screenpassa->text(), after);
     QCOMPARE(fx_->desktop.messages.size(), keys == QLatin1String("!") ? 1 : 0);
+}
+
+void TestWhereColer::passwordAgainBox()
+{
+    Where_coler *w = OpenWith(DialogFixture::Example(fx_->Share()));
+    QVERIFY(w);
+    PasswordAgain box(w);
+    QCOMPARE(box.windowTitle(), QStringLiteral("パスワードの確認"));
+    QVERIFY(box.isModal());
+    QCOMPARE(box.size(), QSize(300, 100));
+    QCOMPARE(box.palette().color(QPalette::Window), QColor(192, 255, 192));
+    QCOMPARE(box.Label1->text(), QStringLiteral("確認のため、もう一度パスワードを入力して下さい。"));
+    QCOMPARE(box.Label1->geometry(), QRect(8, 8, 284, 17));
+    QCOMPARE(box.Text1->geometry(), QRect(8, 28, 284, 25));
+    QCOMPARE(box.Text1->echoMode(), QLineEdit::Password);
+    QCOMPARE(box.Command1->text(), QStringLiteral("OK"));
+    QCOMPARE(box.Command1->geometry(), QRect(120, 64, 81, 25));
+    QVERIFY(box.Command1->isDefault());
+    QCOMPARE(box.Command2->text(), QStringLiteral("取消"));
+    QCOMPARE(box.Command2->geometry(), QRect(211, 64, 81, 25));
+    box.show();
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+    QCOMPARE(QApplication::focusWidget(), box.Text1);
+    QTest::keyClicks(box.Text1, QStringLiteral("ab"));
+    QCOMPARE(box.Text1->displayText(), QStringLiteral("**"));
+    QTest::keyClick(box.Text1, Qt::Key_Return);
+    QCOMPARE(box.result(), int(QDialog::Accepted));
 }
 
 void TestWhereColer::sharingCheckBox()
