@@ -117,9 +117,11 @@ protected:
         initStyleOption(&bar);
         QStyleOptionFocusRect focus;
         focus.initFrom(this);
-        // Shown however the focus came, a click included: a bar has no other mark of it.
+        // Shown however the focus came, by a click too: a bar has no other mark of it.
         focus.state |= QStyle::State_KeyboardFocusChange;
-        focus.rect = style()->subControlRect(QStyle::CC_ScrollBar, &bar, QStyle::SC_ScrollBarSlider, this).adjusted(2, 2, -2, -2);
+        focus.rect = style()
+                         ->subControlRect(QStyle::CC_ScrollBar, &bar, QStyle::SC_ScrollBarSlider, this)
+                         .adjusted(2, 2, -2, -2);
         QStylePainter painter(this);
         painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
     }
@@ -260,8 +262,7 @@ Where_coler::Where_coler()
                           735 + 360 * i, 375, 255);
         Label9[i]->setAlignment(Qt::AlignRight | Qt::AlignTop);
         QLabel *value = Label9[i];
-        connect(colourBars[i], &QScrollBar::valueChanged, value,
-                [value](int v) { value->setNum(v); });
+        connect(colourBars[i], &QScrollBar::valueChanged, value, [value](int v) { value->setNum(v); });
     }
 
     page = Setting_w->page(TabSize);

@@ -28,5 +28,4 @@ std::optional<QString> AskPasswordAgain(QWidget *parent);
 
 inline const QString PasswordAgainTitle = QStringLiteral("パスワードの確認");
 inline const QString PasswordAgainPrompt = QStringLiteral("確認のため、もう一度パスワードを入力して下さい。");
-inline const QString PasswordMismatchPrompt =
-    QStringLiteral("パスワードが一致しません。設定は保存されていません。");
+inline const QString PasswordMismatchPrompt = QStringLiteral("パスワードが一致しません。設定は保存されていません。");
