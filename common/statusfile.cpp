@@ -10,6 +10,8 @@
 
 #include <QSet>
 
+QString LastWrittenStatusPath;
+
 namespace {
 const QString CrLf = QStringLiteral("\r\n");
 
@@ -25,7 +27,10 @@ bool WriteStatusLines(const QString &text, bool withTimestamp)
     PrintLine(file, text);
     if (withTimestamp)
         PrintLine(file, Now());
-    return file.Close();
+    if (!file.Close())
+        return false;
+    LastWrittenStatusPath = path;
+    return true;
 }
 
 // The temporary files that a killed run of this program left beside its
@@ -91,13 +96,13 @@ bool WriteStatusFile(const QString &text)
     return WriteStatusLines(text, true);
 }
 
-void PostStatus(const QString &text)
+bool PostStatus(const QString &text)
 {
     if (DirExists(Settings.ikisaki_dir) == 0) {
         TheDesktop().MissingDirectory();
-        return;
+        return false;
     }
-    WriteStatusFile(text);
+    return WriteStatusFile(text);
 }
 
 void PostAtSeat()

@@ -20,13 +20,18 @@ QString ComposeStatusText(const QString &destination, const QString &return_time
 QString WentHomeText();
 QString AtSeatLine();
 
+// The status file this run last wrote, or empty. The settings window's move
+// deletes it once the new file is written: the settings may have named
+// another directory since (one that turned out not to exist).
+extern QString LastWrittenStatusPath;
+
 // Writes text and the timestamp line into the status file, without looking
 // at the shared directory. Returns whether the file now holds them.
 bool WriteStatusFile(const QString &text);
 
 // WriteStatusFile, or the missing-directory step when the shared directory
-// does not exist.
-void PostStatus(const QString &text);
+// does not exist. Returns whether the file now holds text.
+bool PostStatus(const QString &text);
 
 // Turns an existing status file back to the at-seat line, when sharing is
 // on, after removing the leftovers of a killed run.

@@ -6,6 +6,7 @@
 #include "common/settings.h"
 #include "main/away/messagepicture.h"
 #include "main/dialogs/list_F.h"
+#include "main/dialogs/passwordagain.h"
 #include "main/dialogs/previewbox.h"
 #include "main/dialogs/settingsrules.h"
 #include "main/dialogs/statusmove.h"
@@ -33,9 +34,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyleOptionFocusRect>
+#include <QStyleOptionSlider>
+#include <QStylePainter>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -56,14 +61,82 @@ QLabel *MakeLabel(QWidget *parent, const QString &caption, std::uint32_t colour,
     return label;
 }
 
+// A scroll bar the keyboard works as the desktop's does. Qt turns Left and
+// Right round with the inverted controls a bar needs for the wheel; here
+// Left, Up and PageUp go toward the minimum, Home and End to the ends. The
+// focus shows on the thumb.
+class ClassicScrollBar final : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+        std::optional<SliderAction> action;
+        if (modifiers == Qt::NoModifier) {
+            switch (event->key()) {
+            case Qt::Key_Left:
+            case Qt::Key_Up:
+                action = SliderSingleStepSub;
+                break;
+            case Qt::Key_Right:
+            case Qt::Key_Down:
+                action = SliderSingleStepAdd;
+                break;
+            case Qt::Key_PageUp:
+                action = SliderPageStepSub;
+                break;
+            case Qt::Key_PageDown:
+                action = SliderPageStepAdd;
+                break;
+            case Qt::Key_Home:
+                action = SliderToMinimum;
+                break;
+            case Qt::Key_End:
+                action = SliderToMaximum;
+                break;
+            default:
+                break;
+            }
+        }
+        if (!action) {
+            QScrollBar::keyPressEvent(event);
+            return;
+        }
+        triggerAction(*action);
+        event->accept();
+    }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        QScrollBar::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QStyleOptionSlider bar;
+        initStyleOption(&bar);
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        // Shown however the focus came, by a click too: a bar has no other mark of it.
+        focus.state |= QStyle::State_KeyboardFocusChange;
+        focus.rect = style()
+                         ->subControlRect(QStyle::CC_ScrollBar, &bar, QStyle::SC_ScrollBarSlider, this)
+                         .adjusted(2, 2, -2, -2);
+        QStylePainter painter(this);
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
+};
+
 QScrollBar *MakeBar(QWidget *parent, int minimum, int maximum, int largeStep)
 {
-    auto *bar = new QScrollBar(Qt::Horizontal, parent);
+    auto *bar = new ClassicScrollBar(Qt::Horizontal, parent);
     bar->setRange(minimum, maximum);
     bar->setPageStep(largeStep);
     bar->setSingleStep(1);
     // The desktop's colours, not the window's green.
     bar->setPalette(QPalette());
+    // A bar the keyboard reaches: arrows, PageUp/PageDown, Home/End.
+    bar->setFocusPolicy(Qt::StrongFocus);
     return bar;
 }
 
@@ -181,6 +254,16 @@ Where_coler::Where_coler()
     hsbBlue = Place(MakeBar(page, 0, 255, 20), "hsbBlue", 840, 1095, 3135, 270);
     Label1[2] = Place(MakeLabel(page, QStringLiteral("緑"), 0x0000FF00, controlFont), "Label1(2)", 480, 1455, 255, 255);
     hsbGreen = Place(MakeBar(page, 0, 255, 20), "hsbGreen", 840, 1455, 3135, 270);
+    // In the room right of the bars, on their labels' lines.
+    const std::array<QScrollBar *, 3> colourBars{hsbred, hsbBlue, hsbGreen};
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray name = "Label9(" + QByteArray::number(i) + ')';
+        Label9[i] = Place(MakeLabel(page, QStringLiteral("0"), WindowText, controlFont), name.constData(), 4080,
+                          735 + 360 * i, 375, 255);
+        Label9[i]->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        QLabel *value = Label9[i];
+        connect(colourBars[i], &QScrollBar::valueChanged, value, [value](int v) { value->setNum(v); });
+    }
 
     page = Setting_w->page(TabSize);
     Label5 = Place(MakeLabel(page, QStringLiteral("小"), WindowText, controlFont), "Label5", 1080, 735, 255, 255);
@@ -212,6 +295,8 @@ Where_coler::Where_coler()
     screenpassa = Place(new QLineEdit(page), "screenpassa", 360, 1080, 4335, 375);
     screenpassa->setFont(windowFont);
     MaskBox(screenpassa);  // the input method off with it
+    // The tab's caption labels it on the screen; a screen reader has this.
+    screenpassa->setAccessibleName(QStringLiteral("スクリーンパスワード"));
     // Edits go through the keys, where the placeholder is dropped first.
     screenpassa->setContextMenuPolicy(Qt::NoContextMenu);
     screenpassa->setAcceptDrops(false);
@@ -436,6 +521,19 @@ void Where_coler::Save()
     const auto speed = WholeNumber(P_text_speed->text());
     if (!speed && Refuse(WholeNumberPrompt(QStringLiteral("移動量")), TabSpeed, P_text_speed))
         return;
+    // A new password is typed twice: the box masks every slip.
+    const bool newPassword = !(placeholderIntact_ && screenpassa->text() == Placeholder);
+    if (newPassword && !screenpassa->text().isEmpty()) {
+        const std::optional<QString> again = AskPasswordAgain(this);
+        if (again != screenpassa->text()) {
+            if (again)
+                TheDesktop().ShowMessage(PasswordMismatchPrompt, InputErrorTitle);
+            Setting_w->setCurrentIndex(TabScreenPass);
+            screenpassa->setFocus();
+            screenpassa->selectAll();
+            return;
+        }
+    }
 
     // A save that fails leaves the record as it was, so that nothing goes
     // by a name or directory the settings file does not hold.
@@ -453,7 +551,7 @@ void Where_coler::Save()
     Settings.F_italic = P_ini_italic->isChecked();
     Settings.F_bold = P_ini_bold->isChecked();
     Settings.F_underline = P_ini_underline->isChecked();
-    if (!(placeholderIntact_ && screenpassa->text() == Placeholder)) {
+    if (newPassword) {
         if (!SetScreenPassword(screenpassa->text())) {
             Settings = before;
             TheDesktop().ShowMessage(PasswordNotSetPrompt, FileErrorTitle);

@@ -37,8 +37,9 @@ public:
     // The opening sequence; false when the program ended in it.
     bool Load();
 
-    // "保存終了": refuses what the settings file cannot take, else stores
-    // every control, saves, moves the status file and closes.
+    // "保存終了": refuses what the settings file cannot take, asks for a new
+    // screen password once more (saving nothing unless both match), else
+    // stores every control, saves, moves the status file and closes.
     void Save();
 
     // What the preview shows.
@@ -69,6 +70,8 @@ public:
     QScrollBar *hsbred;
     QScrollBar *hsbBlue;
     QScrollBar *hsbGreen;
+    // Each colour bar's value, 0 to 255, beside it (red, blue, green).
+    std::array<QLabel *, 3> Label9;
 
     QLabel *Label5;
     QLabel *Label6;

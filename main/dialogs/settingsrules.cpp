@@ -19,6 +19,14 @@ bool IsBlank(QChar c)
     return c == u' ';
 }
 
+// The character by its number as well: the font may draw it as a box.
+QString CodePointText(const QString &character)
+{
+    const char32_t code = character.size() == 2 ? QChar::surrogateToUcs4(character.at(0), character.at(1))
+                                                : char32_t(character.at(0).unicode());
+    return QStringLiteral("(U+%1)").arg(QString::number(code, 16).toUpper(), 4, QLatin1Char('0'));
+}
+
 } // namespace
 
 SizeRuleResult ApplySizeRule(const QString &text)
@@ -85,7 +93,8 @@ QString TextFieldRefusal(const QString &field, const QString &text)
         const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
         const QString character = text.mid(i, length);
         if (DecodeCp932(EncodeCp932(character)) != character)
-            return field + QStringLiteral("の「") + character + QStringLiteral("」は保存できない文字です。");
+            return field + QStringLiteral("の「") + character + QStringLiteral("」") + CodePointText(character)
+                   + QStringLiteral("は保存できない文字です。");
         i += length;
     }
     return {};

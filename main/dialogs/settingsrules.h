@@ -38,7 +38,8 @@ QString NameRefusal(const QString &name);
 
 // Why the save refuses the text of a field that the settings file stores
 // (field names it in the prompt), or empty: the file cannot carry a double
-// quote, a line break or a character code page 932 lacks.
+// quote, a line break or a character code page 932 lacks; such a character
+// is named by its code point too ("(U+20BB7)").
 QString TextFieldRefusal(const QString &field, const QString &text);
 
 // The size and speed boxes read at the save: a number with blanks around

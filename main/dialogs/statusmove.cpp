@@ -13,6 +13,22 @@ QString OldStatusPath;
 
 namespace {
 
+bool DeleteFileAt(const QString &path)
+{
+    if (FileExists(path) != 1)
+        return true;
+    QString reason;
+    if (RemoveFile(path, &reason)) {
+        // What comes to stand there later is not this run's writing.
+        if (path == LastWrittenStatusPath)
+            LastWrittenStatusPath.clear();
+        return true;
+    }
+    TheDesktop().ShowMessage(path + QStringLiteral("を削除できません。") + QLatin1Char('\n') + reason,
+                             FileErrorTitle);
+    return false;
+}
+
 // The name comes from pelmoria.ini, which a hand may have edited: a name
 // that leaves the shared directory ("../x") never named a status file of
 // ours, so nothing is deleted for it. A link there goes, not its target.
@@ -20,15 +36,7 @@ bool DeleteStatusFile(const QString &dir, const QString &name)
 {
     if (!StatusNameStaysInDirectory(name))
         return true;
-    const QString path = StatusFilePathFor(dir, name);
-    if (FileExists(path) != 1)
-        return true;
-    QString reason;
-    if (RemoveFile(path, &reason))
-        return true;
-    TheDesktop().ShowMessage(path + QStringLiteral("を削除できません。") + QLatin1Char('\n') + reason,
-                             FileErrorTitle);
-    return false;
+    return DeleteFileAt(StatusFilePathFor(dir, name));
 }
 
 bool SameFile(const QString &a, const QString &b)
@@ -48,23 +56,38 @@ bool MoveStatusFile(const QString &sharedDirAtOpen, const QString &nameAtOpen)
     const QString newPath = StatusFilePath();
     if (oldPath == newPath)
         return true;
+    // A save whose new file could not be written (a directory that does not
+    // exist) left the file this run wrote where it was; the opening's path
+    // does not name it.
+    const QString lastWritten = LastWrittenStatusPath;
     const auto writeNew = [&newPath] {
         // Written whether or not the directory is there: a failure is reported.
         TextFileOut file(newPath);
         PrintLine(file, AtSeatLine());
-        return file.Close();
+        if (!file.Close())
+            return false;
+        LastWrittenStatusPath = newPath;
+        return true;
+    };
+    const auto deleteLastWritten = [&] {
+        if (lastWritten.isEmpty() || SameFile(lastWritten, oldPath) || SameFile(lastWritten, newPath))
+            return true;
+        return DeleteFileAt(lastWritten);
     };
     // Two spellings of one file (a doubled separator; letter case on a share
     // that ignores it): the old one must go first, or deleting it would
     // delete the new one.
     if (SameFile(oldPath, newPath)) {
         const bool deleted = DeleteStatusFile(sharedDirAtOpen, nameAtOpen);
-        return writeNew() && deleted;
+        if (!writeNew())
+            return false;
+        return deleteLastWritten() && deleted;
     }
     // Otherwise the new file first, so a write that fails loses nothing.
     if (!writeNew())
         return false;
-    return DeleteStatusFile(sharedDirAtOpen, nameAtOpen);
+    const bool deleted = DeleteStatusFile(sharedDirAtOpen, nameAtOpen);
+    return deleteLastWritten() && deleted;
 }
 
 bool RemoveStatusFileWithoutSharing(const QString &sharedDirAtOpen, const QString &nameAtOpen)

@@ -26,8 +26,10 @@ void pelmoria_fast::Execute()
         TheDesktop().EndProgram();
         return;
     }
-    if (Settings.dir_ckeck)
-        PostStatus(StatusText);
+    // A board that does not show the away text must not be hidden behind a
+    // screen that does: the window stays up, as typed, for another try.
+    if (Settings.dir_ckeck && !PostStatus(StatusText))
+        return;
     OpenAwayDisplay();
 }
 

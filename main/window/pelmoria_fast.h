@@ -28,7 +28,8 @@ public:
     // Adapts the window to the sharing flag.
     void ApplySharingMode(bool sharing);
 
-    // The commands.
+    // The commands. Execute opens the away display only when the status
+    // file took the away text (or sharing is off); else the window stays.
     void Execute();
     void LeaveOrMinimise();
     void GoHomeOrMinimise();

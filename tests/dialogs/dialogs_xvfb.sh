@@ -133,7 +133,8 @@ if [ -n "$wm" ]; then
   case " $offers " in *" CLOSE "*|*" MINIMIZE "*|*" MAXIMIZE_"*) fail "the warning offers: $offers" ;; esac
   wm_state "$warning" | grep -qw _NET_WM_STATE_SKIP_TASKBAR || fail "the warning is in the task bar: $(wm_state "$warning")"
 fi
-click_at 1270 1010  # back from the away display
+# Nothing was published: no away display, the main window stays.
+[ -z "$(wait_window '^pelmoriablack$' 2)" ] || fail "an away display without a status file"
 sleep 0.5
 shot keikoku_non_kyoyu.png
 echo "PASS"

@@ -226,11 +226,11 @@ void TestIkisakiform::refusesWhatTheFileCannotHold_data()
     QTest::newRow("a double quote") << 0 << "a\"b" << QStringLiteral("行先1") + quoteOrBreak;
     QTest::newRow("a line break") << 12 << "a\nb" << QStringLiteral("行先13") + quoteOrBreak;
     QTest::newRow("a carriage return") << 29 << "a\rb" << QStringLiteral("行先30") + quoteOrBreak;
-    QTest::newRow("an emoji") << 5 << "会議😀" << "行先6の「😀」は保存できない文字です。";
-    QTest::newRow("a wave dash that reads back as another") << 5 << "9時〜" << "行先6の「〜」は保存できない文字です。";
+    QTest::newRow("an emoji") << 5 << "会議😀" << "行先6の「😀」(U+1F600)は保存できない文字です。";
+    QTest::newRow("a wave dash that reads back as another") << 5 << "9時〜" << "行先6の「〜」(U+301C)は保存できない文字です。";
     QTest::newRow("a comma") << 7 << "a,b" << "";
     QTest::newRow("a full-width tilde") << 7 << "9時～" << "";
-    QTest::newRow("a yen sign that reads back as a backslash") << 7 << "¥100" << "行先8の「¥」は保存できない文字です。";
+    QTest::newRow("a yen sign that reads back as a backslash") << 7 << "¥100" << "行先8の「¥」(U+00A5)は保存できない文字です。";
     QTest::newRow("characters of code page 932 only") << 7 << "①髙 ＼" << "";
 }
 

@@ -13,6 +13,8 @@ private slots:
     void trailingSeparator();
     void nameRefusal_data();
     void nameRefusal();
+    void nameRefusalPrompt_data();
+    void nameRefusalPrompt();
     void textFieldRefusal_data();
     void textFieldRefusal();
     void wholeNumber_data();
@@ -148,6 +150,25 @@ void TestSettingsRules::nameRefusal()
     QCOMPARE(!NameRefusal(name).isEmpty(), refused);
 }
 
+void TestSettingsRules::nameRefusalPrompt_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("prompt");
+    // A character the font may not draw: its code point says which it is.
+    QTest::newRow("outside the first plane, no glyph") << "𠮷野" << "氏名の「𠮷」(U+20BB7)は保存できない文字です。";
+    QTest::newRow("an emoji") << "田中😀" << "氏名の「😀」(U+1F600)は保存できない文字です。";
+    QTest::newRow("Hangul") << "김" << "氏名の「김」(U+AE40)は保存できない文字です。";
+    QTest::newRow("a Latin letter") << "Zoë" << "氏名の「ë」(U+00EB)は保存できない文字です。";
+    QTest::newRow("the first of two") << "𠮷😀" << "氏名の「𠮷」(U+20BB7)は保存できない文字です。";
+}
+
+void TestSettingsRules::nameRefusalPrompt()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, prompt);
+    QCOMPARE(NameRefusal(name), prompt);
+}
+
 void TestSettingsRules::textFieldRefusal_data()
 {
     QTest::addColumn<QString>("text");
@@ -158,10 +179,10 @@ void TestSettingsRules::textFieldRefusal_data()
     QTest::newRow("a double quote") << "/srv/\"board\"" << "共有ディレクトリに「\"」や改行は使えません。";
     QTest::newRow("a line feed") << "/srv/a\nb" << "共有ディレクトリに「\"」や改行は使えません。";
     QTest::newRow("a carriage return") << "/srv/a\rb" << "共有ディレクトリに「\"」や改行は使えません。";
-    QTest::newRow("a character code page 932 lacks") << "/srv/한" << "共有ディレクトリの「한」は保存できない文字です。";
-    QTest::newRow("one it reads back as another") << "/srv/〜" << "共有ディレクトリの「〜」は保存できない文字です。";
+    QTest::newRow("a character code page 932 lacks") << "/srv/한" << "共有ディレクトリの「한」(U+D55C)は保存できない文字です。";
+    QTest::newRow("one it reads back as another") << "/srv/〜" << "共有ディレクトリの「〜」(U+301C)は保存できない文字です。";
     QTest::newRow("the Windows wave dash") << "/srv/～" << "";
-    QTest::newRow("outside the first plane") << "/srv/😀" << "共有ディレクトリの「😀」は保存できない文字です。";
+    QTest::newRow("outside the first plane") << "/srv/😀" << "共有ディレクトリの「😀」(U+1F600)は保存できない文字です。";
 }
 
 void TestSettingsRules::textFieldRefusal()

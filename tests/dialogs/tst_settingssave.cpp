@@ -38,11 +38,15 @@ private slots:
     void wholeNumbers();
     void screenPassword_data();
     void screenPassword();
+    void passwordTypedTwice_data();
+    void passwordTypedTwice();
     void refusals_data();
     void refusals();
     void sharingOff_data();
     void sharingOff();
     void newStatusFileNotWritten();
+    void moveAfterAFailedOne_data();
+    void moveAfterAFailedOne();
     void oldStatusFileNotDeleted_data();
     void oldStatusFileNotDeleted();
     void settingsFileNotWritten();
@@ -313,8 +317,11 @@ void TestSettingsSave::screenPassword()
     QVERIFY(w);
     if (box != QLatin1String("placeholder"))
         w->screenpassa->setText(box);
+    const auto asked = DialogFixture::AnswerPasswordAgain(DialogFixture::Again::Type, box);
     w->Command1->click();
     QVERIFY(!Where_coler::Open());
+    QCoreApplication::processEvents();
+    QCOMPARE(*asked, box != QLatin1String("placeholder") && !box.isEmpty());
 
     Settings = SettingsRecord{};
     QVERIFY(LoadSettings());
@@ -327,6 +334,81 @@ void TestSettingsSave::screenPassword()
     if (stored.startsWith(QLatin1String("hash:")) && box == QLatin1String("placeholder"))
         QCOMPARE(ReadBytes(SettingsFilePath()), before);  // the hash is written unchanged
     QCOMPARE(fx_->desktop.messages.size(), 0);
+}
+
+Q_DECLARE_METATYPE(DialogFixture::Again)
+
+void TestSettingsSave::passwordTypedTwice_data()
+{
+    QTest::addColumn<QString>("box");       // "placeholder" for it unchanged
+    QTest::addColumn<DialogFixture::Again>("how");
+    QTest::addColumn<QString>("again");     // typed into the second box
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QString>("opens");     // after the save; "-" when nothing was saved
+    QTest::addColumn<QString>("message");
+    using A = DialogFixture::Again;
+    QTest::newRow("the same twice: saved") << "new9" << A::Type << "new9" << true << "new9" << "";
+    QTest::newRow("different: not saved") << "new9" << A::Type << "new8" << true << "-"
+                                          << "パスワードが一致しません。設定は保存されていません。";
+    QTest::newRow("a letter's case apart: not saved") << "Abc" << A::Type << "abc" << true << "-"
+                                                      << "パスワードが一致しません。設定は保存されていません。";
+    QTest::newRow("取消: not saved") << "new9" << A::Cancel << "" << true << "-" << "";
+    QTest::newRow("Esc: not saved") << "new9" << A::Escape << "" << true << "-" << "";
+    QTest::newRow("unchanged: no box") << "placeholder" << A::Type << "x" << false << "old" << "";
+    QTest::newRow("emptied: no box, removed") << "" << A::Type << "x" << false << "" << "";
+}
+
+void TestSettingsSave::passwordTypedTwice()
+{
+    QFETCH(QString, box);
+    QFETCH(DialogFixture::Again, how);
+    QFETCH(QString, again);
+    QFETCH(bool, asked);
+    QFETCH(QString, opens);
+    QFETCH(QString, message);
+    SettingsRecord s = Stored(QStringLiteral("A"));
+    Settings = s;
+    QVERIFY(SetScreenPassword(QStringLiteral("old")));
+    QVERIFY(fx_->WriteSettings(Settings));
+    const QByteArray file = ReadBytes(SettingsFilePath());
+    Where_coler *w = fx_->OpenSettings();
+    QVERIFY(w);
+    w->Setting_w->setCurrentIndex(Where_coler::TabColour);
+    w->hsbred->setValue(7);
+    if (box != QLatin1String("placeholder")) {
+        w->screenpassa->clear();
+        QTest::keyClicks(w->screenpassa, box);
+    }
+    const auto wasAsked = DialogFixture::AnswerPasswordAgain(how, again);
+    w->Command1->click();
+    QCoreApplication::processEvents();
+    QCOMPARE(*wasAsked, asked);
+    if (message.isEmpty()) {
+        QCOMPARE(fx_->desktop.messages.size(), 0);
+    } else {
+        QCOMPARE(fx_->desktop.messages.size(), 1);
+        QCOMPARE(fx_->desktop.messages.first().prompt, message);
+        QCOMPARE(fx_->desktop.messages.first().title, QStringLiteral("入力 ERROR!"));
+    }
+    if (opens == QLatin1String("-")) {
+        // Nothing stored; the window open on the box, its text kept for
+        // another try.
+        QCOMPARE(ReadBytes(SettingsFilePath()), file);
+        QCOMPARE(Where_coler::Open(), w);
+        QCOMPARE(w->Setting_w->currentIndex(), int(Where_coler::TabScreenPass));
+        QCOMPARE(w->screenpassa->text(), box);
+        QCOMPARE(EntriesOf(fx_->Share()), QStringList{});
+        return;
+    }
+    QVERIFY(!Where_coler::Open());
+    Settings = SettingsRecord{};
+    QVERIFY(LoadSettings());
+    QCOMPARE(Settings.red_txt, 7);
+    QCOMPARE(HasScreenPassword(), !opens.isEmpty());
+    if (!opens.isEmpty()) {
+        QVERIFY(IsPasswordHash(Settings.Screen_PASS));
+        QVERIFY(VerifyScreenPassword(opens));
+    }
 }
 
 void TestSettingsSave::refusals_data()
@@ -343,7 +425,7 @@ void TestSettingsSave::refusals_data()
     QTest::newRow("a name with a tab") << "P_name_txt" << "a\tb" << 0 << nameChars;
     QTest::newRow("the name ..") << "P_name_txt" << ".." << 0 << "氏名を「.」や「..」にはできません。";
     QTest::newRow("the name .") << "P_name_txt" << "." << 0 << "氏名を「.」や「..」にはできません。";
-    QTest::newRow("a name code page 932 lacks") << "P_name_txt" << "田中😀" << 0 << "氏名の「😀」は保存できない文字です。";
+    QTest::newRow("a name code page 932 lacks") << "P_name_txt" << "田中😀" << 0 << "氏名の「😀」(U+1F600)は保存できない文字です。";
     QTest::newRow("a font name with \"") << "p_ini_fname" << "Font\"X" << 1 << "フォント名に「\"」や改行は使えません。";
     QTest::newRow("a directory with \"") << "P_ikisakitxt" << "/srv/\"x\"" << 6 << "共有ディレクトリに「\"」や改行は使えません。";
     QTest::newRow("a size that is no number") << "text_Points" << "abc" << 3 << "大きさには -32768 から 32767 までの数値を入力して下さい。";
@@ -440,6 +522,66 @@ void TestSettingsSave::newStatusFileNotWritten()
     QVERIFY(!Where_coler::Open());
 }
 
+void TestSettingsSave::moveAfterAFailedOne_data()
+{
+    QTest::addColumn<QString>("name");  // of the second save
+    QTest::addColumn<QString>("dir");   // of the second save: "share" or "other"
+    QTest::addColumn<QStringList>("inShare");
+    QTest::addColumn<QStringList>("inOther");
+    QTest::newRow("the right share, a new name") << "B" << "share" << QStringList{"B.txt"} << QStringList{};
+    QTest::newRow("the right share, the same name") << "A" << "share" << QStringList{"A.txt"} << QStringList{};
+    QTest::newRow("another share, a new name") << "B" << "other" << QStringList{} << QStringList{"B.txt"};
+    QTest::newRow("another share, the same name") << "A" << "other" << QStringList{} << QStringList{"A.txt"};
+}
+
+void TestSettingsSave::moveAfterAFailedOne()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, dir);
+    QFETCH(QStringList, inShare);
+    QFETCH(QStringList, inOther);
+    const QString typo = fx_->Native(QStringLiteral("shaer"));
+    const QString other = fx_->Native(QStringLiteral("other"));
+    QVERIFY(QDir().mkpath(other));
+    const QByteArray seatA = DialogFixture::AtSeatBytes(QStringLiteral("A"));
+    // The start turns A's file to the at-seat line: this run wrote it.
+    QVERIFY(WriteBytes(fx_->Share("A.txt"), OldStatus));
+    QVERIFY(fx_->WriteSettings(Stored(QStringLiteral("A"))));
+    QVERIFY(fx_->main->Load());
+    QCOMPARE(ReadBytes(fx_->Share("A.txt")), seatA);
+
+    // A typo'd share: warned, saved all the same, and the new file cannot be
+    // written. The old file stays, as it was.
+    Where_coler *w = fx_->OpenSettings();
+    QVERIFY(w);
+    w->P_ikisakitxt->setText(typo);
+    w->Command1->click();
+    QCOMPARE(fx_->desktop.messages.size(), 1);
+    QCOMPARE(fx_->desktop.messages.first().title, QStringLiteral("File ERROR!"));
+    QVERIFY(!QFileInfo::exists(typo));
+    QCOMPARE(EntriesOf(fx_->Share()), QStringList{"A.txt"});
+    QCOMPARE(ReadBytes(fx_->Share("A.txt")), seatA);
+    QCOMPARE(EntriesOf(other), QStringList{});
+
+    // Put right: the file stands at the new place only.
+    w = fx_->OpenSettings();
+    QVERIFY(w);
+    QCOMPARE(w->SharedDirAtOpen, typo);
+    const QString newDir = dir == QLatin1String("other") ? other : fx_->Share();
+    w->P_ikisakitxt->setText(newDir);
+    w->P_name_txt->setText(name);
+    w->Command1->click();
+    QVERIFY(!Where_coler::Open());
+    QCOMPARE(fx_->desktop.messages.size(), 1);
+    QVERIFY(!QFileInfo::exists(typo));
+    QCOMPARE(EntriesOf(fx_->Share()), inShare);
+    QCOMPARE(EntriesOf(other), inOther);
+    QCOMPARE(ReadBytes(newDir + DirSeparator() + name + QStringLiteral(".txt")), DialogFixture::AtSeatBytes(name));
+    SettingsRecord expected = Stored(name);
+    expected.ikisaki_dir = newDir;
+    QCOMPARE(ReadBytes(SettingsFilePath()), DialogFixture::SettingsBytes(expected));
+}
+
 void TestSettingsSave::oldStatusFileNotDeleted_data()
 {
     QTest::addColumn<bool>("heldOpen");
@@ -527,6 +669,7 @@ void TestSettingsSave::settingsFileNotWritten()
     w->P_ikisakitxt->setText(fx_->Native(QStringLiteral("other")));
     w->screenpassa->setText(QStringLiteral("new9"));
     InjectWriteFailure();
+    DialogFixture::AnswerPasswordAgain(DialogFixture::Again::Type, QStringLiteral("new9"));
     w->Command1->click();
     ClearWriteFailure();
     QCOMPARE(fx_->desktop.messages.size(), 1);
@@ -576,6 +719,7 @@ void TestSettingsSave::passwordHashNotMade()
     w->screenpassa->setText(QStringLiteral("new9"));
     if (vmSize() == 0 || !limitAddressSpace(QString::number(vmSize() + 32 * 1024 * 1024)))
         QSKIP("the address space cannot be limited here");
+    DialogFixture::AnswerPasswordAgain(DialogFixture::Again::Type, QStringLiteral("new9"));
     w->Command1->click();
     QVERIFY(limitAddressSpace(QStringLiteral("unlimited")));
     QCOMPARE(fx_->desktop.messages.size(), 1);

@@ -39,6 +39,8 @@ private slots:
     void sizeBarWritesTheBox();
     void speedBarWritesTheBox();
     void livePreview();
+    void barKeys_data();
+    void barKeys();
     void previewPrintsAsTheAwayDisplay_data();
     void previewPrintsAsTheAwayDisplay();
     void previewOfMissingValuesIsVisible();
@@ -50,6 +52,7 @@ private slots:
     void passwordZThenA();
     void placeholderEdits_data();
     void placeholderEdits();
+    void passwordAgainBox();
 
     void sharingCheckBox();
     void sharedDirectoryCheck_data();
@@ -106,6 +109,10 @@ void TestWhereColer::layout_data()
     QTest::newRow("hsbBlue") << "hsbBlue" << 2 << QRect(56, 73, 209, 18) << "" << pg << 9.0;
     QTest::newRow("Label1(2)") << "Label1(2)" << 2 << QRect(32, 97, 17, 17) << "緑" << pg << 9.0;
     QTest::newRow("hsbGreen") << "hsbGreen" << 2 << QRect(56, 97, 209, 18) << "" << pg << 9.0;
+    // The bars' values, right of them, on the lines of 赤, 青, 緑.
+    QTest::newRow("Label9(0)") << "Label9(0)" << 2 << QRect(272, 49, 25, 17) << "255" << pg << 9.0;
+    QTest::newRow("Label9(1)") << "Label9(1)" << 2 << QRect(272, 73, 25, 17) << "0" << pg << 9.0;
+    QTest::newRow("Label9(2)") << "Label9(2)" << 2 << QRect(272, 97, 25, 17) << "255" << pg << 9.0;
     QTest::newRow("Label5") << "Label5" << 3 << QRect(72, 49, 17, 17) << "小" << pg << 9.0;
     QTest::newRow("Label6") << "Label6" << 3 << QRect(184, 49, 17, 17) << "大" << pg << 9.0;
     QTest::newRow("text_size") << "text_size" << 3 << QRect(72, 64, 129, 18) << "" << pg << 9.0;
@@ -192,6 +199,7 @@ void TestWhereColer::windowItself()
     QCOMPARE(w->text_speeds->maximum(), 62);
     QCOMPARE(w->text_speeds->pageStep(), 10);
     QCOMPARE(w->screenpassa->echoMode(), QLineEdit::Password);
+    QCOMPARE(w->screenpassa->accessibleName(), QStringLiteral("スクリーンパスワード"));
     for (QPushButton *button : w->findChildren<QPushButton *>())
         QVERIFY2(!button->isDefault() && !button->autoDefault(), qPrintable(button->objectName()));
 
@@ -448,6 +456,60 @@ void TestWhereColer::livePreview()
     QCOMPARE(fx_->desktop.messages.size(), 0);
 }
 
+void TestWhereColer::barKeys_data()
+{
+    QTest::addColumn<QString>("bar");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("shown");  // the value label's text, "" for a bar without one
+    QTest::newRow("red, Home") << "hsbred" << 128 << int(Qt::Key_Home) << 0 << "0";
+    QTest::newRow("red, End") << "hsbred" << 128 << int(Qt::Key_End) << 255 << "255";
+    QTest::newRow("red, PageUp") << "hsbred" << 128 << int(Qt::Key_PageUp) << 108 << "108";
+    QTest::newRow("red, PageDown") << "hsbred" << 128 << int(Qt::Key_PageDown) << 148 << "148";
+    QTest::newRow("red, PageDown at the end") << "hsbred" << 250 << int(Qt::Key_PageDown) << 255 << "255";
+    QTest::newRow("red, Left") << "hsbred" << 128 << int(Qt::Key_Left) << 127 << "127";
+    QTest::newRow("red, Right") << "hsbred" << 128 << int(Qt::Key_Right) << 129 << "129";
+    QTest::newRow("red, Up") << "hsbred" << 128 << int(Qt::Key_Up) << 127 << "127";
+    QTest::newRow("red, Down") << "hsbred" << 128 << int(Qt::Key_Down) << 129 << "129";
+    QTest::newRow("blue, End") << "hsbBlue" << 0 << int(Qt::Key_End) << 255 << "255";
+    QTest::newRow("green, Home") << "hsbGreen" << 200 << int(Qt::Key_Home) << 0 << "0";
+    QTest::newRow("size, Home") << "text_size" << 30 << int(Qt::Key_Home) << 5 << "";
+    QTest::newRow("size, End") << "text_size" << 30 << int(Qt::Key_End) << 62 << "";
+    QTest::newRow("speed, PageUp") << "text_speeds" << 30 << int(Qt::Key_PageUp) << 20 << "";
+}
+
+void TestWhereColer::barKeys()
+{
+    QFETCH(QString, bar);
+    QFETCH(int, from);
+    QFETCH(int, key);
+    QFETCH(int, to);
+    QFETCH(QString, shown);
+    Where_coler *w = OpenWith(DialogFixture::Example(fx_->Share()));
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    auto *scrollBar = w->findChild<QScrollBar *>(bar);
+    QVERIFY(scrollBar);
+    for (int tab = 0; tab < w->Setting_w->count(); ++tab) {
+        if (w->Setting_w->page(tab) == scrollBar->parentWidget())
+            w->Setting_w->setCurrentIndex(tab);
+    }
+    QVERIFY(scrollBar->isVisible());
+    scrollBar->setValue(from);
+    // A click on the bar's thumb takes the focus, as Tab does.
+    QTest::mouseClick(scrollBar, Qt::LeftButton, {}, scrollBar->rect().center());
+    scrollBar->setValue(from);
+    QCOMPARE(QApplication::focusWidget(), scrollBar);
+    QTest::keyClick(scrollBar, Qt::Key(key));
+    QCOMPARE(scrollBar->value(), to);
+    if (!shown.isEmpty()) {
+        const int i = bar == QLatin1String("hsbred") ? 0 : bar == QLatin1String("hsbBlue") ? 1 : 2;
+        QCOMPARE(w->Label9[i]->text(), shown);
+        QCOMPARE(w->PreviewColour(), QColor(w->hsbred->value(), w->hsbGreen->value(), w->hsbBlue->value()));
+    }
+}
+
 void TestWhereColer::previewPrintsAsTheAwayDisplay_data()
 {
     QTest::addColumn<QString>("font");
@@ -675,6 +737,33 @@ void TestWhereColer::placeholderEdits()
     }
     QCOMPARE(w->screenpassa->text(), after);
     QCOMPARE(fx_->desktop.messages.size(), keys == QLatin1String("!") ? 1 : 0);
+}
+
+void TestWhereColer::passwordAgainBox()
+{
+    Where_coler *w = OpenWith(DialogFixture::Example(fx_->Share()));
+    QVERIFY(w);
+    PasswordAgain box(w);
+    QCOMPARE(box.windowTitle(), QStringLiteral("パスワードの確認"));
+    QVERIFY(box.isModal());
+    QCOMPARE(box.size(), QSize(300, 100));
+    QCOMPARE(box.palette().color(QPalette::Window), QColor(192, 255, 192));
+    QCOMPARE(box.Label1->text(), QStringLiteral("確認のため、もう一度パスワードを入力して下さい。"));
+    QCOMPARE(box.Label1->geometry(), QRect(8, 8, 284, 17));
+    QCOMPARE(box.Text1->geometry(), QRect(8, 28, 284, 25));
+    QCOMPARE(box.Text1->echoMode(), QLineEdit::Password);
+    QCOMPARE(box.Command1->text(), QStringLiteral("OK"));
+    QCOMPARE(box.Command1->geometry(), QRect(120, 64, 81, 25));
+    QVERIFY(box.Command1->isDefault());
+    QCOMPARE(box.Command2->text(), QStringLiteral("取消"));
+    QCOMPARE(box.Command2->geometry(), QRect(211, 64, 81, 25));
+    box.show();
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+    QCOMPARE(QApplication::focusWidget(), box.Text1);
+    QTest::keyClicks(box.Text1, QStringLiteral("ab"));
+    QCOMPARE(box.Text1->displayText(), QStringLiteral("**"));
+    QTest::keyClick(box.Text1, Qt::Key_Return);
+    QCOMPARE(box.result(), int(QDialog::Accepted));
 }
 
 void TestWhereColer::sharingCheckBox()

@@ -417,16 +417,17 @@ for u in "${users[@]}"; do
   expect "$moved/${renamed[$u]}.txt" "$(seat_hex "${renamed[$u]}")" "${renamed[$u]} moved"
 done
 
-# --- The shared directory goes away: the warning, and Execute goes on -------
+# --- The shared directory goes away: the warning, and the main window stays -
 mv "$moved" "$office/offline"
 u=佐藤
 at "$u" "${execute[@]}"
 warning=$(need_window '^！警告！Pelmoria$' 10 "the warning of $u" "${pid[$u]}") || exit 1
-need_window '^pelmoriablack$' 10 "the away display after the warning" "${pid[$u]}" >/dev/null || exit 1
 place "$warning" "312 290 230 102"
 [ ! -e "$moved" ] || fail "Execute made the missing shared directory"
-click_at 1270 1010
-wait_window "$main_title" 10 "${pid[$u]}" >/dev/null || fail "the main window of $u did not come back"
+# The same click would have shown the away display by now; the board
+# cannot say away, so the screen does not either.
+[ -z "$(wait_window '^pelmoriablack$' 2 "${pid[$u]}")" ] || fail "an away display without a status file"
+[ -n "$(wait_window "$main_title" 2 "${pid[$u]}")" ] || fail "the main window of $u went after a failed 実行"
 sleep 0.3
 shot office-warning.png
 shot_window office-warning-window.png "$warning"

@@ -282,18 +282,12 @@ void TstWriteFaults::mainWindowCommands()
             QCOMPARE(ReadBytes(LastDestinationPath()), QByteArray::fromHex("89EF8B638EBA0D0A2031200D0A"));
         return;
     }
-    // Execute goes on: the away display is up.
-    QVERIFY(w.Away());
-    QVERIFY(w.Away()->isVisible());
-    QVERIFY(!w.isVisible());
-    QCOMPARE(fx_->desktop.Count(QStringLiteral("end")), 0);
-    // Coming back: the at-seat line cannot be written either; the person
-    // is told again and the main window returns all the same.
-    w.Away()->endofblackveiw();
+    // Execute that could not publish keeps the main window up, as typed,
+    // and opens no away display: the board would say otherwise.
+    QCOMPARE(fx_->desktop.events, (QStringList{"afterload", "message"}));
+    QVERIFY(!w.Away());
     QVERIFY(w.isVisible());
-    QCOMPARE(ReadBytes(status), OldStatus);
-    QCOMPARE(EntriesOf(share), QStringList{QStringLiteral("私.txt")});
-    CheckToldAbout(status, 2);
+    QCOMPARE(w.message->currentText(), QStringLiteral("その辺り"));
 }
 
 void TstWriteFaults::settingsSaveOnBrokenProgramFolder_data()

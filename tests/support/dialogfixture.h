@@ -10,13 +10,20 @@
 #include "main/dialogs/ikisakiform.h"
 #include "main/dialogs/keikoku_non_kyoyu.h"
 #include "main/dialogs/list_F.h"
+#include "main/dialogs/passwordagain.h"
 #include "main/dialogs/statusmove.h"
 #include "main/window/pelmoria_fast.h"
 #include "support/fixture.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include <memory>
+#include <optional>
 
 class DialogFixture : public BoardFixture {
 public:
@@ -100,6 +107,34 @@ public:
         line("F_strikethru", "0");
         line("Screen_PASS", text(s.Screen_PASS));
         return bytes;
+    }
+
+    // How the next box asking for the screen password again is answered.
+    enum class Again { Type, Cancel, Escape };
+    // Answers it, once it is up: types text and presses OK, or cancels it by
+    // 取消 or Esc. The flag turns true when there was a box to answer.
+    static std::shared_ptr<bool> AnswerPasswordAgain(Again how, const QString &text = {})
+    {
+        auto asked = std::make_shared<bool>(false);
+        QTimer::singleShot(0, [asked, how, text] {
+            auto *box = qobject_cast<PasswordAgain *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            *asked = true;
+            switch (how) {
+            case Again::Type:
+                QTest::keyClicks(box->Text1, text);
+                box->Command1->click();
+                break;
+            case Again::Cancel:
+                box->Command2->click();
+                break;
+            case Again::Escape:
+                QTest::keyClick(box->Text1, Qt::Key_Escape);
+                break;
+            }
+        });
+        return asked;
     }
 
     // The at-seat line of name as the status file holds it.

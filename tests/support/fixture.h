@@ -8,6 +8,7 @@
 #include "common/desktop.h"
 #include "common/paths.h"
 #include "common/settings.h"
+#include "common/statusfile.h"
 #include "os/safewrite.h"
 
 #include <QByteArray>
@@ -114,6 +115,7 @@ public:
     BoardFixture()
     {
         Settings = SettingsRecord{};
+        LastWrittenStatusPath.clear();
         SetProgramDir(dir.path());
         BindDesktop(&desktop);
         SetClock(nullptr);
@@ -125,6 +127,7 @@ public:
         SetClock(nullptr);
         BindDesktop(nullptr);
         Settings = SettingsRecord{};
+        LastWrittenStatusPath.clear();
         ProgramDir.clear();
     }
     BoardFixture(const BoardFixture &) = delete;

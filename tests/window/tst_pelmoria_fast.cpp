@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
 
@@ -65,7 +66,8 @@ private slots:
     void executeWithSharing_data();
     void executeWithSharing();
     void executeWithoutSharing();
-    void executeMissingDirectoryWarnsAndGoesOn();
+    void executeThatFailsKeepsTheWindow_data();
+    void executeThatFailsKeepsTheWindow();
     void executeTripWritesAndEnds();
     void executeWithoutSettingsEnds();
     void leaveWritesLastDestination_data();
@@ -526,18 +528,123 @@ void MainWindowTest::executeWithoutSharing()
     QVERIFY(w.Away()->isVisible());
 }
 
-void MainWindowTest::executeMissingDirectoryWarnsAndGoesOn()
+namespace {
+enum class Failure { None, UnwritableDirectory, MissingShare, WriteFault, RenameFault };
+}
+Q_DECLARE_METATYPE(Failure)
+
+void MainWindowTest::executeThatFailsKeepsTheWindow_data()
 {
+    QTest::addColumn<Failure>("failure");
+    QTest::newRow("written: the away display") << Failure::None;
+    QTest::newRow("a directory that takes no file") << Failure::UnwritableDirectory;
+    QTest::newRow("the shared directory missing") << Failure::MissingShare;
+    QTest::newRow("the write fails") << Failure::WriteFault;
+    QTest::newRow("the rename fails") << Failure::RenameFault;
+}
+
+void MainWindowTest::executeThatFailsKeepsTheWindow()
+{
+    QFETCH(Failure, failure);
     pelmoria_fast &w = Window();
     QVERIFY(w.Load());
-    QVERIFY(QDir(Share()).removeRecursively());
     w.show();
-    w.Execute();
-    QCOMPARE(fx_->desktop.Count("missingdir"), 1);
-    QVERIFY(keikoku_non_kyoyu::Open());
-    QVERIFY(keikoku_non_kyoyu::Open()->isVisible());
+    w.message->setEditText(QStringLiteral("会議室"));
+    w.to_time->setEditText(QStringLiteral("15:00"));
+    SetCheckValue(w.Check1, 0);
+    const QByteArray old = "old status\r\n";
+    const QByteArray away = Cp932Line("8E84202082CD89BA8B4C82C982A282DC82B7") + Cp932Line("8D7390E63A2089EF8B638EBA")
+                            + Cp932Line("928590C8975C92E83A2031353A3030")
+                            + Cp932Line("81408BD98B7D8E9E88C88A4F82CC54454C82CD826D8266") + Stamp;
+    // A directory that takes no new file: no status file yet, nothing to
+    // rewrite in place.
+    bool locked = false, immutable = false;
+    const auto lockShare = [&](bool lock) {
+        if (!lock) {
+            if (immutable)
+                QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), Share()});
+            if (locked)
+                QFile::setPermissions(Share(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            locked = immutable = false;
+            return true;
+        }
+        locked = true;
+        QFile::setPermissions(Share(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadUser | QFile::ExeUser);
+        const auto takesFiles = [this] {
+            QFile probe(Share() + QStringLiteral("/probe"));
+            return probe.open(QIODevice::WriteOnly) && probe.remove();
+        };
+        if (takesFiles())  // root: marked immutable instead
+            immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), Share()}) == 0;
+        return !takesFiles();
+    };
+    const auto unlock = qScopeGuard([&] { lockShare(false); });
+    WriteFault fault;
+    fault.pathPrefix = Share();
+    fault.error = EIO;
+    switch (failure) {
+    case Failure::None:
+        QVERIFY(WriteBytes(StatusFile(), old));
+        break;
+    case Failure::UnwritableDirectory:
+        QVERIFY(QFile::remove(StatusFile()) || !QFile::exists(StatusFile()));
+        if (!lockShare(true))
+            QSKIP("no directory here can be kept from taking a file");
+        break;
+    case Failure::MissingShare:
+        QVERIFY(QDir(Share()).removeRecursively());
+        break;
+    case Failure::WriteFault:
+    case Failure::RenameFault:
+        QVERIFY(WriteBytes(StatusFile(), old));
+        fault.step = failure == Failure::WriteFault ? WriteFault::Step::Write : WriteFault::Step::Rename;
+        SetWriteFault(fault);
+        break;
+    }
+    const QByteArray before = ReadBytes(StatusFile());
+    fx_->desktop.events.clear();
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    ClearWriteFailure();
+    QVERIFY(!fx_->desktop.events.contains("end"));
+    if (failure == Failure::None) {
+        QCOMPARE(ReadBytes(StatusFile()), away);
+        QVERIFY(w.Away());
+        QVERIFY(w.Away()->isVisible());
+        QVERIFY(!w.isVisible());
+        QCOMPARE(fx_->desktop.messages.size(), 0);
+        return;
+    }
+
+    // Told, the file as it was, and the window up with what was typed.
+    QCOMPARE(ReadBytes(StatusFile()), before);
+    if (failure == Failure::MissingShare) {
+        QCOMPARE(fx_->desktop.events, (QStringList{"afterload", "missingdir"}));
+        QVERIFY(keikoku_non_kyoyu::Open());
+        QVERIFY(keikoku_non_kyoyu::Open()->isVisible());
+        QVERIFY(!QFileInfo::exists(Share()));
+    } else {
+        QCOMPARE(fx_->desktop.events, (QStringList{"afterload", "message"}));
+        QCOMPARE(fx_->desktop.messages.first().title, QStringLiteral("File ERROR!"));
+        QVERIFY(fx_->desktop.messages.first().prompt.startsWith(StatusFile() + QStringLiteral("に書き込めません。\n")));
+    }
+    QVERIFY(!w.Away());
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.message->currentText(), QStringLiteral("会議室"));
+    QCOMPARE(w.to_time->currentText(), QStringLiteral("15:00"));
+    QCOMPARE(CheckValue(w.Check1), 0);
+    if (failure != Failure::MissingShare)  // no temporary file left either
+        QCOMPARE(EntriesOf(Share()), before.isEmpty() ? QStringList{} : QStringList{QStringLiteral("私.txt")});
+
+    // Put right, the same window tries again.
+    if (failure == Failure::MissingShare)
+        QVERIFY(QDir().mkpath(Share()));
+    lockShare(false);
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    QCOMPARE(ReadBytes(StatusFile()), away);
+    QCOMPARE(EntriesOf(Share()), QStringList{QStringLiteral("私.txt")});
     QVERIFY(w.Away());
-    QVERIFY(!QFile::exists(StatusFile()));
+    QVERIFY(w.Away()->isVisible());
+    QVERIFY(!w.isVisible());
 }
 
 void MainWindowTest::executeTripWritesAndEnds()
