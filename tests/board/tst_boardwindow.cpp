@@ -138,7 +138,7 @@ void TstBoardWindow::tableAndAccessibility()
     QCOMPARE(CellName(table, 0, BoardModel::DestinationColumn), QStringLiteral("会議室"));
     QCOMPARE(CellName(table, 0, BoardModel::PhoneColumn), QStringLiteral("ＯＫ"));
     QCOMPARE(CellName(table, 1, BoardModel::StateColumn), QStringLiteral("帰宅"));
-    QCOMPARE(CellName(table, 1, BoardModel::UpdatedColumn), TimestampText(Now()));
+    QCOMPARE(CellName(table, 1, BoardModel::UpdatedColumn), QStringLiteral("2026/12/20 10:00"));
     // 9:30 written at 10:00 means the next morning: no mark.
     QCOMPARE(CellName(table, 0, BoardModel::ReturnColumn), QStringLiteral("9:30"));
     SetClock([] { return QDateTime(QDate(2026, 12, 21), QTime(8, 0)); });
