@@ -82,8 +82,7 @@ int RunPelmoriaBoard(QApplication &app, const BoardBeside &beside)
 
     const BoardOptions options = ParseBoardOptions(app.arguments());
     if (!options.error.isEmpty()) {
-        std::fprintf(stderr, "%s\nPelmoriaBoard [--share DIR] [--interval SECONDS] [--reception] [--serve [ADDRESS:]PORT [--no-window]]\n",
-                     options.error.toLocal8Bit().constData());
+        std::fprintf(stderr, "%s\n%s\n", options.error.toLocal8Bit().constData(), BoardUsage.toLocal8Bit().constData());
         return 2;
     }
     if (!AcquireSingleInstance(QStringLiteral("pelmoriaboard"))) {

@@ -204,25 +204,46 @@ void TstBoardModel::sortAndFilter()
              (QStringList{QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("Room2"), QStringLiteral("room10")}));
 }
 
+// Every message in Japanese, to the character.
 void TstBoardModel::options_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("share");
     QTest::addColumn<int>("intervalMs");
     QTest::addColumn<bool>("reception");
-    QTest::addColumn<bool>("error");
-    QTest::newRow("none") << QStringList() << QString() << 2000 << false << false;
-    QTest::newRow("all") << QStringList{QStringLiteral("--share"), QStringLiteral("/srv/共有"), QStringLiteral("--interval"),
-                                        QStringLiteral("0.5"), QStringLiteral("--reception")}
-                         << QStringLiteral("/srv/共有") << 500 << true << false;
-    QTest::newRow("share=") << QStringList{QStringLiteral("--share=/mnt/office")} << QStringLiteral("/mnt/office") << 2000
-                            << false << false;
-    QTest::newRow("interval too short") << QStringList{QStringLiteral("--interval"), QStringLiteral("0.01")} << QString()
-                                        << 2000 << false << true;
-    QTest::newRow("interval not a number") << QStringList{QStringLiteral("--interval"), QStringLiteral("soon")}
-                                           << QString() << 2000 << false << true;
-    QTest::newRow("unknown option") << QStringList{QStringLiteral("--serve")} << QString() << 2000 << false << true;
-    QTest::newRow("stray argument") << QStringList{QStringLiteral("/tmp")} << QString() << 2000 << false << true;
+    QTest::addColumn<QString>("error"); // empty: the line reads
+    const QString none;
+    const QString interval = QStringLiteral("--interval は 0.1 から 3600 までの秒数です");
+    QTest::newRow("none") << QStringList() << QString() << 2000 << false << none;
+    QTest::newRow("all") << QStringList{QStringLiteral("--share"), QStringLiteral("/srv/共有"),
+                                        QStringLiteral("--interval"), QStringLiteral("0.5"),
+                                        QStringLiteral("--reception")}
+                         << QStringLiteral("/srv/共有") << 500 << true << none;
+    QTest::newRow("share=") << QStringList{QStringLiteral("--share=/mnt/office")} << QStringLiteral("/mnt/office")
+                            << 2000 << false << none;
+    QTest::newRow("interval=") << QStringList{QStringLiteral("--interval=60")} << QString() << 60000 << false << none;
+    QTest::newRow("a value that starts with a dash") << QStringList{QStringLiteral("--share"), QStringLiteral("-共有")}
+                                                     << QStringLiteral("-共有") << 2000 << false << none;
+    QTest::newRow("interval too short") << QStringList{QStringLiteral("--interval"), QStringLiteral("0.01")}
+                                        << QString() << 2000 << false << interval;
+    QTest::newRow("interval not a number")
+        << QStringList{QStringLiteral("--interval"), QStringLiteral("soon")} << QString() << 2000 << false << interval;
+    QTest::newRow("interval empty") << QStringList{QStringLiteral("--interval=")} << QString() << 2000 << false
+                                    << interval;
+    QTest::newRow("no value") << QStringList{QStringLiteral("--serve")} << QString() << 2000 << false
+                              << QStringLiteral("--serve には値が要ります");
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")} << QString() << 2000 << false
+                                    << QStringLiteral("不明なオプション: --bogus");
+    QTest::newRow("unknown option with a value") << QStringList{QStringLiteral("--bogus=1")} << QString() << 2000
+                                                 << false << QStringLiteral("不明なオプション: --bogus");
+    QTest::newRow("one dash") << QStringList{QStringLiteral("-share"), QStringLiteral("/tmp")} << QString() << 2000
+                              << false << QStringLiteral("不明なオプション: -share");
+    QTest::newRow("a value for a switch") << QStringList{QStringLiteral("--reception=yes")} << QString() << 2000
+                                          << false << QStringLiteral("--reception に値は付きません");
+    QTest::newRow("stray argument") << QStringList{QStringLiteral("/tmp")} << QString() << 2000 << false
+                                    << QStringLiteral("不明な引数: /tmp");
+    QTest::newRow("after --") << QStringList{QStringLiteral("--"), QStringLiteral("--reception")} << QString() << 2000
+                              << false << QStringLiteral("不明な引数: --reception");
 }
 
 void TstBoardModel::options()
@@ -231,10 +252,10 @@ void TstBoardModel::options()
     QFETCH(QString, share);
     QFETCH(int, intervalMs);
     QFETCH(bool, reception);
-    QFETCH(bool, error);
+    QFETCH(QString, error);
     const BoardOptions o = ParseBoardOptions(QStringList{QStringLiteral("PelmoriaBoard")} + arguments);
-    QCOMPARE(!o.error.isEmpty(), error);
-    if (error)
+    QCOMPARE(o.error, error);
+    if (!error.isEmpty())
         return;
     QCOMPARE(o.share, share);
     QCOMPARE(o.intervalMs, intervalMs);

@@ -525,7 +525,7 @@ void TestWebServer::refusesTakenPort()
     BoardWeb second(live_.get());
     QString error;
     QVERIFY(!second.Start(QStringLiteral("127.0.0.1:%1").arg(port_), &error));
-    QVERIFY(!error.isEmpty());
+    QCOMPARE(error, QStringLiteral("127.0.0.1:%1 で待ち受けできません: すでに使われています").arg(port_));
     QVERIFY(!second.Start(QStringLiteral("localhost:80"), &error));
     Healthy();
 }
