@@ -177,6 +177,8 @@ QDate ReadSlashed(const QString &a, const QString &b, const QString &year, Half 
     bool monthFirst = false;
     if (half != Half::None)
         monthFirst = true;
+    else if (timed && year.size() == 2)
+        return {}; // day first with a short year (it_IT, es_ES): the locale's to read
     else if (timed)
         monthFirst = false;
     else if (year.size() == 2 || a.size() == 1 || b.size() == 1)
@@ -189,8 +191,6 @@ QDate ReadSlashed(const QString &a, const QString &b, const QString &year, Half 
         monthFirst = true;
     else
         return {};
-    if (timed && half == Half::None && year.size() == 2)
-        return {}; // a day-first form with a short year: not one of ours
     const int month = (monthFirst ? a : b).toInt();
     const int day = (monthFirst ? b : a).toInt();
     return QDate(FullYear(year), month, day);

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <windows.h>
-#include <winsock2.h>
 
 int ErrnoFromWin32(unsigned long code)
 {
