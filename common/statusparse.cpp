@@ -130,6 +130,123 @@ QString FoldWidth(const QString &text)
     return out;
 }
 
+enum class Half { None, Am, Pm };
+
+struct Clock {
+    QTime time;
+    Half half = Half::None;
+};
+
+// "18:02:45", "6:02:45 PM", "4時25分50秒".
+std::optional<Clock> ReadClock(const QString &text)
+{
+    static const QRegularExpression clock(
+        QStringLiteral("^(\\d{1,2})[:時](\\d{1,2})(?:[:分](\\d{1,2})秒?)?(?:\\s*([AaPp])\\.?[Mm]\\.?)?$"));
+    const QRegularExpressionMatch m = clock.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    Clock out;
+    int hour = m.captured(1).toInt();
+    if (!m.captured(4).isEmpty()) {
+        out.half = m.captured(4).compare(QLatin1String("p"), Qt::CaseInsensitive) == 0 ? Half::Pm : Half::Am;
+        if (hour < 1 || hour > 12)
+            return std::nullopt;
+        if (out.half == Half::Pm && hour < 12)
+            hour += 12;
+        else if (out.half == Half::Am && hour == 12)
+            hour = 0;
+    }
+    out.time = QTime(hour, m.captured(2).toInt(), m.captured(3).toInt());
+    if (!out.time.isValid())
+        return std::nullopt;
+    return out;
+}
+
+int FullYear(const QString &digits)
+{
+    const int year = digits.toInt();
+    return digits.size() == 2 ? 2000 + year : year;
+}
+
+// A slashed date is day first or month first. Of the forms written, only
+// the American one has AM/PM and a two-digit year, and only the British
+// one pads the day and the month with a zero; a date both could have
+// written (10/11/2026 alone, at midnight) reads as neither.
+QDate ReadSlashed(const QString &a, const QString &b, const QString &year, Half half, bool timed)
+{
+    bool monthFirst = false;
+    if (half != Half::None)
+        monthFirst = true;
+    else if (timed && year.size() == 2)
+        return {}; // day first with a short year (it_IT, es_ES): the locale's to read
+    else if (timed)
+        monthFirst = false;
+    else if (year.size() == 2 || a.size() == 1 || b.size() == 1)
+        monthFirst = true;
+    else if (a.startsWith(QLatin1Char('0')) || b.startsWith(QLatin1Char('0')))
+        monthFirst = false;
+    else if (a.toInt() > 12)
+        monthFirst = false;
+    else if (b.toInt() > 12)
+        monthFirst = true;
+    else
+        return {};
+    const int month = (monthFirst ? a : b).toInt();
+    const int day = (monthFirst ? b : a).toInt();
+    return QDate(FullYear(year), month, day);
+}
+
+QDate ReadOfficeDate(const QString &text, Half half, bool timed)
+{
+    static const QRegularExpression yearFirst(QStringLiteral("^(\\d{4})[/.-](\\d{1,2})[/.-](\\d{1,2})$"));
+    static const QRegularExpression dotted(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4}|\\d{2})$"));
+    static const QRegularExpression named(QStringLiteral("^(\\d{1,2}) ([A-Za-z]{3}) (\\d{4})$"));
+    static const QRegularExpression slashed(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4}|\\d{2})$"));
+    QRegularExpressionMatch m = yearFirst.match(text);
+    if (m.hasMatch())
+        return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    m = dotted.match(text);
+    if (m.hasMatch())
+        return QDate(FullYear(m.captured(3)), m.captured(2).toInt(), m.captured(1).toInt());
+    m = named.match(text);
+    if (m.hasMatch()) {
+        static const QString months = QStringLiteral("janfebmaraprmayjunjulaugsepoctnovdec");
+        const qsizetype at = months.indexOf(m.captured(2).toLower());
+        if (at < 0 || at % 3 != 0)
+            return {};
+        return QDate(m.captured(3).toInt(), int(at / 3) + 1, m.captured(1).toInt());
+    }
+    m = slashed.match(text);
+    if (m.hasMatch())
+        return ReadSlashed(m.captured(1), m.captured(2), m.captured(3), half, timed);
+    return {};
+}
+
+// The forms the PCs of an office write (TimestampText under their locale),
+// read alike whatever the board's own locale:
+//   Japanese            2026/12/20 18:02:45   (Wine: 2026/1/5 0:30:05)
+//   C                   20 Dec 2026 18:02:45
+//   en_US               12/20/26 6:02:45 PM   (Windows: 12/20/2026 6:02:45 PM)
+//   en_GB               20/12/2026 18:02:45   (Windows the same)
+//   de_DE               20.12.26 18:02:45     (Windows: 20.12.2026 18:02:45)
+// and each date alone, as written at midnight.
+QDateTime ReadOfficeForm(const QString &text)
+{
+    QDate date = ReadOfficeDate(text, Half::None, false);
+    if (date.isValid())
+        return QDateTime(date, QTime(0, 0));
+    for (qsizetype space = text.indexOf(QLatin1Char(' ')); space > 0;
+         space = text.indexOf(QLatin1Char(' '), space + 1)) {
+        const std::optional<Clock> clock = ReadClock(text.mid(space + 1).trimmed());
+        if (!clock)
+            continue;
+        date = ReadOfficeDate(text.left(space), clock->half, true);
+        if (date.isValid())
+            return QDateTime(date, clock->time);
+    }
+    return {};
+}
+
 } // namespace
 
 ParsedStatus ParseStatusText(const QString &text)
@@ -157,19 +274,9 @@ QDateTime ParseTimestamp(const QString &line, const QLocale &locale)
     const QString text = line.trimmed();
     if (text.isEmpty())
         return {};
-    // Year first, as a Japanese desktop writes it: 2026/12/20 4:25:50.
-    static const QRegularExpression yearFirst(QStringLiteral(
-        "^(\\d{4})[/.-](\\d{1,2})[/.-](\\d{1,2})(?:\\s+(\\d{1,2})[:時](\\d{1,2})(?:[:分](\\d{1,2})秒?)?)?$"));
-    const QRegularExpressionMatch m = yearFirst.match(text);
-    if (m.hasMatch()) {
-        const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-        const QTime time = m.captured(4).isEmpty()
-                               ? QTime(0, 0)
-                               : QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
-        if (date.isValid() && time.isValid())
-            return QDateTime(date, time);
-        return {};
-    }
+    const QDateTime known = ReadOfficeForm(text);
+    if (known.isValid())
+        return known;
     // The locale's own short date (which may hold spaces itself), then its
     // time read by its digits.
     QDate date = locale.toDate(text, QLocale::ShortFormat);

@@ -36,8 +36,9 @@ ParsedStatus ParseStatusBytes(const QByteArray &bytes, bool truncated = false);
 ParsedStatus ParseStatusText(const QString &text);
 
 // A timestamp line as some locale writes it (the short date, a space, the
-// time with seconds, or the date alone at midnight): locale's own form, and
-// year-first dates as a Japanese desktop writes them. Invalid when neither.
+// time with seconds, or the date alone at midnight): the forms the office's
+// PCs write (Japanese, C, en_US, en_GB and de_DE, on Linux and Windows)
+// whatever locale reads them, else locale's own form. Invalid when neither.
 QDateTime ParseTimestamp(const QString &line, const QLocale &locale = QLocale::system());
 
 // Minutes since midnight when text is a time of day: "10:30", "10:30:00",

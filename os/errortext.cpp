@@ -67,6 +67,10 @@ QString FileErrorReason(int error)
         return QStringLiteral("ネットワークの接続が切れています。");
     case ETIMEDOUT:
         return QStringLiteral("ネットワークの応答がありません（タイムアウト）。");
+    case EADDRINUSE:
+        return QStringLiteral("すでに使われています。");
+    case EADDRNOTAVAIL:
+        return QStringLiteral("このコンピューターのアドレスではありません。");
     default:
         break;
     }

@@ -60,6 +60,13 @@ int ErrnoFromWin32(unsigned long code)
     case ERROR_DEV_NOT_EXIST:
     case ERROR_CONNECTION_ABORTED:
         return ENOTCONN;
+    // Winsock's codes, from WSAGetLastError.
+    case WSAEADDRINUSE:
+        return EADDRINUSE;
+    case WSAEADDRNOTAVAIL:
+        return EADDRNOTAVAIL;
+    case WSAEACCES:
+        return EACCES;
     default:
         return Win32ErrorBase + int(code & 0xFFFF);
     }

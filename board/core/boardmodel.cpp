@@ -1,6 +1,6 @@
 #include "board/core/boardmodel.h"
 
-#include "common/timestamp.h"
+#include "board/core/boardtime.h"
 
 #include <algorithm>
 
@@ -61,10 +61,11 @@ QString BoardModel::CellText(int r, int column) const
     case PhoneColumn:
         return s.phone == PhoneNote::Ok ? QStringLiteral("ＯＫ") : s.phone == PhoneNote::Ng ? QStringLiteral("ＮＧ") : QString();
     case UpdatedColumn:
-        // As the file says it; the file's time in the same form otherwise.
-        if (!s.stampText.isEmpty())
+        // In the board's one form, the file's time where the file says
+        // none; a stamp that does not read stays as written.
+        if (!s.stampText.isEmpty() && !s.stamp.isValid())
             return s.stampText;
-        return row.updated.isValid() ? TimestampText(row.updated) : QString();
+        return BoardTimeText(row.updated);
     default:
         return QString();
     }

@@ -14,5 +14,12 @@ struct BoardOptions {
     QString error;          // a usage message when the line did not read
 };
 
-// Seconds may have a fraction ("0.5"); from 0.1 s up to an hour.
+// Seconds may have a fraction ("0.5"); from 0.1 s up to an hour. Every
+// error is said in Japanese ("不明なオプション: --bogus").
 BoardOptions ParseBoardOptions(const QStringList &arguments);
+
+// Said after an error.
+inline const QString BoardUsage = QStringLiteral(
+    "使い方: PelmoriaBoard [--share DIR] [--interval SECONDS] [--reception] [--serve [ADDRESS:]PORT [--no-window]]");
+inline const QString ServeOnlyUsage =
+    QStringLiteral("使い方: PelmoriaBoard --no-window --serve [ADDRESS:]PORT [--share DIR] [--interval SECONDS]");

@@ -65,10 +65,9 @@ int RunBoardServeOnly(QCoreApplication &app)
 {
     const BoardOptions options = ParseBoardOptions(app.arguments());
     if (!options.error.isEmpty() || options.serve.isEmpty()) {
-        std::fprintf(stderr, "%s\nPelmoriaBoard --no-window --serve [ADDRESS:]PORT [--share DIR] [--interval SECONDS]\n",
-                     (options.error.isEmpty() ? QStringLiteral("--no-window には --serve が要ります") : options.error)
-                         .toLocal8Bit()
-                         .constData());
+        const QString error =
+            options.error.isEmpty() ? QStringLiteral("--no-window には --serve が要ります") : options.error;
+        std::fprintf(stderr, "%s\n%s\n", error.toLocal8Bit().constData(), ServeOnlyUsage.toLocal8Bit().constData());
         return 2;
     }
     // Messages of the settings go to the standard error here.

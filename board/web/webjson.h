@@ -13,7 +13,8 @@
 //   board:    {"poll","ok","columns":[…],"rows":[row…]}
 //   update:   {"poll","ok","upsert":[row…],"removed":[id…]}
 // poll is the time of the board's last look at the directory, ok whether
-// the directory could be read then.
+// the directory could be read then. Values are data: back is 着席予定 as
+// written, overdue whether it has passed; the screen's mark is the page's.
 
 void AppendRowJson(QByteArray &out, const WebRow &row);
 QByteArray BoardJson(const std::vector<WebRow> &rows, const QString &poll, bool ok);

@@ -103,6 +103,7 @@ QByteArray BuildBoardPage(const WebSnapshot &snapshot, const QByteArray &nonce)
         {"ROWS", snapshot.RowSet()->Html()},
         {"POLL", HtmlText(snapshot.Poll())},
         {"EMPTY", snapshot.Rows().empty() ? QByteArray() : QByteArray(" hidden")},
+        {"OVERDUEMARK", JsonString(OverdueMarkText)},
     };
     return ExpandTemplate(Template(), values);
 }

@@ -1,10 +1,10 @@
 #include "board/web/webpublisher.h"
 
 #include "board/core/boardlive.h"
+#include "board/core/boardtime.h"
 #include "board/web/webhub.h"
 #include "board/web/webjson.h"
 #include "board/web/webserver.h"
-#include "common/timestamp.h"
 
 #include <algorithm>
 
@@ -124,7 +124,7 @@ void WebPublisher::Publish(std::vector<WebRow> upserts, std::vector<QByteArray> 
 {
     lastUpserts_ = int(upserts.size());
     lastRemovals_ = int(removedIds.size());
-    const QString poll = live_->LastPoll().isValid() ? TimestampText(live_->LastPoll()) : QString();
+    const QString poll = BoardTimeText(live_->LastPoll());
     const bool ok = live_->DirectoryReadable();
     std::shared_ptr<const WebSnapshot> snapshot;
     const auto current = hub_->Snapshot();

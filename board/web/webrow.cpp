@@ -11,7 +11,7 @@ WebRow WebRowOf(const BoardModel &model, int r)
     w.state = row.status.state;
     w.stateText = model.CellText(r, BoardModel::StateColumn);
     w.destination = model.CellText(r, BoardModel::DestinationColumn);
-    w.back = model.CellText(r, BoardModel::ReturnColumn);
+    w.back = row.status.returnTime; // the mark is the page's, not the data's
     w.phone = model.CellText(r, BoardModel::PhoneColumn);
     w.updated = model.CellText(r, BoardModel::UpdatedColumn);
     w.overdue = model.Overdue(r);

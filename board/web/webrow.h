@@ -16,7 +16,7 @@ struct WebRow {
     StatusState state = StatusState::Unknown;
     QString stateText;
     QString destination;
-    QString back;   // 着席予定, with the overdue mark when it has passed
+    QString back; // 着席予定 as written; overdue says whether it has passed
     QString phone;
     QString updated;
     bool overdue = false;

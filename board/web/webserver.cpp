@@ -3,7 +3,9 @@
 #include "board/web/webhub.h"
 #include "board/web/webpage.h"
 #include "board/web/webrequest.h"
+#include "os/errortext.h"
 #include "os/socketaddress.h"
+#include "os/socketbind.h"
 
 #include <microhttpd.h>
 
@@ -202,8 +204,18 @@ bool WebServer::Start(const SocketAddress &address, QString *error)
                                MHD_OPTION_UNESCAPE_CALLBACK, &KeepEscapes, nullptr,
                                MHD_OPTION_END);
     if (!daemon_) {
-        if (error)
+        if (error) {
             *error = QStringLiteral("%1 で待ち受けできません").arg(address.Text());
+            // The library keeps the system's reason to itself: asked again
+            // by a bind of our own. One sentence after the colon, so no
+            // full stop.
+            if (const int why = BindError(address)) {
+                QString reason = FileErrorReason(why);
+                if (reason.endsWith(u'。'))
+                    reason.chop(1);
+                *error += QStringLiteral(": ") + reason;
+            }
+        }
         return false;
     }
     const MHD_DaemonInfo *info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);

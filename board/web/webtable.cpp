@@ -44,7 +44,7 @@ QByteArray BoardRowsHtml(const std::vector<WebRow> &rows)
         AppendHtmlText(html, row.stateText);
         html += "</td>";
         AppendCell(html, "dest", row.destination);
-        AppendCell(html, row.overdue ? "back overdue" : "back", row.back);
+        AppendCell(html, row.overdue ? "back overdue" : "back", row.overdue ? row.back + OverdueMarkText : row.back);
         AppendCell(html, "phone", row.phone);
         AppendCell(html, "updated", row.updated);
         html += "</tr>\n";

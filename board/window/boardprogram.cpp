@@ -12,9 +12,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTableView>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -24,6 +26,7 @@ BoardProgram::BoardProgram(const QString &dir, const BoardOptions &options)
       window_(std::make_unique<BoardWindow>(live_.get())), startInReception_(options.reception)
 {
     connect(window_.get(), &BoardWindow::receptionRequested, this, &BoardProgram::EnterReception);
+    connect(live_.get(), &BoardLive::polled, this, &BoardProgram::CloseSettledBox);
 }
 
 BoardProgram::~BoardProgram() = default;
@@ -41,10 +44,32 @@ void BoardProgram::Start()
 
 void BoardProgram::SayDirectoryState()
 {
-    if (!live_->DirectoryReadable())
-        TheDesktop().ShowMessage(MissingShareText(live_->Directory()), BoardDirWarningTitle);
-    else if (live_->Model()->rowCount() == 0)
-        TheDesktop().ShowMessage(EmptyShareText(live_->Directory()), BoardDirWarningTitle);
+    if (!live_->DirectoryReadable()) {
+        boxText_ = MissingShareText(live_->Directory());
+        boxWaitsForRows_ = false;
+    } else if (live_->Model()->rowCount() == 0) {
+        boxText_ = EmptyShareText(live_->Directory());
+        boxWaitsForRows_ = true;
+    } else {
+        return;
+    }
+    TheDesktop().ShowMessage(boxText_, BoardDirWarningTitle);
+    boxText_.clear();
+}
+
+// A box still saying that the share is missing, once it is there, would
+// only have to be clicked away.
+void BoardProgram::CloseSettledBox()
+{
+    if (boxText_.isEmpty() || !live_->DirectoryReadable())
+        return;
+    if (boxWaitsForRows_ && live_->Model()->rowCount() == 0)
+        return;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(top);
+        if (box && box->isVisible() && box->windowTitle() == BoardDirWarningTitle && box->text() == boxText_)
+            box->done(QMessageBox::Ok);
+    }
 }
 
 void BoardProgram::EnterReception()
@@ -56,6 +81,8 @@ void BoardProgram::EnterReception()
         reception_ = std::make_unique<ReceptionView>(live_.get(), receptionRows_.get());
         connect(reception_.get(), &ReceptionView::left, this, &BoardProgram::LeaveReception);
     }
+    if (window_->isVisible())
+        windowPlace_ = window_->geometry();
     window_->hide();
     // Without a window manager nobody else sizes it to the screen.
     if (QScreen *screen = window_->screen())
@@ -69,6 +96,10 @@ void BoardProgram::LeaveReception()
 {
     if (reception_)
         reception_->hide();
+    // Shown again, the window would go where the window manager puts a new
+    // one: a place the program sets itself is kept (USPosition).
+    if (QWindow *handle = window_->windowHandle(); handle && windowPlace_.isValid())
+        handle->setGeometry(windowPlace_);
     window_->show();
     window_->activateWindow();
     window_->Table()->setFocus();
@@ -82,8 +113,7 @@ int RunPelmoriaBoard(QApplication &app, const BoardBeside &beside)
 
     const BoardOptions options = ParseBoardOptions(app.arguments());
     if (!options.error.isEmpty()) {
-        std::fprintf(stderr, "%s\nPelmoriaBoard [--share DIR] [--interval SECONDS] [--reception] [--serve [ADDRESS:]PORT [--no-window]]\n",
-                     options.error.toLocal8Bit().constData());
+        std::fprintf(stderr, "%s\n%s\n", options.error.toLocal8Bit().constData(), BoardUsage.toLocal8Bit().constData());
         return 2;
     }
     if (!AcquireSingleInstance(QStringLiteral("pelmoriaboard"))) {

@@ -3,6 +3,7 @@
 #include "board/core/boardoptions.h"
 
 #include <QObject>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -23,7 +24,8 @@ using BoardBeside = std::function<std::shared_ptr<QObject>(BoardLive *live, cons
 int RunPelmoriaBoard(QApplication &app, const BoardBeside &beside = {});
 
 // The board on dir, shown; the missing or empty directory said once, in a
-// box that does not stop the polling behind it.
+// box that does not stop the polling behind it and closes by itself when
+// the directory, or its first file, appears.
 class BoardProgram : public QObject {
     Q_OBJECT
 
@@ -42,12 +44,16 @@ public:
 
 private:
     void SayDirectoryState();
+    void CloseSettledBox();
 
     std::unique_ptr<BoardLive> live_;
     std::unique_ptr<BoardWindow> window_;
     std::unique_ptr<BoardFilter> receptionRows_;
     std::unique_ptr<ReceptionView> reception_;
     bool startInReception_ = false;
+    QString boxText_; // the box up now, if any
+    bool boxWaitsForRows_ = false;
+    QRect windowPlace_; // the window's place before the reception screen
 };
 
 // The texts of the board's own boxes.

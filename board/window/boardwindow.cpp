@@ -2,7 +2,9 @@
 
 #include "board/core/boardfilter.h"
 #include "board/core/boardlive.h"
+#include "board/core/boardtime.h"
 #include "board/window/boardstyle.h"
+#include "os/errortext.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -28,7 +30,8 @@ BoardWindow::BoardWindow(BoardLive *live, QWidget *parent)
     auto *central = new QWidget;
     auto *layout = new QVBoxLayout(central);
     auto *filterRow = new QHBoxLayout;
-    auto *filterLabel = new QLabel(QStringLiteral("絞り込み(&F):"));
+    // Alt+F is the ファイル menu's.
+    auto *filterLabel = new QLabel(QStringLiteral("絞り込み(&S):"));
     filterLabel->setBuddy(filter_);
     filter_->setObjectName(QStringLiteral("filter"));
     filter_->setAccessibleName(QStringLiteral("絞り込み"));
@@ -36,6 +39,7 @@ BoardWindow::BoardWindow(BoardLive *live, QWidget *parent)
     filter_->setClearButtonEnabled(true);
     filter_->installEventFilter(this);
     connect(filter_, &QLineEdit::textChanged, sorter_, &BoardFilter::SetFilterText);
+    connect(filter_, &QLineEdit::textChanged, this, &BoardWindow::ShowPollState);
     filterRow->addWidget(filterLabel);
     filterRow->addWidget(filter_, 1);
     layout->addLayout(filterRow);
@@ -128,16 +132,24 @@ QWidget *BoardWindow::BuildLegend()
 
 void BoardWindow::ShowPollState()
 {
-    const QString time = live_->LastPoll().isValid() ? live_->LastPoll().toString(QStringLiteral("H:mm:ss")) : QString();
+    const QString time = BoardClockText(live_->LastPoll());
     QString text;
     if (live_->PollCount() == 0)
         text = QStringLiteral("読み込み中…");
     else if (!live_->DirectoryReadable())
-        text = live_->Directory() + QStringLiteral(" を読めません（") + qt_error_string(live_->LastError())
-               + QStringLiteral("）。現れるのを待っています。最終確認 ") + time;
+        text = live_->Directory() + QStringLiteral("を読めません。") + FileErrorReason(live_->LastError())
+               + QStringLiteral("現れるのを待っています。最終確認 ") + time;
     else
-        text = QStringLiteral("%1 人　最終確認 %2").arg(live_->Model()->rowCount()).arg(time);
+        text = PeopleText(sorter_->rowCount(), live_->Model()->rowCount(), !sorter_->FilterText().isEmpty())
+               + QStringLiteral("　最終確認 ") + time;
     pollLabel_->setText(text);
+}
+
+QString PeopleText(int shown, int all, bool filtered)
+{
+    if (!filtered)
+        return QStringLiteral("%1 人").arg(all);
+    return QStringLiteral("%1 人 / %2 人").arg(shown).arg(all);
 }
 
 void BoardWindow::SortBy(int column)

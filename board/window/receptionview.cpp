@@ -2,6 +2,7 @@
 
 #include "board/core/boardlive.h"
 #include "board/core/boardmodel.h"
+#include "board/core/boardtime.h"
 #include "board/window/boardstyle.h"
 #include "common/clock.h"
 
@@ -137,7 +138,7 @@ void ReceptionView::PaintClock(QPainter &painter) const
     painter.setPen(QColorOf(ReceptionColors.corner));
     const int clockWidth = QFontMetrics(big).horizontalAdvance(clock);
     QString corner = QStringLiteral("最終確認 ")
-                     + (live_->LastPoll().isValid() ? live_->LastPoll().toString(QStringLiteral("H:mm:ss")) : QStringLiteral("—"));
+                     + (live_->LastPoll().isValid() ? BoardClockText(live_->LastPoll()) : QStringLiteral("—"));
     if (PageCount() > 1)
         corner = QStringLiteral("%1/%2　").arg(page_ % PageCount() + 1).arg(PageCount()) + corner;
     if (!live_->DirectoryReadable() && live_->PollCount() > 0)

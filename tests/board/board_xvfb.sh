@@ -168,7 +168,25 @@ if [ "$mode" = local ]; then
   took=$(a11y "$waiting" "行き先一覧 - " wait $'^受付\t外出' 2 "$written" </dev/null) ||
     fail "the late share's file did not show behind the message"
   echo "late share: its file shown after $took s"
+  # With the share there, the box has nothing more to say.
+  gone '^Dir WARNING!$' || fail "the missing-directory box stayed up after the share appeared"
   kill "$waiting"
+
+  # --- Back from the reception screen to where the window was ----------------
+  xdotool windowmove "$win" 200 150
+  sleep 0.5
+  before=$(window_geometry "$win")
+  click_in "$win" 100 120
+  sleep 0.3
+  xdotool key F11
+  wait_window '^行き先一覧$' 10 "$board" >/dev/null
+  gone "^行き先一覧 - " || fail "F11 did not leave the window for the reception screen"
+  sleep 0.5
+  xdotool key Escape
+  win=$(need_window "^行き先一覧 - " 10 "the window after the reception screen" "$board") || exit 1
+  sleep 0.5
+  place "$win" "$before"
+  echo "back from the reception screen at $before"
 
   # --- Reception mode -----------------------------------------------------------
   kill "$board"

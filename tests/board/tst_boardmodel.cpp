@@ -1,4 +1,3 @@
-#include "common/timestamp.h"
 #include "board/core/boardfilter.h"
 #include "board/core/boardmodel.h"
 #include "board/core/boardoptions.h"
@@ -58,34 +57,52 @@ private slots:
 };
 
 // The six columns of each form, the 更新 of a form without a timestamp
-// line from the file's time, and an unreadable file said as such.
+// line from the file's time, and an unreadable file said as such. 更新 is
+// in the board's one form whatever the locale (this runs under C.UTF-8 and
+// ja_JP.UTF-8) and whatever form another PC wrote; a stamp that does not
+// read stays as written.
 void TstBoardModel::cells()
 {
     BoardModel m;
     BoardRow unreadable = Row(QStringLiteral("鈴木"), QString());
     unreadable.readable = false;
-    m.Apply(Upserts({Row(QStringLiteral("私"), Away(QStringLiteral("私"), QStringLiteral("会議室"), QStringLiteral("15:00"),
-                                                  QStringLiteral("2026/12/20 9:00:00"))),
-                     Row(QStringLiteral("山田"), QStringLiteral("山田  は自席にいます\r\n"), QDateTime(Today, QTime(8, 30))),
-                     Row(QStringLiteral("佐藤"), QStringLiteral("佐藤　は出張中です\r\n行先: 大阪\r\n12/24　には出社します\r\n2026/12/19 17:00:00\r\n")),
+    m.Apply(Upserts({Row(QStringLiteral("私"), Away(QStringLiteral("私"), QStringLiteral("会議室"),
+                                                    QStringLiteral("15:00"), QStringLiteral("2026/12/20 9:00:00"))),
+                     Row(QStringLiteral("山田"), QStringLiteral("山田  は自席にいます\r\n"),
+                         QDateTime(Today, QTime(8, 30))),
+                     Row(QStringLiteral("佐藤"),
+                         QStringLiteral(
+                             "佐藤　は出張中です\r\n行先: 大阪\r\n12/24　には出社します\r\n2026/12/19 17:00:00\r\n")),
                      Row(QStringLiteral("田中"), QStringLiteral("田中　は\r\n帰宅しました\r\n2026/12/20 18:00:00\r\n")),
-                     Row(QStringLiteral("高橋"), QStringLiteral("ランチ\r\n")), unreadable}),
+                     Row(QStringLiteral("高橋"), QStringLiteral("ランチ\r\n")), unreadable,
+                     Row(QStringLiteral("伊藤"), QStringLiteral("伊藤　は\r\n帰宅しました\r\n12/20/26 6:02:45 PM\r\n")),
+                     Row(QStringLiteral("渡辺"), QStringLiteral("渡辺　は\r\n帰宅しました\r\nきのう\r\n"))}),
             QDateTime(Today, QTime(10, 0)));
-    QCOMPARE(m.rowCount(), 6);
+    QCOMPARE(m.rowCount(), 8);
     const QStringList expected[] = {
-        {QStringLiteral("私"), QStringLiteral("外出"), QStringLiteral("会議室"), QStringLiteral("15:00"), QStringLiteral("ＯＫ"), QStringLiteral("2026/12/20 9:00:00")},
-        {QStringLiteral("山田"), QStringLiteral("在席"), QString(), QString(), QString(), TimestampText(QDateTime(Today, QTime(8, 30)))},
-        {QStringLiteral("佐藤"), QStringLiteral("出張"), QStringLiteral("大阪"), QStringLiteral("12/24"), QString(), QStringLiteral("2026/12/19 17:00:00")},
-        {QStringLiteral("田中"), QStringLiteral("帰宅"), QString(), QString(), QString(), QStringLiteral("2026/12/20 18:00:00")},
-        {QStringLiteral("高橋"), QStringLiteral("不明"), QStringLiteral("ランチ"), QString(), QString(), TimestampText(QDateTime(Today, QTime(8, 0)))},
-        {QStringLiteral("鈴木"), QStringLiteral("不明"), QStringLiteral("（読めません）"), QString(), QString(), TimestampText(QDateTime(Today, QTime(8, 0)))},
+        {QStringLiteral("私"), QStringLiteral("外出"), QStringLiteral("会議室"), QStringLiteral("15:00"),
+         QStringLiteral("ＯＫ"), QStringLiteral("2026/12/20 9:00")},
+        {QStringLiteral("山田"), QStringLiteral("在席"), QString(), QString(), QString(),
+         QStringLiteral("2026/12/20 8:30")},
+        {QStringLiteral("佐藤"), QStringLiteral("出張"), QStringLiteral("大阪"), QStringLiteral("12/24"), QString(),
+         QStringLiteral("2026/12/19 17:00")},
+        {QStringLiteral("田中"), QStringLiteral("帰宅"), QString(), QString(), QString(),
+         QStringLiteral("2026/12/20 18:00")},
+        {QStringLiteral("高橋"), QStringLiteral("不明"), QStringLiteral("ランチ"), QString(), QString(),
+         QStringLiteral("2026/12/20 8:00")},
+        {QStringLiteral("鈴木"), QStringLiteral("不明"), QStringLiteral("（読めません）"), QString(), QString(),
+         QStringLiteral("2026/12/20 8:00")},
+        {QStringLiteral("伊藤"), QStringLiteral("帰宅"), QString(), QString(), QString(),
+         QStringLiteral("2026/12/20 18:02")},
+        {QStringLiteral("渡辺"), QStringLiteral("帰宅"), QString(), QString(), QString(), QStringLiteral("きのう")},
     };
-    for (int r = 0; r < 6; ++r) {
+    for (int r = 0; r < 8; ++r) {
         for (int c = 0; c < BoardModel::ColumnCount; ++c)
             QCOMPARE(m.index(r, c).data().toString(), expected[r][c]);
     }
     QVERIFY(m.Stale(2));   // written yesterday
     QVERIFY(!m.Stale(0));
+    QCOMPARE(m.Rows()[7].updated, QDateTime(Today, QTime(8, 0))); // the file's time
     QCOMPARE(m.headerData(BoardModel::UpdatedColumn, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("更新"));
 }
 
@@ -187,25 +204,46 @@ void TstBoardModel::sortAndFilter()
              (QStringList{QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("Room2"), QStringLiteral("room10")}));
 }
 
+// Every message in Japanese, to the character.
 void TstBoardModel::options_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("share");
     QTest::addColumn<int>("intervalMs");
     QTest::addColumn<bool>("reception");
-    QTest::addColumn<bool>("error");
-    QTest::newRow("none") << QStringList() << QString() << 2000 << false << false;
-    QTest::newRow("all") << QStringList{QStringLiteral("--share"), QStringLiteral("/srv/共有"), QStringLiteral("--interval"),
-                                        QStringLiteral("0.5"), QStringLiteral("--reception")}
-                         << QStringLiteral("/srv/共有") << 500 << true << false;
-    QTest::newRow("share=") << QStringList{QStringLiteral("--share=/mnt/office")} << QStringLiteral("/mnt/office") << 2000
-                            << false << false;
-    QTest::newRow("interval too short") << QStringList{QStringLiteral("--interval"), QStringLiteral("0.01")} << QString()
-                                        << 2000 << false << true;
-    QTest::newRow("interval not a number") << QStringList{QStringLiteral("--interval"), QStringLiteral("soon")}
-                                           << QString() << 2000 << false << true;
-    QTest::newRow("unknown option") << QStringList{QStringLiteral("--serve")} << QString() << 2000 << false << true;
-    QTest::newRow("stray argument") << QStringList{QStringLiteral("/tmp")} << QString() << 2000 << false << true;
+    QTest::addColumn<QString>("error"); // empty: the line reads
+    const QString none;
+    const QString interval = QStringLiteral("--interval は 0.1 から 3600 までの秒数です");
+    QTest::newRow("none") << QStringList() << QString() << 2000 << false << none;
+    QTest::newRow("all") << QStringList{QStringLiteral("--share"), QStringLiteral("/srv/共有"),
+                                        QStringLiteral("--interval"), QStringLiteral("0.5"),
+                                        QStringLiteral("--reception")}
+                         << QStringLiteral("/srv/共有") << 500 << true << none;
+    QTest::newRow("share=") << QStringList{QStringLiteral("--share=/mnt/office")} << QStringLiteral("/mnt/office")
+                            << 2000 << false << none;
+    QTest::newRow("interval=") << QStringList{QStringLiteral("--interval=60")} << QString() << 60000 << false << none;
+    QTest::newRow("a value that starts with a dash") << QStringList{QStringLiteral("--share"), QStringLiteral("-共有")}
+                                                     << QStringLiteral("-共有") << 2000 << false << none;
+    QTest::newRow("interval too short") << QStringList{QStringLiteral("--interval"), QStringLiteral("0.01")}
+                                        << QString() << 2000 << false << interval;
+    QTest::newRow("interval not a number")
+        << QStringList{QStringLiteral("--interval"), QStringLiteral("soon")} << QString() << 2000 << false << interval;
+    QTest::newRow("interval empty") << QStringList{QStringLiteral("--interval=")} << QString() << 2000 << false
+                                    << interval;
+    QTest::newRow("no value") << QStringList{QStringLiteral("--serve")} << QString() << 2000 << false
+                              << QStringLiteral("--serve には値が要ります");
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")} << QString() << 2000 << false
+                                    << QStringLiteral("不明なオプション: --bogus");
+    QTest::newRow("unknown option with a value") << QStringList{QStringLiteral("--bogus=1")} << QString() << 2000
+                                                 << false << QStringLiteral("不明なオプション: --bogus");
+    QTest::newRow("one dash") << QStringList{QStringLiteral("-share"), QStringLiteral("/tmp")} << QString() << 2000
+                              << false << QStringLiteral("不明なオプション: -share");
+    QTest::newRow("a value for a switch") << QStringList{QStringLiteral("--reception=yes")} << QString() << 2000
+                                          << false << QStringLiteral("--reception に値は付きません");
+    QTest::newRow("stray argument") << QStringList{QStringLiteral("/tmp")} << QString() << 2000 << false
+                                    << QStringLiteral("不明な引数: /tmp");
+    QTest::newRow("after --") << QStringList{QStringLiteral("--"), QStringLiteral("--reception")} << QString() << 2000
+                              << false << QStringLiteral("不明な引数: --reception");
 }
 
 void TstBoardModel::options()
@@ -214,10 +252,10 @@ void TstBoardModel::options()
     QFETCH(QString, share);
     QFETCH(int, intervalMs);
     QFETCH(bool, reception);
-    QFETCH(bool, error);
+    QFETCH(QString, error);
     const BoardOptions o = ParseBoardOptions(QStringList{QStringLiteral("PelmoriaBoard")} + arguments);
-    QCOMPARE(!o.error.isEmpty(), error);
-    if (error)
+    QCOMPARE(o.error, error);
+    if (!error.isEmpty())
         return;
     QCOMPARE(o.share, share);
     QCOMPARE(o.intervalMs, intervalMs);

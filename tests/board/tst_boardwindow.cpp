@@ -5,9 +5,10 @@
 #include "board/window/boardstyle.h"
 #include "board/window/boardwindow.h"
 #include "board/window/receptionview.h"
-#include "os/cp932.h"
 #include "common/statusfile.h"
 #include "common/timestamp.h"
+#include "desktop/widgetsdesktop.h"
+#include "os/cp932.h"
 #include "support/fixture.h"
 #include "support/uncshare.h"
 
@@ -15,9 +16,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 
@@ -108,11 +112,15 @@ private slots:
     void filterAndKeyboard();
     void missingDirectoryWaits();
     void emptyDirectorySaid();
+    void boxGoesWhenTheShareComes_data();
+    void boxGoesWhenTheShareComes();
+    void accelerators();
     void readableInBothPalettes_data();
     void readableInBothPalettes();
     void receptionLayout_data();
     void receptionLayout();
     void receptionPages();
+    void receptionKeepsThePlace();
 };
 
 void TstBoardWindow::initTestCase()
@@ -138,7 +146,7 @@ void TstBoardWindow::tableAndAccessibility()
     QCOMPARE(CellName(table, 0, BoardModel::DestinationColumn), QStringLiteral("会議室"));
     QCOMPARE(CellName(table, 0, BoardModel::PhoneColumn), QStringLiteral("ＯＫ"));
     QCOMPARE(CellName(table, 1, BoardModel::StateColumn), QStringLiteral("帰宅"));
-    QCOMPARE(CellName(table, 1, BoardModel::UpdatedColumn), TimestampText(Now()));
+    QCOMPARE(CellName(table, 1, BoardModel::UpdatedColumn), QStringLiteral("2026/12/20 10:00"));
     // 9:30 written at 10:00 means the next morning: no mark.
     QCOMPARE(CellName(table, 0, BoardModel::ReturnColumn), QStringLiteral("9:30"));
     SetClock([] { return QDateTime(QDate(2026, 12, 21), QTime(8, 0)); });
@@ -214,10 +222,12 @@ void TstBoardWindow::filterAndKeyboard()
     QCOMPARE(table->model()->rowCount(), 2);  // 会田 by name, 山田 by 会議室
     w->FilterBox()->insert(QStringLiteral("議"));
     QCOMPARE(Names(table), QStringList{QStringLiteral("山田")});
+    QVERIFY(w->PollLabel()->text().startsWith(QStringLiteral("1 人 / 3 人　最終確認 ")));
     QTest::keyClick(w->FilterBox(), Qt::Key_Escape);
     QVERIFY(w->FilterBox()->text().isEmpty());
     QVERIFY(table->hasFocus());
     QCOMPARE(table->model()->rowCount(), 3);
+    QVERIFY(w->PollLabel()->text().startsWith(QStringLiteral("3 人　最終確認 ")));
 
     QTest::keyClick(w, Qt::Key_2, Qt::ControlModifier);
     QCOMPARE(table->model()->index(0, BoardModel::StateColumn).data().toString(), QStringLiteral("外出"));
@@ -247,6 +257,12 @@ void TstBoardWindow::missingDirectoryWaits()
     QVERIFY(fx.desktop.messages[0].prompt.startsWith(shown + QStringLiteral("がありません。")));
     QCOMPARE(fx.desktop.messages[0].title, QStringLiteral("Dir WARNING!"));
     QVERIFY(board.Window()->PollLabel()->text().contains(QStringLiteral("待っています")));
+    // Why, in Japanese, straight after the name.
+    QVERIFY2(board.Window()->PollLabel()->text().startsWith(
+                 shown
+                 + QStringLiteral(
+                     "を読めません。ファイルまたはディレクトリが見つかりません。現れるのを待っています。最終確認 ")),
+             qPrintable(board.Window()->PollLabel()->text()));
 
     QVERIFY(QDir().mkdir(dir));
     PostHome(dir, QStringLiteral("私"));
@@ -267,6 +283,74 @@ void TstBoardWindow::emptyDirectorySaid()
     none.Start();
     QTRY_COMPARE(int(fx.desktop.messages.size()), 2);
     QCOMPARE(fx.desktop.messages[1].prompt, QStringLiteral("共有ディレクトリがありません。"));
+}
+
+// With real boxes: the box that says the share is missing (or empty) goes
+// by itself once the share (or its first file) is there.
+void TstBoardWindow::boxGoesWhenTheShareComes_data()
+{
+    QTest::addColumn<bool>("missing");
+    QTest::newRow("missing share") << true;
+    QTest::newRow("empty share") << false;
+}
+
+void TstBoardWindow::boxGoesWhenTheShareComes()
+{
+    QFETCH(bool, missing);
+    BoardFixture fx;
+    WidgetsDesktop desktop;
+    BindDesktop(&desktop);
+    const QString dir = fx.dir.path() + QStringLiteral("/share");
+    if (!missing)
+        QVERIFY(QDir().mkdir(dir));
+    const QString said =
+        missing ? MissingShareText(QDir::toNativeSeparators(dir)) : EmptyShareText(QDir::toNativeSeparators(dir));
+    const auto box = [&said]() -> QMessageBox * {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *b = qobject_cast<QMessageBox *>(top);
+            if (b && b->isVisible() && b->text() == said)
+                return b;
+        }
+        return nullptr;
+    };
+    bool seen = false;
+    bool closedByHand = false;
+    // Within the box's own event loop: the share comes while it is up.
+    QTimer::singleShot(300, [&] {
+        seen = box() != nullptr;
+        QDir().mkpath(dir);
+        PostHome(dir, QStringLiteral("私"));
+    });
+    // Only if it stays: the test must not wait for a click.
+    QTimer::singleShot(5000, [&] {
+        if (QMessageBox *b = box()) {
+            closedByHand = true;
+            b->done(QMessageBox::Ok);
+        }
+    });
+    BoardProgram board(dir, Every(200));
+    board.Start();
+    QTRY_VERIFY_WITH_TIMEOUT(seen && board.Window()->Table()->model()->rowCount() == 1, 8000);
+    QVERIFY(!box());
+    QVERIFY(!closedByHand);
+    BindDesktop(&fx.desktop);
+}
+
+// One key a mnemonic: Alt+F opens ファイル, the filter has Alt+S.
+void TstBoardWindow::accelerators()
+{
+    BoardFixture fx;
+    BoardProgram board(fx.dir.path(), Every(60000));
+    board.Start();
+    QTRY_COMPARE(int(fx.desktop.messages.size()), 1);
+    QStringList keys;
+    for (QAction *menu : board.Window()->menuBar()->actions())
+        keys << QKeySequence::mnemonic(menu->text()).toString();
+    for (QLabel *label : board.Window()->findChildren<QLabel *>()) {
+        if (label->buddy())
+            keys << QKeySequence::mnemonic(label->text()).toString();
+    }
+    QCOMPARE(keys, (QStringList{QStringLiteral("Alt+F"), QStringLiteral("Alt+V"), QStringLiteral("Alt+S")}));
 }
 
 // The colours as painted: each state's cell, the greyed row and the overdue
@@ -366,6 +450,27 @@ void TstBoardWindow::receptionPages()
     QTest::keyClick(view, Qt::Key_Escape);
     QVERIFY(!view->isVisible());
     QVERIFY(board.Window()->isVisible());
+}
+
+// Esc out of the reception screen puts the window back where it was, not
+// where a new window would go.
+void TstBoardWindow::receptionKeepsThePlace()
+{
+    BoardFixture fx;
+    PostHome(fx.dir.path(), QStringLiteral("私"));
+    BoardProgram board(fx.dir.path(), Every(60000));
+    board.Start();
+    BoardWindow *w = board.Window();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const QRect place(123, 77, 700, 420);
+    w->setGeometry(place);
+    QTRY_COMPARE(w->geometry(), place);
+    board.EnterReception();
+    QVERIFY(board.Reception()->isVisible());
+    QVERIFY(!w->isVisible());
+    QTest::keyClick(board.Reception(), Qt::Key_Escape);
+    QVERIFY(w->isVisible());
+    QTRY_COMPARE(w->geometry(), place);
 }
 
 QTEST_MAIN(TstBoardWindow)

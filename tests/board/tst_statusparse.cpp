@@ -5,6 +5,7 @@
 #include "common/statusfile.h"
 #include "common/statusparse.h"
 #include "common/timestamp.h"
+#include "os/cp932.h"
 #include "os/saferead.h"
 #include "support/fixture.h"
 
@@ -41,6 +42,8 @@ private slots:
     void files();
     void timestampRoundTrip_data();
     void timestampRoundTrip();
+    void timestampForms_data();
+    void timestampForms();
     void timeOfDay_data();
     void timeOfDay();
 };
@@ -243,6 +246,87 @@ void TstStatusParse::timestampRoundTrip()
     QCOMPARE(ParseTimestamp(TimestampText(when, l), l), when);
     // What a Japanese desktop writes reads in any locale.
     QCOMPARE(ParseTimestamp(TimestampText(when, QLocale(QStringLiteral("ja_JP"))), l), when);
+}
+
+// The forms the office's PCs write, each read by a board of another
+// locale: the Linux ones as the real writer makes them under that locale,
+// the Windows ones as Windows' default short date and time give them. A
+// form no table holds reads as nothing, and the row takes the file's time.
+void TstStatusParse::timestampForms_data()
+{
+    QTest::addColumn<QString>("writer"); // the locale that writes it; "win-…" for a Windows form
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDateTime>("when"); // invalid: not read
+    QTest::addColumn<QString>("board");
+
+    const QDateTime evening(QDate(2026, 12, 20), QTime(18, 2, 45));
+    const QDateTime night(QDate(2026, 1, 5), QTime(0, 30, 5));
+    const QDateTime midnight(QDate(2026, 1, 5), QTime(0, 0));
+    const QDateTime none;
+    const struct {
+        const char *writer;
+        const char *text;
+        QDateTime when;
+    } forms[] = {
+        {"ja_JP", "2026/12/20 18:02:45", evening},
+        {"ja_JP", "2026/01/05 0:30:05", night},
+        {"ja_JP", "2026/01/05", midnight},
+        {"C", "20 Dec 2026 18:02:45", evening},
+        {"C", "5 Jan 2026 00:30:05", night},
+        {"C", "5 Jan 2026", midnight},
+        {"en_US", "12/20/26 6:02:45 PM", evening},
+        {"en_US", "1/5/26 12:30:05 AM", night},
+        {"en_US", "1/5/26", midnight},
+        {"en_GB", "20/12/2026 18:02:45", evening},
+        {"en_GB", "05/01/2026 00:30:05", night},
+        {"en_GB", "05/01/2026", midnight},
+        {"de_DE", "20.12.26 18:02:45", evening},
+        {"de_DE", "05.01.26 00:30:05", night},
+        {"de_DE", "05.01.26", midnight},
+        {"win-ja_JP", "2026/1/5 0:30:05", night}, // Wine's yyyy/M/d
+        {"win-ja_JP", "2026/1/5", midnight},
+        {"win-en_US", "12/20/2026 6:02:45 PM", evening},
+        {"win-en_US", "1/5/2026 12:30:05 AM", night},
+        {"win-en_US", "1/5/2026", midnight},
+        {"win-en_US", "12/20/2026", QDateTime(QDate(2026, 12, 20), QTime(0, 0))},
+        {"win-en_GB", "20/12/2026 18:02:45", evening},
+        {"win-de_DE", "20.12.2026 18:02:45", evening},
+        {"win-de_DE", "05.01.2026 00:30:05", night},
+        {"win-de_DE", "05.01.2026", midnight},
+        {"", "きのう", none},
+        {"", "2026/13/20 18:02:45", none},
+        {"", "26. 12. 20. 오후 6:02:45", none}, // ko_KR: no PC of ours
+        {"", "20 Dez 2026 18:02:45", none},
+    };
+    for (const auto &form : forms) {
+        const QString writer = QString::fromLatin1(form.writer);
+        for (const char *board : {"ja_JP", "C", "en_US", "en_GB", "de_DE"}) {
+            const QString locale = QString::fromLatin1(board);
+            if (writer.endsWith(locale))
+                continue;
+            const QByteArray name = QByteArray(form.writer) + ' ' + form.text + " read under " + board;
+            QTest::newRow(name.constData()) << writer << QString::fromUtf8(form.text) << form.when << locale;
+        }
+    }
+}
+
+void TstStatusParse::timestampForms()
+{
+    QFETCH(QString, writer);
+    QFETCH(QString, text);
+    QFETCH(QDateTime, when);
+    QFETCH(QString, board);
+    if (!writer.isEmpty() && !writer.startsWith(QLatin1String("win-")))
+        QCOMPARE(TimestampText(when, QLocale(writer)), text);
+    QCOMPARE(ParseTimestamp(text, QLocale(board)), when);
+
+    // On the board: the stamp's time, else the file's.
+    const QDateTime fileTime(QDate(2026, 12, 21), QTime(7, 15));
+    const BoardRow row = MakeBoardRow(
+        "私.txt", EncodeCp932(QStringLiteral("私　は\r\n帰宅しました\r\n") + text + QStringLiteral("\r\n")), false,
+        fileTime.toMSecsSinceEpoch() * 1000000);
+    QCOMPARE(row.status.state, StatusState::WentHome);
+    QCOMPARE(row.updated, when.isValid() ? when : fileTime);
 }
 
 void TstStatusParse::timeOfDay_data()

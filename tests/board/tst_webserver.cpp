@@ -3,9 +3,11 @@
 // afterwards, the board's thread never held up.
 #include "board/core/boardlive.h"
 #include "board/web/boardweb.h"
-#include "os/cp932.h"
+#include "board/web/webpage.h"
+#include "common/clock.h"
 #include "common/settings.h"
 #include "common/statusfile.h"
+#include "os/cp932.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -133,6 +135,7 @@ private slots:
     void refusesTakenPort();
     void publisherFollowsTheBoard();
     void directoryThatIsNotThere();
+    void jsonCarriesValues();
 
 private:
     void Healthy();
@@ -522,7 +525,7 @@ void TestWebServer::refusesTakenPort()
     BoardWeb second(live_.get());
     QString error;
     QVERIFY(!second.Start(QStringLiteral("127.0.0.1:%1").arg(port_), &error));
-    QVERIFY(!error.isEmpty());
+    QCOMPARE(error, QStringLiteral("127.0.0.1:%1 で待ち受けできません: すでに使われています").arg(port_));
     QVERIFY(!second.Start(QStringLiteral("localhost:80"), &error));
     Healthy();
 }
@@ -602,6 +605,44 @@ void TestWebServer::directoryThatIsNotThere()
     live.PollNow();
     QVERIFY(hub.Snapshot()->Ok());
     QCOMPARE(hub.Snapshot()->Rows().size(), size_t(1));
+}
+
+// /board.json carries values, not the screen's marks: a passed 着席予定 as
+// written beside "overdue":true. The board's own texts are in its one form
+// whatever the locale it serves under (this runs under ja_JP and C).
+void TestWebServer::jsonCarriesValues()
+{
+    QTemporaryDir dir;
+    SetClock([] { return QDateTime(QDate(2026, 12, 21), QTime(4, 0)); });
+    Write(dir.path(), QStringLiteral("山田"), QStringLiteral("会議室"), QStringLiteral("4:10"));
+    QFile seat(dir.filePath(QStringLiteral("佐藤.txt")));
+    QVERIFY(seat.open(QIODevice::WriteOnly));
+    seat.write(EncodeCp932(QStringLiteral("佐藤  は自席にいます\r\n")));
+    QVERIFY(seat.flush());
+    QVERIFY(seat.setFileTime(QDateTime(QDate(2026, 12, 20), QTime(17, 45)), QFileDevice::FileModificationTime));
+    seat.close();
+    SetClock([] { return QDateTime(QDate(2026, 12, 21), QTime(4, 20, 15)); });
+    BoardLive live(dir.path(), 3600 * 1000);
+    live.SetChangeHints(false);
+    WebHub hub;
+    WebPublisher publisher(&live, &hub);
+    live.PollNow();
+    SetClock(nullptr);
+
+    const QJsonObject board = QJsonDocument::fromJson(hub.Snapshot()->Json()).object();
+    QCOMPARE(board[QStringLiteral("poll")].toString(), QStringLiteral("2026/12/21 4:20"));
+    QHash<QString, QJsonObject> rows;
+    for (const QJsonValue &row : board[QStringLiteral("rows")].toArray())
+        rows.insert(row[QStringLiteral("name")].toString(), row.toObject());
+    QCOMPARE(rows.size(), 2);
+    const QJsonObject away = rows.value(QStringLiteral("山田"));
+    QCOMPARE(away[QStringLiteral("back")].toString(), QStringLiteral("4:10"));
+    QCOMPARE(away[QStringLiteral("overdue")].toBool(), true);
+    QCOMPARE(away[QStringLiteral("updated")].toString(), QStringLiteral("2026/12/21 4:00"));
+    QCOMPARE(rows.value(QStringLiteral("佐藤"))[QStringLiteral("updated")].toString(),
+             QStringLiteral("2026/12/20 17:45"));
+    // The page before its script runs shows the mark, from the same value.
+    QVERIFY(BuildBoardPage(*hub.Snapshot(), "n").contains("<td class=\"back overdue\">4:10（超過）</td>"));
 }
 
 QTEST_GUILESS_MAIN(TestWebServer)

@@ -304,7 +304,7 @@ void TestWebText::page()
     away.name = QStringLiteral("山田");
     away.state = StatusState::Away;
     away.stateText = QStringLiteral("外出");
-    away.back = QStringLiteral("10:00（超過）");
+    away.back = QStringLiteral("10:00");
     away.overdue = true;
     const WebSnapshot snapshot({hostile, away}, QStringLiteral("2026/12/20 10:00:00"), true);
     const QByteArray nonce = NewNonce();
@@ -345,6 +345,8 @@ void TestWebText::page()
     QVERIFY(rows.contains("class=\"stale\""));
     QVERIFY(rows.contains("class=\"state s-unknown\""));
     QVERIFY(rows.contains("<td class=\"back overdue\">10:00（超過）</td>"));
+    // The mark is the page's: its script adds it to rows that come later.
+    QVERIFY(page.contains("const OVERDUE_MARK = \"（超過）\";"));
     QVERIFY(rows.contains("<td class=\"state s-away\">外出</td>"));
     // The state colours are the window's.
     QVERIFY(page.contains(".s-away{background:#ffe699;color:#3d2e00}"));

@@ -235,12 +235,22 @@ try:
     hours = {f"{before.hour}:", f"{datetime.datetime.now().hour}:"}
     if size < 24 or float(clock_size.rstrip("px")) < 2 * size or not any(h in clock_text for h in hours):
         fail(f"the tablet view: text {size}px, clock {clock_text!r} at {clock_size}")
+    # A long 行先 beside a long 着席予定, as people type them.
+    write("伊藤", "away", "本社ビル3階 第二会議室（営業部との定例打合せ、終わり次第戻ります）", "打合せが終わり次第", "ok")
+    shows(page, "伊藤", 2, "第二会議室", "a long destination")
     screenshot(page, "web-phone.png", 390, 844, 2, True)
-    # A phone: cards, no header row, nothing wider than the screen.
+    # A phone: cards, no header row, nothing wider than the screen; the long
+    # 行先 has the card's width and wraps into a few lines, not a column.
     layout = json.loads(page.evaluate("JSON.stringify([getComputedStyle(document.querySelector('thead')).display,"
                                       " document.documentElement.scrollWidth])"))
     if layout[0] != "none" or layout[1] > 390:
         fail(f"the phone view: header row {layout[0]}, width {layout[1]}")
+    card = json.loads(page.evaluate(
+        "(() => { const tr = [...document.querySelectorAll('#rows tr')].find(tr => tr.cells[0].textContent === '伊藤');"
+        " const dest = tr.cells[2], line = parseFloat(getComputedStyle(dest).lineHeight) || 1.2 * parseFloat(getComputedStyle(dest).fontSize);"
+        " return JSON.stringify([dest.getBoundingClientRect().width, tr.clientWidth, dest.getBoundingClientRect().height / line]); })()"))
+    if card[0] < 0.8 * card[1] or card[2] > 3.5:
+        fail(f"the phone view: the long 行先 is {card[0]:.0f}px of a {card[1]}px card, {card[2]:.1f} lines")
     print(f"layouts: tablet text {size:.0f}px and clock {clock_size}; phone cards within {layout[1]}px", flush=True)
     page.call("Emulation.setDeviceMetricsOverride", width=1280, height=800, deviceScaleFactor=1, mobile=False)
 

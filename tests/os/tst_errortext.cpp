@@ -52,9 +52,12 @@ void TestErrorText::reasons_data()
     QTest::newRow("not a regular file") << NotARegularFile << "通常のファイルではありません（リンクやパイプなど）。";
     QTest::newRow("share gone") << ENOTCONN << "ネットワークの接続が切れています。";
     QTest::newRow("stale NFS handle") << Stale << "共有ファイルへの参照が無効になりました。";
+    QTest::newRow("port taken") << EADDRINUSE << "すでに使われています。";
+    QTest::newRow("not our address") << EADDRNOTAVAIL << "このコンピューターのアドレスではありません。";
     QTest::newRow("unknown") << 9999 << "システムエラーが発生しました（エラー番号 9999）。";
 #ifdef Q_OS_WIN
     // Codes of Windows' own with no errno twin.
+    QTest::newRow("port taken, from Winsock") << ErrnoFromWin32(WSAEADDRINUSE) << "すでに使われています。";
     QTest::newRow("drive not ready") << Win32ErrorBase + int(ERROR_NOT_READY) << "デバイスの準備ができていません。";
     QTest::newRow("unknown Windows code")
         << Win32ErrorBase + 1234 << "システムエラーが発生しました（Windows のエラー番号 1234）。";
