@@ -77,6 +77,19 @@ outer() {  # window
   [ -z "$extents" ] || read -r left right top bottom <<<"$extents"
   echo $((x - left)) $((y - top)) $((width + left + right)) $((height + top + bottom))
 }
+# The outer place once two looks 0.1 s apart agree: a window just mapped
+# may still be taking its size.
+settled() {  # window
+  local last now _
+  last=$(outer "$1")
+  for _ in $(seq 30); do
+    sleep 0.1
+    now=$(outer "$1")
+    [ "$now" = "$last" ] && break
+    last=$now
+  done
+  echo "$last"
+}
 # Puts the frame's top-left corner at X, Y. A window manager reads a move
 # by the window's gravity, as the client's place or the frame's: the next
 # try asks for as much more as the last one missed by.
@@ -116,7 +129,7 @@ if command -v xdotool >/dev/null && command -v xprop >/dev/null && command -v xw
     [ -n "$window" ] || continue
     if [ "$i" -lt 2 ]; then
       place "$window" "$x" "$top"
-      read -r _ _ width height <<<"$(outer "$window")"
+      read -r _ _ width height <<<"$(settled "$window")"
       x=$((x + width + gap))
       [ "$height" -le "$row" ] || row=$height
     else
@@ -130,5 +143,6 @@ if command -v xdotool >/dev/null && command -v xprop >/dev/null && command -v xw
       xdotool windowraise "${windows[0]}" windowfocus "${windows[0]}" 2>/dev/null || true
     fi
   fi
+  echo "The demo office is laid out."
 fi
 wait "$main"

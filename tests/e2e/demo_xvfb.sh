@@ -79,7 +79,13 @@ while read -r pid name; do
   [ -n "${window[$name]}" ] || fail "no window of $name"
 done <<<"$programs"
 
-# Laid out once Pelmoria has the focus: run.sh gives it last.
+# Pelmoria may have the focus before the layout is done: run.sh says when
+# it is, and gives Pelmoria the focus last.
+for _ in $(seq 300); do
+  grep -q "laid out" "$work/run.log" && break
+  sleep 0.1
+done
+grep -q "laid out" "$work/run.log" || fail "run.sh did not lay the demo out: $(cat "$work/run.log")"
 for _ in $(seq 100); do
   [ "$(active)" = "${window[Pelmoria]}" ] && break
   sleep 0.1
