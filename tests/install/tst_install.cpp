@@ -224,7 +224,8 @@ void TstInstall::folderHoldsOnlyItsFiles()
         QDir(installed_.path())
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     QCOMPARE(entries, expected);
-    for (const QString &program : Programs() << ProgramFile(QStringLiteral("pelmoria_makefiles")))
+    const QStringList executables = Programs() << ProgramFile(QStringLiteral("pelmoria_makefiles"));
+    for (const QString &program : executables)
         QVERIFY2(QFileInfo(installed_.filePath(program)).isExecutable(), qPrintable(program));
 }
 
