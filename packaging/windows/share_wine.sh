@@ -144,10 +144,12 @@ if [ -n "$limit" ]; then
   shot share-rename-refused.png
   xdotool key --window "$refused" Return
   gone '^File ERROR!$' || fail "the message stayed"
-  need_window '^pelmoriablack$' 20 "the away display" >/dev/null || exit 1
+  # A write that failed opens no away display: the main window stays up
+  # for another try.
   sleep 1
-  xdotool mousemove 640 512 click 1
-  gone '^pelmoriablack$' || fail "the away display stayed"
+  [ -z "$(xdotool search --onlyvisible --name '^pelmoriablack$' 2>/dev/null)" ] ||
+    fail "the away display came after a write that failed"
+  need_window '^行き先表示板  Ver2.1$' 5 "Pelmoria.exe's main window after the write that failed" >/dev/null || exit 1
   left=$(cd "$server" && ls -A)
   [ "$left" = 佐藤.txt ] || fail "a refused rename left: $left"
   echo "LIMIT: Wine's rename through smbnetfs refused, as measured; nothing left on the share"
