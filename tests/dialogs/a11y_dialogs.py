@@ -17,23 +17,11 @@ what is asked for is not there.
 """
 import os
 import sys
-import time
 
 import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from atspi_windows import showing, window  # noqa: E402
-
-
-def find(node, role, found, name=None):
-    for child in node:
-        if child is None or not showing(child):
-            continue
-        if child.getRoleName() == role and (name is None or child.name == name):
-            found.append(child)
-        else:
-            find(child, role, found, name)
-    return found
+from atspi_windows import find, wait_window  # noqa: E402
 
 
 def press(node):
@@ -47,12 +35,7 @@ def press(node):
 
 def main():
     pid, title, what = int(sys.argv[1]), sys.argv[2], sys.argv[3]
-    top = None
-    for _ in range(100):
-        top = window(pid, lambda name: name == title)
-        if top is not None:
-            break
-        time.sleep(0.1)
+    top = wait_window(pid, title)
     if top is None:
         sys.exit(1)
     if what == 'tabs':

@@ -17,23 +17,11 @@ for the program to show the window; exits 1 when it does not.
 """
 import os
 import sys
-import time
 
 import pyatspi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_windows import showing, window  # noqa: E402
-
-
-def find(node, role, found):
-    for child in node:
-        if child is None or not showing(child):
-            continue
-        if child.getRoleName() == role:
-            found.append(child)
-        else:
-            find(child, role, found)
-    return found
+from atspi_windows import find, wait_window  # noqa: E402
 
 
 def centre(node):
@@ -48,12 +36,7 @@ def text_of(node):
 
 def main():
     pid, title, what = int(sys.argv[1]), sys.argv[2], sys.argv[3]
-    top = None
-    for _ in range(100):
-        top = window(pid, lambda name: name == title)
-        if top is not None:
-            break
-        time.sleep(0.1)
+    top = wait_window(pid, title)
     if top is None:
         sys.exit(1)
     out = []
