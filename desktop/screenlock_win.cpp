@@ -93,7 +93,8 @@ struct ScreenLock::System {
 };
 
 ScreenLock::ScreenLock(QWidget *window)
-    : QObject(window), window_(window), timer_(new QTimer(this)), system_(std::make_unique<System>())
+    : QObject(window), window_(window), timer_(new QTimer(this)), soon_(new QTimer(this)),
+      system_(std::make_unique<System>())
 {
     // The hook runs on this thread's message loop, which Qt's event loop
     // turns: it sees every key of the desktop before any window does.
@@ -101,7 +102,8 @@ ScreenLock::ScreenLock(QWidget *window)
         std::fill(std::begin(SwallowedPress), std::end(SwallowedPress), false);
         RenewHook(&system_->hook);
     }
-    StartChecks();
+    // Windows says nothing of a window put over the display.
+    StartChecks(true);
 }
 
 ScreenLock::~ScreenLock()
@@ -119,11 +121,11 @@ void ScreenLock::KeepKeys()
         RenewHook(&system_->hook);
 }
 
-void ScreenLock::HoldWindow()
+bool ScreenLock::HoldWindow()
 {
     const HWND hwnd = Win32Window(window_);
     if (!hwnd)
-        return;
+        return false;
     if (!IsOwnWindow(GetForegroundWindow())) {
         SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
         SetForegroundWindow(hwnd);
@@ -136,4 +138,5 @@ void ScreenLock::HoldWindow()
     RECT area;
     if (GetWindowRect(hwnd, &area))
         ClipCursor(&area);
+    return true;
 }

@@ -3,7 +3,9 @@
 #include "desktop/x11connection.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QSet>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -27,125 +29,123 @@ struct Reply {
     explicit operator bool() const { return data != nullptr; }
 };
 
+bool Meet(const QRect &area, const xcb_get_geometry_reply_t &geometry)
+{
+    return area.intersects(QRect(geometry.x, geometry.y, geometry.width + 2 * geometry.border_width,
+                                 geometry.height + 2 * geometry.border_width));
+}
+
 } // namespace
 
-constexpr uint32_t Pager = 2;
-
+// What the X server tells of the screen's top-level windows reaches the
+// lock on a connection of its own: Qt never sees those events, nor the
+// requests to the window manager that come with them.
 struct ScreenLock::System {
     xcb_connection_t *connection = nullptr;
+    xcb_connection_t *watch = nullptr;
+    QSocketNotifier *notifier = nullptr;
     xcb_window_t root = XCB_WINDOW_NONE;
-    xcb_atom_t state = XCB_ATOM_NONE;
-    xcb_atom_t fullscreen = XCB_ATOM_NONE;
-    xcb_atom_t above = XCB_ATOM_NONE;
-    xcb_atom_t sticky = XCB_ATOM_NONE;
-    xcb_atom_t desktop = XCB_ATOM_NONE;
-    xcb_atom_t wmCheck = XCB_ATOM_NONE;
-    xcb_atom_t active = XCB_ATOM_NONE;
-    xcb_atom_t showingDesktop = XCB_ATOM_NONE;
+    xcb_window_t window = XCB_WINDOW_NONE;
 
-    bool WindowManagerRuns() const
+    ~System()
     {
-        return !X11Property(connection, root, wmCheck, XCB_ATOM_WINDOW).isEmpty();
+        delete notifier;
+        if (watch)
+            xcb_disconnect(watch);
     }
 
-    // A message to the window manager about window, as EWMH asks; each
-    // tells it that it comes from a pager, which it obeys.
-    void Tell(xcb_window_t window, xcb_atom_t type, const QList<uint32_t> &data) const
+    // Whether anything came; all of it is read.
+    bool Drain() const
     {
-        X11TellWindowManager(connection, window, type, data);
-    }
-
-    // Full screen, above others, on every workspace: asked of the window
-    // manager while it manages the window, written on it otherwise.
-    void DeclareState(xcb_window_t window, bool mapped) const
-    {
-        const QList<uint32_t> now = X11Property(connection, window, state, XCB_ATOM_ATOM);
-        const bool stateKept = now.contains(fullscreen) && now.contains(above) && now.contains(sticky);
-        const bool onEvery = X11Property(connection, window, desktop, XCB_ATOM_CARDINAL).contains(0xFFFFFFFFu);
-        if (stateKept && onEvery)
-            return;
-        if (mapped && WindowManagerRuns()) {
-            constexpr uint32_t Add = 1;
-            Tell(window, state, {Add, fullscreen, above, Pager});
-            Tell(window, state, {Add, sticky, 0, Pager});
-            Tell(window, desktop, {0xFFFFFFFFu, Pager});
-            return;
+        bool any = false;
+        while (xcb_generic_event_t *event = xcb_poll_for_event(watch)) {
+            std::free(event);
+            any = true;
         }
-        QList<uint32_t> wanted = now;
-        for (xcb_atom_t atom : {fullscreen, above, sticky})
-            if (!wanted.contains(atom))
-                wanted.append(atom);
-        X11SetProperty(connection, window, state, XCB_ATOM_ATOM, wanted);
-        X11SetProperty(connection, window, desktop, XCB_ATOM_CARDINAL, {0xFFFFFFFFu});
+        return any;
     }
 
-    // The child of the root that holds window: the window manager's frame,
-    // or window itself.
-    xcb_window_t TopOf(xcb_window_t window) const
-    {
-        for (int depth = 0; depth < 16; ++depth) {
-            Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
-            if (!tree || tree->parent == root || tree->parent == XCB_WINDOW_NONE)
-                return window;
-            window = tree->parent;
-        }
-        return window;
-    }
-
-    // Whether a window that shows stands above top in the stacking order;
+    // Whether a window that shows lies above window, over part of area;
     // own lists the program's own windows, which may (its popups).
-    bool Covered(xcb_window_t top, const QSet<xcb_window_t> &own) const
+    bool Covered(const xcb_query_tree_reply_t &tree, const QRect &area, const QSet<xcb_window_t> &own) const
     {
-        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr));
-        if (!tree)
-            return false;
-        const xcb_window_t *children = xcb_query_tree_children(tree.data);
-        const int count = xcb_query_tree_children_length(tree.data);
+        const xcb_window_t *children = xcb_query_tree_children(&tree);
+        const int count = xcb_query_tree_children_length(&tree);
         int at = -1;
         for (int i = 0; i < count; ++i)
-            if (children[i] == top)
+            if (children[i] == window)
                 at = i;
         if (at < 0)
             return false;
-        std::vector<xcb_get_window_attributes_cookie_t> cookies;
-        for (int i = at + 1; i < count; ++i)
-            cookies.push_back(xcb_get_window_attributes(connection, children[i]));
+        std::vector<xcb_get_window_attributes_cookie_t> attributes;
+        std::vector<xcb_get_geometry_cookie_t> geometries;
+        for (int i = at + 1; i < count; ++i) {
+            attributes.push_back(xcb_get_window_attributes(connection, children[i]));
+            geometries.push_back(xcb_get_geometry(connection, children[i]));
+        }
         bool covered = false;
-        for (std::size_t i = 0; i < cookies.size(); ++i) {
-            Reply<xcb_get_window_attributes_reply_t> attributes(
-                xcb_get_window_attributes_reply(connection, cookies[i], nullptr));
-            if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
-                attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT && !own.contains(children[at + 1 + i]))
+        for (std::size_t i = 0; i < attributes.size(); ++i) {
+            Reply<xcb_get_window_attributes_reply_t> shown(
+                xcb_get_window_attributes_reply(connection, attributes[i], nullptr));
+            Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(connection, geometries[i], nullptr));
+            // A window manager's own 1x1 window off the screen covers nothing.
+            if (shown && geometry && shown->map_state == XCB_MAP_STATE_VIEWABLE &&
+                shown->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT && !own.contains(children[at + 1 + i]) &&
+                Meet(area, *geometry.data))
                 covered = true;
         }
         return covered;
     }
-
-    bool Viewable(xcb_window_t window) const
-    {
-        Reply<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
-        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-    }
 };
 
-ScreenLock::ScreenLock(QWidget *window) : QObject(window), window_(window), timer_(new QTimer(this))
+ScreenLock::ScreenLock(QWidget *window)
+    : QObject(window), window_(window), timer_(new QTimer(this)), soon_(new QTimer(this))
 {
-    if (xcb_connection_t *connection = X11Connection()) {
-        system_ = std::make_unique<System>();
-        System &x = *system_;
-        x.connection = connection;
-        x.root = X11Root(connection);
-        x.state = X11Atom(connection, "_NET_WM_STATE");
-        x.fullscreen = X11Atom(connection, "_NET_WM_STATE_FULLSCREEN");
-        x.above = X11Atom(connection, "_NET_WM_STATE_ABOVE");
-        x.sticky = X11Atom(connection, "_NET_WM_STATE_STICKY");
-        x.desktop = X11Atom(connection, "_NET_WM_DESKTOP");
-        x.wmCheck = X11Atom(connection, "_NET_SUPPORTING_WM_CHECK");
-        x.active = X11Atom(connection, "_NET_ACTIVE_WINDOW");
-        x.showingDesktop = X11Atom(connection, "_NET_SHOWING_DESKTOP");
+    xcb_connection_t *connection = X11Connection();
+    if (!connection) {
+        StartChecks(true);
+        return;
     }
-    StartChecks();
+    // The window manager stacks, hides and moves only what it manages: the
+    // window leaves its hands, and is mapped again as its own.
+    if (!(window->windowFlags() & Qt::X11BypassWindowManagerHint)) {
+        const Qt::WindowStates state = window->windowState();
+        window->setWindowFlag(Qt::X11BypassWindowManagerHint, true);
+        window->setWindowState(state);
+        window->setGeometry(window->screen()->geometry());
+        window->show();
+    }
+    system_ = std::make_unique<System>();
+    System &x = *system_;
+    x.connection = connection;
+    x.root = X11Root(connection);
+    x.window = X11Window(window);
+    x.watch = X11OwnConnection();
+    if (!x.watch) {
+        StartChecks(true);
+        return;
+    }
+    // Every map, unmap, move, restack and reparent of a top-level window,
+    // this one's too.
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(x.watch, X11Root(x.watch), XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(x.watch);
+    x.notifier = new QSocketNotifier(xcb_get_file_descriptor(x.watch), QSocketNotifier::Read);
+    connect(x.notifier, &QSocketNotifier::activated, this, [this] {
+        System &x = *system_;
+        if (x.Drain())
+            CheckSoon();
+        if (xcb_connection_has_error(x.watch)) {
+            // The server went, or dropped only this connection: asked again
+            // and again instead.
+            x.notifier->setEnabled(false);
+            polled_ = true;
+            timer_->setSingleShot(false);
+            timer_->start(CheckMs);
+        }
+    });
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &ScreenLock::CheckSoon);
+    StartChecks(false);
 }
 
 ScreenLock::~ScreenLock()
@@ -161,45 +161,62 @@ ScreenLock::~ScreenLock()
 // X takes the keys by the grabs, once the window is in place.
 void ScreenLock::KeepKeys() {}
 
-void ScreenLock::HoldWindow()
+bool ScreenLock::HoldWindow()
 {
     QWindow *handle = window_->windowHandle();
-    if (system_ && handle) {
-        const System &x = *system_;
-        const xcb_window_t window = X11Window(window_);
-        if (!x.Viewable(window)) {
-            // Hidden by the desktop (minimised, another workspace) or
-            // withdrawn by another program: back, in its full-screen state.
-            x.DeclareState(window, false);
-            xcb_map_window(x.connection, window);
-            if (x.WindowManagerRuns()) {
-                // Out of show-desktop, and shown: the window manager may
-                // keep a window it manages hidden despite the map.
-                if (X11Property(x.connection, x.root, x.showingDesktop, XCB_ATOM_CARDINAL).contains(1))
-                    x.Tell(x.root, x.showingDesktop, {0});
-                x.Tell(window, x.active, {Pager});
-            }
-            window_->activateWindow();
-        } else {
-            x.DeclareState(window, true);
-            QSet<xcb_window_t> own;
-            for (QWindow *w : QGuiApplication::allWindows())
-                if (w->handle())
-                    own.insert(static_cast<xcb_window_t>(w->winId()));
-            if (x.Covered(x.TopOf(window), own)) {
-                window_->raise();
-                window_->activateWindow();
-            }
+    if (!handle)
+        return false;
+    bool held = true;
+    if (system_) {
+        System &x = *system_;
+        x.window = X11Window(window_);
+        const QRect area = window_->screen()->geometry();
+        // All asked at once: one wait for the server.
+        const auto attributesCookie = xcb_get_window_attributes(x.connection, x.window);
+        const auto geometryCookie = xcb_get_geometry(x.connection, x.window);
+        const auto parentCookie = xcb_query_tree(x.connection, x.window);
+        const auto stackCookie = xcb_query_tree(x.connection, x.root);
+        Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(x.connection, attributesCookie, nullptr));
+        Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(x.connection, geometryCookie, nullptr));
+        Reply<xcb_query_tree_reply_t> parent(xcb_query_tree_reply(x.connection, parentCookie, nullptr));
+        Reply<xcb_query_tree_reply_t> stack(xcb_query_tree_reply(x.connection, stackCookie, nullptr));
+        if (!attributes || !geometry || !parent || !stack)
+            return false;
+        if (parent->parent != x.root) {
+            // Taken into another program's window.
+            xcb_reparent_window(x.connection, x.window, x.root, 0, 0);
+            held = false;
+        }
+        if (QRect(geometry->x, geometry->y, geometry->width, geometry->height) != area) {
+            const uint32_t place[] = {static_cast<uint32_t>(area.x()), static_cast<uint32_t>(area.y()),
+                                      static_cast<uint32_t>(area.width()), static_cast<uint32_t>(area.height())};
+            xcb_configure_window(x.connection, x.window,
+                                 XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                     XCB_CONFIG_WINDOW_HEIGHT,
+                                 place);
+            held = false;
+        }
+        if (attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
+            // Unmapped by another program: back, on top.
+            xcb_map_window(x.connection, x.window);
+            held = false;
+        }
+        QSet<xcb_window_t> own;
+        for (QWindow *w : QGuiApplication::allWindows())
+            if (w->handle())
+                own.insert(static_cast<xcb_window_t>(w->winId()));
+        if (!held || x.Covered(*stack.data, area, own)) {
+            const uint32_t above = XCB_STACK_MODE_ABOVE;
+            xcb_configure_window(x.connection, x.window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
         }
         xcb_flush(x.connection);
     }
-    if (handle) {
-        // Asked again at every check: another program may hold the keyboard
-        // for a while, and a grab ends when its window is unmapped. Qt's
-        // grabs are active X grabs of the window, and route no event
-        // themselves (QWidget::grabKeyboard would take the keys from the
-        // password box).
-        handle->setKeyboardGrabEnabled(true);
-        handle->setMouseGrabEnabled(true);
-    }
+    // Asked again at every check: another program may hold the keyboard for
+    // a while, and a grab ends when its window is unmapped. Qt's grabs are
+    // active X grabs of the window, and route no event themselves
+    // (QWidget::grabKeyboard would take the keys from the password box).
+    const bool keyboard = handle->setKeyboardGrabEnabled(true);
+    const bool pointer = handle->setMouseGrabEnabled(true);
+    return held && keyboard && pointer;
 }

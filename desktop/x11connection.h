@@ -14,6 +14,10 @@ class QWidget;
 
 // The connection of Qt's xcb platform, or null on any other platform.
 xcb_connection_t *X11Connection();
+// A connection of its own to the same server ($DISPLAY), for events Qt must
+// not see; null off X or when it cannot be had. The caller ends it with
+// xcb_disconnect.
+xcb_connection_t *X11OwnConnection();
 std::uint32_t X11Root(xcb_connection_t *connection);
 std::uint32_t X11Atom(xcb_connection_t *connection, const char *name);
 // The X window of a widget's native window.

@@ -1,10 +1,16 @@
-// Another program on the test's X server, asking for the keyboard.
+// Another program on the test's X server, asking for the keyboard or covering the screen.
 //   grabprobe try          tries to grab the keyboard and the pointer once and
 //                          prints what the server said, e.g.
 //                          "keyboard AlreadyGrabbed pointer AlreadyGrabbed"
 //   grabprobe hold SECONDS holds the keyboard that long, then lets it go
+//   grabprobe cover SECONDS
+//                          maps a white window over the whole screen that no
+//                          window manager handles (override-redirect), as a
+//                          program's own screen saver or menu would, keeps it
+//                          that long and prints "covered" once it is mapped
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +59,28 @@ int GrabPointer(xcb_connection_t *connection, xcb_window_t root)
     return status;
 }
 
+// Override-redirect, white, the size of the screen; mapped on top of the
+// stack, as a newly mapped window is.
+int Cover(xcb_connection_t *connection, const xcb_screen_t &screen, unsigned seconds)
+{
+    const xcb_window_t window = xcb_generate_id(connection);
+    const std::uint32_t values[] = {screen.white_pixel, 1};
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen.root, 0, 0, screen.width_in_pixels,
+                      screen.height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen.root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(connection, window);
+    const std::uint32_t above[] = {XCB_STACK_MODE_ABOVE};
+    xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_STACK_MODE, above);
+    xcb_get_input_focus_reply_t *sync =
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    std::free(sync);
+    std::printf("covered\n");
+    std::fflush(stdout);
+    ::sleep(seconds);
+    xcb_disconnect(connection);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -62,7 +90,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "grabprobe: no X server\n");
         return 2;
     }
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_screen_t &screen = *xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t root = screen.root;
     if (argc == 2 && std::strcmp(argv[1], "try") == 0) {
         const int keyboard = GrabKeyboard(connection, root);
         const int pointer = GrabPointer(connection, root);
@@ -81,6 +110,8 @@ int main(int argc, char **argv)
         xcb_disconnect(connection);
         return 0;
     }
-    std::fprintf(stderr, "usage: grabprobe try | grabprobe hold SECONDS\n");
+    if (argc == 3 && std::strcmp(argv[1], "cover") == 0)
+        return Cover(connection, screen, static_cast<unsigned>(std::atoi(argv[2])));
+    std::fprintf(stderr, "usage: grabprobe try | grabprobe hold SECONDS | grabprobe cover SECONDS\n");
     return 2;
 }

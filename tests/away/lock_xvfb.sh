@@ -1,9 +1,10 @@
 #!/bin/bash
 # The away display with a screen password, tried as a person at the desk
 # would try to get past it: show desktop, a workspace switch, unmapping and
-# minimising it, another program's window taking the focus (and the keys
-# typed then), the main window's keys, a settings window left open before
-# 実行. After each, the display must still be mapped, on top, full screen and
+# minimising it, moving it to another workspace, another program's window
+# taking the focus (and the keys typed then), a window no window manager
+# handles mapped over it, the main window's keys, a settings window left
+# open before 実行. After each, the display must still be mapped, on top, full screen and
 # holding the keyboard. A wrong password changes nothing, the right one ends
 # it; SIGTERM and SIGHUP while away end the program with 0 and leave the
 # away status. Under openbox (PELMORIA_WM=openbox) the window manager's part
@@ -17,7 +18,7 @@ shots=$3
 # The window manager the test runs under ("" without one).
 wm=${PELMORIA_WM:-}
 work=$(mktemp -d -t pelmoria-XXXXXX)
-xvfb_begin "$work" "$shots" lock-failure.png xwininfo xev
+xvfb_begin "$work" "$shots" lock-failure.png xwininfo xev convert
 [ -z "$wm" ] || command -v wmctrl >/dev/null || { echo "missing wmctrl" >&2; exit 1; }
 
 program=$work/program
@@ -92,11 +93,8 @@ held() {
     # The middle, two corners, and where the key recorder stands.
     { [ "$(window_at 640 512)" = "$top" ] && [ "$(window_at 2 2)" = "$top" ] &&
       [ "$(window_at 1277 1021)" = "$top" ] && [ "$(window_at 250 200)" = "$top" ]; } || continue
-    if [ -n "$wm" ]; then
-      local state
-      state=$(wm_state "$away")
-      [[ $state == *_NET_WM_STATE_FULLSCREEN* && $state == *_NET_WM_STATE_ABOVE* ]] || continue
-    fi
+    # Its own, out of any window manager's hands.
+    xwininfo -id "$away" | grep -q 'Override Redirect State: yes' || continue
     input_held || continue
     ok=yes
     break
@@ -104,7 +102,7 @@ held() {
   if [ -z "$ok" ]; then
     hangs=$((hangs + 1))
     fail "after $1 the display is not mapped, full screen, on top and holding input ($(client "$away");" \
-      "$(wm_state "$away"); $("$probe" try))"
+      "$(xwininfo -id "$away" | grep -E 'Map State|Override'); $("$probe" try))"
   fi
   [ -z "$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^その他の設定$' 2>/dev/null)" ] ||
     fail "after $1 the settings window shows: $(xwininfo -root -tree | grep -F その他)"
@@ -150,8 +148,25 @@ away_status=$(hex "$status")
 [ "${away_status:0:24}" = 8e529363202082cd89ba8b4c ] || fail "the status file is not the away form"
 shot lock-display.png
 
-# A recorder of keys: another program's window that takes the focus.
+# Where another program's window records the keys that reach it.
 keys=$work/keys.log
+: >"$keys"
+
+# A window no window manager handles, mapped over the whole screen: the
+# display is on top again, and what shows is black, not white.
+# It stays until it is ended, past every try of held.
+"$probe" cover 120 >"$work/cover.log" &
+cover=$!
+track "$cover"
+for _ in $(seq 20); do [ -s "$work/cover.log" ] && break; sleep 0.1; done
+[ "$(cat "$work/cover.log")" = covered ] || fail "the probe could not map its white window"
+held "an override-redirect white window mapped over it"
+shot lock-covered.png
+brightness=$(convert "$xvfb_shots/lock-covered.png" -colorspace Gray -format '%[fx:round(100*mean)]' info:)
+[ "$brightness" -lt 20 ] || fail "the screen is $brightness % white with the white window mapped"
+kill "$cover"
+
+# A recorder of keys: another program's window that takes the focus.
 xev -name keyrecorder -geometry 300x200+100+100 -event keyboard >"$keys" 2>&1 &
 track $!
 recorder=$(need_window '^keyrecorder$' 10 "the key recorder") || exit 1
@@ -160,6 +175,7 @@ held "another program's window mapped"
 focus "$recorder"
 [ -n "$wm" ] && wmctrl -i -r "$recorder" -b add,above
 held "another program's window taking the focus (and kept above)"
+
 
 xdotool key super+d
 held "Super+D"
@@ -180,6 +196,11 @@ if [ -n "$wm" ]; then
   xdotool set_desktop 1
   held "a workspace switch by another program"
   xdotool set_desktop 0
+  # Moved to another workspace: a window manager that handles it unmaps it.
+  wmctrl -r pelmoriablack -t 1 2>/dev/null || true
+  held "wmctrl moving it to another workspace"
+  xdotool set_desktop_for_window "$away" 1 2>/dev/null || true
+  held "xdotool moving it to another workspace"
 fi
 xdotool windowminimize "$away"
 held "a minimise request"
