@@ -7,6 +7,7 @@
 #include "common/statusfile.h"
 #include "main/away/captionframe.h"
 #include "main/away/messagepicture.h"
+#include "main/away/passwordwait.h"
 #include "desktop/fonts.h"
 #include "desktop/endsignals.h"
 #include "controls/maskedbox.h"
@@ -28,12 +29,14 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 constexpr double FrameWidth = 2535;
 constexpr double FrameHeight = 1455;
 constexpr int FrameSeconds = 30;
+const QString PasswordLabel = QStringLiteral("パスワード入力");
 } // namespace
 
 pelmoriablack::pelmoriablack(QWidget *mainWindow)
@@ -65,7 +68,7 @@ pelmoriablack::pelmoriablack(QWidget *mainWindow)
     Passwd_Frame->hide();
     Passwd_Frame->setEnabled(false);
 
-    passwd_label = Place(new QLabel(QStringLiteral("パスワード入力"), Passwd_Frame), "passwd_label", 240, 240, 1935, 255);
+    passwd_label = Place(new QLabel(PasswordLabel, Passwd_Frame), "passwd_label", 240, 240, 1935, 255);
     passwd_label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     passwd_label->setFont(MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), 9.75));
     QPalette labelPalette = passwd_label->palette();
@@ -141,6 +144,8 @@ void pelmoriablack::Tick()
     Mes_pic->move(TwipsToPixels(picture_.left, Axis::X), TwipsToPixels(picture_.top, Axis::Y));
     if (Passwd_Frame->isEnabled() && SecondsSinceMidnight() > frame_shown_at + FrameSeconds)
         paswordhide();
+    if (Waiting())
+        KeepWaiting();
 }
 
 void pelmoriablack::mouseReleaseEvent(QMouseEvent *event)
@@ -219,12 +224,45 @@ void pelmoriablack::paswordhide()
 
 void pelmoriablack::PasswordCheck()
 {
+    if (Waiting())
+        return;
     if (VerifyScreenPassword(input_PASSWD->text())) {
+        wrongInARow_ = 0;
         endofblackveiw();
         return;
     }
     input_PASSWD->clear();
     paswordhide();
+    ++wrongInARow_;
+    StartWaiting();
+}
+
+void pelmoriablack::StartWaiting()
+{
+    // Keys typed meanwhile, those that came during the check too, are
+    // dropped by the read-only box, not kept for later.
+    waitUntil_ = Now().toMSecsSinceEpoch() + 1000LL * WrongPasswordWaitSeconds(wrongInARow_);
+    input_PASSWD->setReadOnly(true);
+    Command1->setEnabled(false);
+    KeepWaiting();
+}
+
+void pelmoriablack::KeepWaiting()
+{
+    const qint64 now = Now().toMSecsSinceEpoch();
+    // A clock put back waits no longer than the longest wait.
+    waitUntil_ = std::min(waitUntil_, now + 1000LL * LongestWaitSeconds);
+    const qint64 left = waitUntil_ - now;
+    if (left > 0) {
+        const QString text = WaitingText(static_cast<int>((left + 999) / 1000));
+        if (passwd_label->text() != text)
+            passwd_label->setText(text);
+        return;
+    }
+    waitUntil_ = 0;
+    passwd_label->setText(PasswordLabel);
+    input_PASSWD->setReadOnly(false);
+    Command1->setEnabled(true);
 }
 
 void pelmoriablack::endofblackveiw()

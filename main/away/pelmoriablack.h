@@ -46,6 +46,9 @@ public:
     BounceSteps move;  // move.move_x, move.move_y
     int frame_shown_at = 0;
 
+    // Whether the frame waits after a wrong password, and takes nothing.
+    bool Waiting() const { return waitUntil_ != 0; }
+
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -56,6 +59,8 @@ private:
     void PasswordCheck();
     void OtherWindowActivated(QWindow *now);
     void PlacePicture();
+    void StartWaiting();
+    void KeepWaiting();
     void HoldTheDesktop();
     void LetGoOfTheDesktop();
     void EndWhileAway();
@@ -63,6 +68,9 @@ private:
     QWidget *mainWindow_;
     BounceBox picture_{10, 0, 0, 0};
     bool ending_ = false;
+    int wrongInARow_ = 0;
+    // Until when the frame waits, in milliseconds since the epoch of Now(); 0: it does not.
+    qint64 waitUntil_ = 0;
     ScreenLock *lock_ = nullptr;
     EndSignals *endSignals_ = nullptr;
     OtherWindows others_{this};

@@ -177,7 +177,8 @@ click_at 1270 1010
 sleep 0.5
 xdotool type --delay 40 wrong
 click_at "${frame_ok[@]}"
-sleep 1
+# The frame takes the next password a second after a wrong one.
+sleep 1.5
 held "a wrong password"
 click_at 1270 1010
 sleep 0.5

@@ -220,8 +220,10 @@ click_at "${frame_ok[@]}"
 sleep 0.5
 viewable "$away" || fail "a wrong password ended the display"
 [ "$(hex "$status")" = "$away_status" ] || fail "a wrong password changed the status file"
+# The frame waits a second, and says so.
 click_at 1270 1010
-sleep 0.5
+shot lock-waiting.png
+sleep 1.5
 xdotool type --delay 30 secret
 click_at "${frame_ok[@]}"
 expect_bytes "$status" "$at_seat" 5 || fail "the right password did not write the at-seat line"

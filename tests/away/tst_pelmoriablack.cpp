@@ -2,6 +2,7 @@
 #include "common/settings.h"
 #include "main/away/captionframe.h"
 #include "main/away/messagepicture.h"
+#include "main/away/passwordwait.h"
 #include "main/away/pelmoriablack.h"
 #include "desktop/fonts.h"
 #include "desktop/screenlock.h"
@@ -44,6 +45,9 @@ private slots:
     void clickWithoutPasswordEnds();
     void clickWithPasswordShowsFrame();
     void wrongPasswordEmptiesAndHides();
+    void waitAfterWrongPasswords_data();
+    void waitAfterWrongPasswords();
+    void wrongPasswordMakesTheFrameWait();
     void rightPasswordEnds_data();
     void rightPasswordEnds();
     void enterDoesNotPressOk();
@@ -404,6 +408,110 @@ void AwayDisplayTest::wrongPasswordEmptiesAndHides()
     QCOMPARE(away->input_PASSWD->text(), QString());
 }
 
+void AwayDisplayTest::waitAfterWrongPasswords_data()
+{
+    QTest::addColumn<int>("wrongInARow");
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("none yet") << 0 << 0;
+    QTest::newRow("the first") << 1 << 1;
+    QTest::newRow("the second") << 2 << 2;
+    QTest::newRow("the ninth") << 9 << 9;
+    QTest::newRow("the tenth") << 10 << 10;
+    QTest::newRow("the eleventh") << 11 << 10;
+    QTest::newRow("a thousand") << 1000 << 10;
+}
+
+void AwayDisplayTest::waitAfterWrongPasswords()
+{
+    QFETCH(int, wrongInARow);
+    QFETCH(int, seconds);
+    QCOMPARE(WrongPasswordWaitSeconds(wrongInARow), seconds);
+}
+
+void AwayDisplayTest::wrongPasswordMakesTheFrameWait()
+{
+    WriteSettings(QStringLiteral("abc"));
+    pelmoriablack *away = Open();
+    QTime at(10, 0, 0);
+    // count wrong passwords in a row, each tried as soon as the frame takes it.
+    auto tryWrong = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            away->paswordshow();
+            QTest::keyClicks(away->input_PASSWD, QStringLiteral("abd"));
+            QTest::mouseClick(away->Command1, Qt::LeftButton);
+            QVERIFY(away->Waiting());
+            at = at.addSecs(WrongPasswordWaitSeconds(i + 1));
+            SetTime(at);
+            Tick(away);
+            QVERIFY(!away->Waiting());
+        }
+    };
+    away->paswordshow();
+    QTest::keyClicks(away->input_PASSWD, QStringLiteral("abd"));
+    QTest::mouseClick(away->Command1, Qt::LeftButton);
+    QVERIFY(!away->Passwd_Frame->isVisible());
+    away->paswordshow();
+    QCOMPARE(away->passwd_label->text(), QStringLiteral("お待ちください（1秒）"));
+    QVERIFY(!away->Command1->isEnabled());
+    // Typed while it waits: dropped, not kept for later; the right one
+    // ends nothing.
+    QTest::keyClicks(away->input_PASSWD, QStringLiteral("abc"));
+    QCOMPARE(away->input_PASSWD->text(), QString());
+    QTest::mouseClick(away->Command1, Qt::LeftButton);
+    SetTime(QTime(10, 0, 0, 999));
+    Tick(away);
+    QVERIFY(away->Waiting());
+    QTest::keyClicks(away->input_PASSWD, QStringLiteral("abc"));
+    QCOMPARE(away->input_PASSWD->text(), QString());
+    SetTime(QTime(10, 0, 1));
+    Tick(away);
+    QVERIFY(!away->Waiting());
+    QCOMPARE(away->passwd_label->text(), QStringLiteral("パスワード入力"));
+    QVERIFY(away->Command1->isEnabled());
+    QVERIFY(away_);
+    at = QTime(10, 0, 1);
+
+    // The second in a row: two seconds, shown as they run out.
+    away->paswordshow();
+    QTest::keyClicks(away->input_PASSWD, QStringLiteral("abd"));
+    QTest::mouseClick(away->Command1, Qt::LeftButton);
+    away->paswordshow();
+    QCOMPARE(away->passwd_label->text(), QStringLiteral("お待ちください（2秒）"));
+    SetTime(at.addMSecs(1500));
+    Tick(away);
+    QCOMPARE(away->passwd_label->text(), QStringLiteral("お待ちください（1秒）"));
+    at = at.addSecs(2);
+    SetTime(at);
+    Tick(away);
+    QVERIFY(!away->Waiting());
+
+    // Up to the tenth in a row, ten seconds, and no longer after it.
+    for (int wrong = 3; wrong <= 11; ++wrong) {
+        away->paswordshow();
+        QTest::keyClicks(away->input_PASSWD, QStringLiteral("abd"));
+        QTest::mouseClick(away->Command1, Qt::LeftButton);
+        away->paswordshow();
+        const int seconds = std::min(wrong, 10);
+        QCOMPARE(away->passwd_label->text(), QStringLiteral("お待ちください（%1秒）").arg(seconds));
+        SetTime(at.addMSecs(seconds * 1000 - 1));
+        Tick(away);
+        QVERIFY2(away->Waiting(), qPrintable(QString::number(wrong)));
+        at = at.addSecs(seconds);
+        SetTime(at);
+        Tick(away);
+        QVERIFY(!away->Waiting());
+    }
+
+    // The right one ends it; a display of its own counts afresh.
+    away->paswordshow();
+    QTest::keyClicks(away->input_PASSWD, QStringLiteral("abc"));
+    QTest::mouseClick(away->Command1, Qt::LeftButton);
+    QTRY_VERIFY(!away_);
+    main_->show();
+    away = Open();
+    tryWrong(1);
+}
+
 void AwayDisplayTest::rightPasswordEnds_data()
 {
     QTest::addColumn<bool>("hashed");
@@ -428,6 +536,8 @@ void AwayDisplayTest::rightPasswordEnds()
     QTest::keyClicks(away->input_PASSWD, QStringLiteral("secret1"));
     QTest::mouseClick(away->Command1, Qt::LeftButton);
     QVERIFY(away_);  // letter case counts
+    SetTime(QTime(10, 0, 1));  // the wait after a wrong password
+    Tick(away);
     away->paswordshow();
     QTest::keyClicks(away->input_PASSWD, QStringLiteral("Secret1"));
     QTest::mouseClick(away->Command1, Qt::LeftButton);
