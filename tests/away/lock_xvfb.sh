@@ -162,7 +162,7 @@ for _ in $(seq 20); do [ -s "$work/cover.log" ] && break; sleep 0.1; done
 [ "$(cat "$work/cover.log")" = covered ] || fail "the probe could not map its white window"
 held "an override-redirect white window mapped over it"
 shot lock-covered.png
-brightness=$(convert "$xvfb_shots/lock-covered.png" -colorspace Gray -format '%[fx:round(100*mean)]' info:)
+brightness=$(convert "$shots/lock-covered.png" -colorspace Gray -format '%[fx:round(100*mean)]' info:)
 [ "$brightness" -lt 20 ] || fail "the screen is $brightness % white with the white window mapped"
 kill "$cover"
 
