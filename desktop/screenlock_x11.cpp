@@ -89,9 +89,9 @@ struct ScreenLock::System {
                 xcb_get_window_attributes_reply(connection, attributes[i], nullptr));
             Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(connection, geometries[i], nullptr));
             // A window manager's own 1x1 window off the screen covers nothing.
-            if (shown && geometry && shown->map_state == XCB_MAP_STATE_VIEWABLE &&
-                shown->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT && !own.contains(children[at + 1 + i]) &&
-                Meet(area, *geometry.data))
+            if (shown && geometry && shown->map_state == XCB_MAP_STATE_VIEWABLE
+                && shown->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT && !own.contains(children[at + 1 + i])
+                && Meet(area, *geometry.data))
                 covered = true;
         }
         return covered;
@@ -191,10 +191,9 @@ bool ScreenLock::HoldWindow()
         if (QRect(geometry->x, geometry->y, geometry->width, geometry->height) != area) {
             const uint32_t place[] = {static_cast<uint32_t>(area.x()), static_cast<uint32_t>(area.y()),
                                       static_cast<uint32_t>(area.width()), static_cast<uint32_t>(area.height())};
-            xcb_configure_window(x.connection, x.window,
-                                 XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                                     XCB_CONFIG_WINDOW_HEIGHT,
-                                 place);
+            xcb_configure_window(
+                x.connection, x.window,
+                XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, place);
             held = false;
         }
         if (attributes->map_state != XCB_MAP_STATE_VIEWABLE) {

@@ -71,8 +71,7 @@ int Cover(xcb_connection_t *connection, const xcb_screen_t &screen, unsigned sec
     xcb_map_window(connection, window);
     const std::uint32_t above[] = {XCB_STACK_MODE_ABOVE};
     xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_STACK_MODE, above);
-    xcb_get_input_focus_reply_t *sync =
-        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    xcb_get_input_focus_reply_t *sync = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
     std::free(sync);
     std::printf("covered\n");
     std::fflush(stdout);
