@@ -212,6 +212,8 @@ void TestSettingsSave::otherSpellingKeepsTheFile_data()
 #ifdef Q_OS_WIN
     QTest::newRow("UNC, then the drive letter") << "unc-letter";
     QTest::newRow("the drive letter, then UNC") << "letter-unc";
+    // The share's folder through Wine's drive of the host's root.
+    QTest::newRow("the drive letter, then Wine's Z:") << "letter-z";
 #else
     QTest::newRow("a link to the share") << "link";
     QTest::newRow("a bind mount of the share") << "bind";
@@ -247,6 +249,13 @@ void TestSettingsSave::otherSpellingKeepsTheFile()
             QSKIP("no share by UNC and drive letter here");
         first = kind == QLatin1String("unc-letter") ? unc.Path() : unc.LetterPath();
         second = kind == QLatin1String("unc-letter") ? unc.LetterPath() : unc.Path();
+        const QString prefix = qEnvironmentVariable("WINEPREFIX");
+        if (kind == QLatin1String("letter-z")) {
+            if (!prefix.startsWith(u'/'))
+                QSKIP("not under Wine");
+            second = QDir::toNativeSeparators(QStringLiteral("Z:") + prefix + QStringLiteral("/pelmoria-share")) +
+                     unc.Path().mid(qEnvironmentVariable("PELMORIA_UNC_SHARE").size());
+        }
     }
     const QString file = first + DirSeparator() + QStringLiteral("A.txt");
     QVERIFY(WriteBytes(file, OldStatus));

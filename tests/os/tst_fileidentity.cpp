@@ -102,6 +102,14 @@ public:
             first_ = letter;
             return letter.isEmpty() ? QString() : QStringLiteral("\\\\?\\") + letter;
         }
+        // A third spelling: the share's folder through Z:, Wine's drive of
+        // the host's root.
+        const QString prefix = qEnvironmentVariable("WINEPREFIX");
+        if (kind == QLatin1String("drive letter, then Wine's Z:") && prefix.startsWith(u'/')) {
+            first_ = letter;
+            return letter.isEmpty() ? QString()
+                                    : QDir::toNativeSeparators(QStringLiteral("Z:") + prefix + QStringLiteral("/pelmoria-share")) + rest;
+        }
         return {};
     }
     QString First() const { return first_; }
@@ -169,7 +177,7 @@ void TstFileIdentity::oneFileByTwoSpellings_data()
     QTest::addColumn<QString>("kind");
 #ifdef Q_OS_WIN
     for (const char *kind : {"UNC, then drive letter", "drive letter, then UNC", "UNC, then \\\\?\\UNC\\",
-                             "drive letter, then \\\\?\\"})
+                             "drive letter, then \\\\?\\", "drive letter, then Wine's Z:"})
         QTest::newRow(kind) << QString::fromLatin1(kind);
 #else
     QTest::newRow("link") << QStringLiteral("link");
