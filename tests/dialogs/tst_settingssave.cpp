@@ -4,6 +4,7 @@
 #include "common/statusfile.h"
 #include "desktop/fonts.h"
 #include "controls/multirowtabs.h"
+#include "support/smbshare.h"
 #include "support/uncshare.h"
 
 #include <QApplication>
@@ -217,6 +218,8 @@ void TestSettingsSave::otherSpellingKeepsTheFile_data()
 #else
     QTest::newRow("a link to the share") << "link";
     QTest::newRow("a bind mount of the share") << "bind";
+    // smbnetfs numbers the file anew for each path: the probe decides.
+    QTest::newRow("smbnetfs, through a link to the share's name in capitals") << "smbnetfs";
 #endif
 }
 
@@ -233,7 +236,14 @@ void TestSettingsSave::otherSpellingKeepsTheFile()
         if (!mounted.isEmpty())
             QProcess::execute(QStringLiteral("umount"), {mounted});
     });
-    if (kind == QLatin1String("link")) {
+    std::unique_ptr<SmbShare> smb;
+    if (kind == QLatin1String("smbnetfs")) {
+        smb = std::make_unique<SmbShare>();
+        if (!smb->Why().isEmpty())
+            QSKIP(qPrintable(smb->Why()));
+        first = smb->Mounted();
+        QVERIFY(QFile::link(first.left(first.size() - 6) + QStringLiteral("OFFICE"), second));
+    } else if (kind == QLatin1String("link")) {
         QVERIFY(QFile::link(first, second));
     } else if (kind == QLatin1String("bind")) {
 #ifndef Q_OS_WIN

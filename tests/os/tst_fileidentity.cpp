@@ -1,8 +1,10 @@
 #include "os/fileidentity.h"
+#include "support/smbshare.h"
 #include "support/uncshare.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -62,6 +64,16 @@ public:
     // Empty when this system has no such spelling here.
     QString Make(const QString &kind)
     {
+        if (kind == QLatin1String("smbnetfs")) {
+            // smbnetfs takes a share's name in any case, and numbers a file
+            // anew for each path: one share by two paths of one FUSE mount.
+            smb_ = std::make_unique<SmbShare>();
+            if (!smb_->Why().isEmpty())
+                return {};
+            first_ = smb_->Mounted();
+            const QString second = first_.left(first_.size() - 6) + QStringLiteral("OFFICE");
+            return QFileInfo::exists(second) ? second : QString();
+        }
         if (kind == QLatin1String("link") || kind == QLatin1String("bind mount")) {
             if (!temp_.isValid())
                 return {};
@@ -119,6 +131,7 @@ private:
     UncShare unc_;
     QString first_;
     QString mounted_;
+    std::unique_ptr<SmbShare> smb_;
 };
 
 } // namespace
@@ -182,6 +195,7 @@ void TstFileIdentity::oneFileByTwoSpellings_data()
 #else
     QTest::newRow("link") << QStringLiteral("link");
     QTest::newRow("bind mount") << QStringLiteral("bind mount");
+    QTest::newRow("smbnetfs, the share's name in capitals") << QStringLiteral("smbnetfs");
 #endif
 }
 
@@ -193,7 +207,7 @@ void TstFileIdentity::oneFileByTwoSpellings()
     TwoSpellings spellings;
     const QString second = spellings.Make(kind);
     if (second.isEmpty())
-        QSKIP("no such second spelling here (a bind mount needs root)");
+        QSKIP("no such second spelling here (a bind mount and a Samba server need root)");
     const QString first = spellings.First();
     const QString name = QDir::separator() + QStringLiteral("山田.txt");
     QVERIFY(Write(first + name, Status));
