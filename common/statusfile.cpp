@@ -66,8 +66,8 @@ bool IsWindowsDeviceName(const QString &name)
     if (devices.contains(stem))
         return true;
     static const QString digits = QStringLiteral("123456789\u00B9\u00B2\u00B3");
-    return stem.size() == 4 && (stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT"))) &&
-           digits.contains(stem.at(3));
+    return stem.size() == 4 && (stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT")))
+           && digits.contains(stem.at(3));
 }
 
 QString StatusFilePath()

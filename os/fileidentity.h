@@ -6,8 +6,8 @@
 // path to one share, two mounts of it, a bind mount, a link): the volume and
 // the file's number there (device and inode; volume serial and file index).
 struct FileIdentity {
-    bool known = false;    // the system gave a number for the file
-    bool lasting = false;  // every path to a file on this volume gets the same number
+    bool known = false;   // the system gave a number for the file
+    bool lasting = false; // every path to a file on this volume gets the same number
     quint64 volume = 0;
     quint64 file = 0;
 };
@@ -18,9 +18,9 @@ FileIdentity IdentityOf(const QString &path);
 
 enum class ProbeOutcome {
     NotRun,
-    Seen,     // the probe written through one path stood at the other
+    Seen, // the probe written through one path stood at the other
     NotSeen,
-    Failed,   // no probe could be written
+    Failed, // no probe could be written
 };
 
 // An empty file written at through + a suffix of this run's own, looked for

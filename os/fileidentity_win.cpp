@@ -11,8 +11,8 @@ FileIdentity IdentityOf(const QString &path)
     BY_HANDLE_FILE_INFORMATION info{};
     wchar_t fileSystem[MAX_PATH + 1] = {};
     const bool numbered = GetFileInformationByHandle(handle, &info);
-    const bool named = GetVolumeInformationByHandleW(handle, nullptr, 0, nullptr, nullptr, nullptr, fileSystem,
-                                                     MAX_PATH + 1);
+    const bool named =
+        GetVolumeInformationByHandleW(handle, nullptr, 0, nullptr, nullptr, nullptr, fileSystem, MAX_PATH + 1);
     CloseHandle(handle);
     const quint64 index = (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     if (!numbered || index == 0)

@@ -1,8 +1,8 @@
 #include "main/dialogs/settingsrules.h"
 
-#include "os/cp932.h"
 #include "common/number.h"
 #include "common/statusfile.h"
+#include "os/cp932.h"
 
 #include <cmath>
 #include <limits>

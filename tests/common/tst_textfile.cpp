@@ -227,13 +227,16 @@ void TstTextFile::encoding_data()
     QTest::newRow("UTF-16 BE with BOM") << utf16(record, false) << recordItems;
     QTest::newRow("UTF-16 LE, LF only") << utf16(QStringLiteral("夕方\n17:00\n"), true) << QStringList{"夕方", "17:00"};
     QTest::newRow("UTF-16 LE BOM alone") << QByteArray(Utf16LeBom) << QStringList();
-    QTest::newRow("UTF-16 LE, a second BOM is text") << utf16(QStringLiteral("\uFEFFa\r\n"), true)
-                                                   << QStringList{"\uFEFFa"};
-    QTest::newRow("UTF-16 LE outside the first plane") << utf16(QStringLiteral("𠮷野\r\n"), true) << QStringList{"𠮷野"};
+    QTest::newRow("UTF-16 LE, a second BOM is text")
+        << utf16(QStringLiteral("\uFEFFa\r\n"), true) << QStringList{"\uFEFFa"};
+    QTest::newRow("UTF-16 LE outside the first plane")
+        << utf16(QStringLiteral("𠮷野\r\n"), true) << QStringList{"𠮷野"};
     QTest::newRow("UTF-16 LE past the head")
-        << utf16(QString::fromLatin1(headOfAscii) + QStringLiteral("𠮷野\r\n"), true) << headItems + QStringList{"𠮷野"};
+        << utf16(QString::fromLatin1(headOfAscii) + QStringLiteral("𠮷野\r\n"), true)
+        << headItems + QStringList{"𠮷野"};
     QTest::newRow("UTF-16 BE past the head")
-        << utf16(QString::fromLatin1(headOfAscii) + QStringLiteral("夕方\r\n"), false) << headItems + QStringList{"夕方"};
+        << utf16(QString::fromLatin1(headOfAscii) + QStringLiteral("夕方\r\n"), false)
+        << headItems + QStringList{"夕方"};
 }
 
 void TstTextFile::encoding()

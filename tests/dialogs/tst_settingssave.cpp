@@ -2,8 +2,8 @@
 
 #include "common/screenpassword.h"
 #include "common/statusfile.h"
-#include "desktop/fonts.h"
 #include "controls/multirowtabs.h"
+#include "desktop/fonts.h"
 #include "support/smbshare.h"
 #include "support/uncshare.h"
 
@@ -263,8 +263,8 @@ void TestSettingsSave::otherSpellingKeepsTheFile()
         if (kind == QLatin1String("letter-z")) {
             if (!prefix.startsWith(u'/'))
                 QSKIP("not under Wine");
-            second = QDir::toNativeSeparators(QStringLiteral("Z:") + prefix + QStringLiteral("/pelmoria-share")) +
-                     unc.Path().mid(qEnvironmentVariable("PELMORIA_UNC_SHARE").size());
+            second = QDir::toNativeSeparators(QStringLiteral("Z:") + prefix + QStringLiteral("/pelmoria-share"))
+                     + unc.Path().mid(qEnvironmentVariable("PELMORIA_UNC_SHARE").size());
         }
     }
     const QString file = first + DirSeparator() + QStringLiteral("A.txt");
@@ -509,7 +509,8 @@ void TestSettingsSave::refusals_data()
     QTest::newRow("a name with a tab") << "P_name_txt" << "a\tb" << 0 << nameChars;
     QTest::newRow("the name ..") << "P_name_txt" << ".." << 0 << "氏名を「.」や「..」にはできません。";
     QTest::newRow("the name .") << "P_name_txt" << "." << 0 << "氏名を「.」や「..」にはできません。";
-    QTest::newRow("a Windows device name") << "P_name_txt" << "NUL" << 0 << "氏名を「NUL」にはできません。\nWindows の装置の名前です。";
+    QTest::newRow("a Windows device name") << "P_name_txt"
+                                           << "NUL" << 0 << "氏名を「NUL」にはできません。\nWindows の装置の名前です。";
     QTest::newRow("a name code page 932 lacks") << "P_name_txt" << "田中😀" << 0 << "氏名の「😀」(U+1F600)は保存できない文字です。";
     QTest::newRow("a font name with \"") << "p_ini_fname" << "Font\"X" << 1 << "フォント名に「\"」や改行は使えません。";
     QTest::newRow("a directory with \"") << "P_ikisakitxt" << "/srv/\"x\"" << 6 << "共有ディレクトリに「\"」や改行は使えません。";

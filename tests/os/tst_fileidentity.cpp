@@ -84,8 +84,8 @@ public:
             if (kind == QLatin1String("link"))
                 return QFile::link(first_, second) ? second : QString();
 #ifndef Q_OS_WIN
-            if (::geteuid() != 0 || !QDir().mkpath(second) ||
-                QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), first_, second}) != 0)
+            if (::geteuid() != 0 || !QDir().mkpath(second)
+                || QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), first_, second}) != 0)
                 return {};
             mounted_ = second;
             return second;
@@ -119,12 +119,17 @@ public:
         const QString prefix = qEnvironmentVariable("WINEPREFIX");
         if (kind == QLatin1String("drive letter, then Wine's Z:") && prefix.startsWith(u'/')) {
             first_ = letter;
-            return letter.isEmpty() ? QString()
-                                    : QDir::toNativeSeparators(QStringLiteral("Z:") + prefix + QStringLiteral("/pelmoria-share")) + rest;
+            return letter.isEmpty()
+                       ? QString()
+                       : QDir::toNativeSeparators(QStringLiteral("Z:") + prefix + QStringLiteral("/pelmoria-share"))
+                             + rest;
         }
         return {};
     }
-    QString First() const { return first_; }
+    QString First() const
+    {
+        return first_;
+    }
 
 private:
     QTemporaryDir temp_;
@@ -228,14 +233,18 @@ void TstFileIdentity::oneFileByTwoSpellings()
 void TstFileIdentity::twoFiles_data()
 {
     QTest::addColumn<QString>("firstName");
-    QTest::addColumn<QString>("secondName");  // in a second directory when it has one
+    QTest::addColumn<QString>("secondName"); // in a second directory when it has one
     QTest::addColumn<bool>("another");
-    QTest::newRow("two directories") << "a/山田.txt" << "b/山田.txt" << true;
-    QTest::newRow("two names") << "a/山田.txt" << "a/田中.txt" << true;
+    QTest::newRow("two directories") << "a/山田.txt"
+                                     << "b/山田.txt" << true;
+    QTest::newRow("two names") << "a/山田.txt"
+                               << "a/田中.txt" << true;
 #ifdef Q_OS_WIN
-    QTest::newRow("the case only: one file") << "a/Yamada.txt" << "a/yamada.txt" << false;
+    QTest::newRow("the case only: one file") << "a/Yamada.txt"
+                                             << "a/yamada.txt" << false;
 #else
-    QTest::newRow("the case only: two files") << "a/Yamada.txt" << "a/yamada.txt" << true;
+    QTest::newRow("the case only: two files") << "a/Yamada.txt"
+                                              << "a/yamada.txt" << true;
 #endif
 }
 
