@@ -12,8 +12,9 @@ struct FileIdentity {
     quint64 file = 0;
 };
 
-// The identity of the file at path, a link followed. Not known when nothing
-// can be opened there or the system numbers it 0 (a FUSE share may).
+// The identity of what stands at path: a link there is a file of its own
+// (deleting it leaves its target), links on the way to it are followed. Not
+// known when nothing stands there or the system numbers it 0 (FUSE may).
 FileIdentity IdentityOf(const QString &path);
 
 enum class ProbeOutcome {

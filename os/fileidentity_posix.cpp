@@ -35,7 +35,7 @@ FileIdentity IdentityOf(const QString &path)
     const QByteArray native = NativePath(path);
     struct stat st {};
     FileIdentity identity;
-    if (::stat(native.constData(), &st) != 0 || st.st_ino == 0)
+    if (::lstat(native.constData(), &st) != 0 || st.st_ino == 0)
         return identity;
     identity.known = true;
     identity.volume = quint64(st.st_dev);

@@ -5,7 +5,7 @@
 FileIdentity IdentityOf(const QString &path)
 {
     FileIdentity identity;
-    const HANDLE handle = OpenEntry(WidePath(path), 0, true);
+    const HANDLE handle = OpenEntry(WidePath(path), 0, false);
     if (handle == INVALID_HANDLE_VALUE)
         return identity;
     BY_HANDLE_FILE_INFORMATION info{};
