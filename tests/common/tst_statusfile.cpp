@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -218,6 +219,18 @@ void TstStatusFile::windowsDeviceName()
     QFETCH(QString, name);
     QFETCH(bool, device);
     QCOMPARE(IsWindowsDeviceName(name), device);
+#ifdef Q_OS_WIN
+    // Windows' own reading of the name: a device's file is never listed.
+    // Wine takes COM¹ for a file, Windows for a port.
+    if (name.isEmpty() || name.contains(QChar(0xB9)))
+        return;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile file(dir.filePath(name + QStringLiteral(".txt")));
+    if (file.open(QIODevice::WriteOnly))
+        file.close();
+    QCOMPARE(QDir(dir.path()).isEmpty(), device);
+#endif
 }
 
 void TstStatusFile::statusFilePath_data()
