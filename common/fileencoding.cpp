@@ -2,6 +2,8 @@
 
 #include "os/cp932.h"
 
+#include <QStringDecoder>
+
 namespace {
 
 enum class Scan { Invalid, Ascii, MultiByte };
@@ -58,10 +60,25 @@ FileEncoding EncodingOf(const QByteArray &head, bool whole)
 {
     if (head.startsWith(Utf8Bom))
         return FileEncoding::Utf8;
+    // Neither pair begins a code page 932 text: 0xFE and 0xFF lead nothing.
+    if (head.startsWith(Utf16LeBom))
+        return FileEncoding::Utf16Le;
+    if (head.startsWith(Utf16BeBom))
+        return FileEncoding::Utf16Be;
     return ScanUtf8(head, !whole) == Scan::MultiByte ? FileEncoding::Utf8 : FileEncoding::Cp932;
 }
 
 QString DecodeText(const QByteArray &bytes, FileEncoding encoding)
 {
-    return encoding == FileEncoding::Utf8 ? QString::fromUtf8(bytes) : DecodeCp932(bytes);
+    switch (encoding) {
+    case FileEncoding::Utf8:
+        return QString::fromUtf8(bytes);
+    case FileEncoding::Utf16Le:
+        return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes);
+    case FileEncoding::Utf16Be:
+        return QStringDecoder(QStringDecoder::Utf16BE).decode(bytes);
+    case FileEncoding::Cp932:
+        break;
+    }
+    return DecodeCp932(bytes);
 }

@@ -53,6 +53,23 @@ bool StatusNameStaysInDirectory(const QString &name)
     return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
 }
 
+bool IsWindowsDeviceName(const QString &name)
+{
+    // Windows takes the part before the first dot, blanks after it dropped;
+    // the superscript digits name ports too.
+    QString stem = name.section(QLatin1Char('.'), 0, 0);
+    while (stem.endsWith(QLatin1Char(' ')))
+        stem.chop(1);
+    stem = stem.toUpper();
+    static const QStringList devices{QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+                                     QStringLiteral("NUL")};
+    if (devices.contains(stem))
+        return true;
+    static const QString digits = QStringLiteral("123456789\u00B9\u00B2\u00B3");
+    return stem.size() == 4 && (stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT")))
+           && digits.contains(stem.at(3));
+}
+
 QString StatusFilePath()
 {
     return StatusFilePathFor(Settings.ikisaki_dir, Settings.name);

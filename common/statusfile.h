@@ -9,6 +9,12 @@ QString StatusFilePath();
 // holding a separator or NUL would put it elsewhere, and is refused.
 bool StatusNameStaysInDirectory(const QString &name);
 
+// Whether name + ".txt" names a device on Windows, not a file: NUL, CON,
+// PRN, AUX, COM1 to COM9, LPT1 to LPT9, in any case, with an extension or
+// not, with dots or blanks after it. Every PC refuses such a name: a Linux
+// PC's file of that name could not be opened on Windows.
+bool IsWindowsDeviceName(const QString &name);
+
 // The status file of name in dir, built the same way.
 QString StatusFilePathFor(const QString &dir, const QString &name);
 

@@ -34,6 +34,12 @@ TextFileIn::TextFileIn(const QString &path) : file_(path, Links::Followed)
     encoding_ = EncodingOf(buffer_, whole);
     if (buffer_.startsWith(Utf8Bom))
         position_ = Utf8BomBytes;
+    if (encoding_ == FileEncoding::Utf16Le || encoding_ == FileEncoding::Utf16Be) {
+        // The mark is passed over here: a second one is text.
+        utf16_ = QStringDecoder(encoding_ == FileEncoding::Utf16Le ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                                QStringConverter::Flag::ConvertInitialBom);
+        buffer_ = QString(utf16_.decode(buffer_.mid(Utf16BomBytes))).toUtf8();
+    }
 }
 
 bool TextFileIn::Fill()
@@ -42,7 +48,12 @@ bool TextFileIn::Fill()
         return true;
     if (!file_.IsOpen())
         return false;
-    buffer_ = file_.Read(ChunkBytes);
+    QByteArray chunk;
+    do {
+        chunk = file_.Read(ChunkBytes);
+        buffer_ = utf16_.isValid() ? QString(utf16_.decode(chunk)).toUtf8() : chunk;
+        // A chunk of one byte of UTF-16 is half a character.
+    } while (buffer_.isEmpty() && !chunk.isEmpty());
     position_ = 0;
     return !buffer_.isEmpty();
 }

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QString>
+#include <QStringDecoder>
 
 #include "common/fileencoding.h"
 #include "os/saferead.h"
@@ -30,7 +31,10 @@ public:
     // appends what it passed to taken while taken is shorter than cap.
     // Returns that byte, or -1 at the end.
     int TakeUntil(const char *stops, QByteArray *taken, qsizetype cap);
-    QString Decode(const QByteArray &bytes) const { return DecodeText(bytes, encoding_); }
+    QString Decode(const QByteArray &bytes) const
+    {
+        return DecodeText(bytes, utf16_.isValid() ? FileEncoding::Utf8 : encoding_);
+    }
     FileEncoding Encoding() const { return encoding_; }
 
     static constexpr qsizetype HeadBytes = 256 * 1024;
@@ -39,6 +43,9 @@ private:
     bool Fill();
 
     RegularFileReader file_;
+    // A UTF-16 file is read as UTF-8, so that items are found byte by byte
+    // as in the others; the decoder keeps a character cut by a chunk's end.
+    QStringDecoder utf16_;
     QByteArray buffer_;
     qsizetype position_ = 0;
     FileEncoding encoding_ = FileEncoding::Cp932;

@@ -77,6 +77,9 @@ pelmoria_add_windows_test(controls tst_windowsshares LIBS pelmoria_board_core pe
 # rules and --serve's addresses, and the socket addresses through Winsock.
 pelmoria_add_windows_test(board tst_webtext LIBS pelmoria_board_web)
 pelmoria_add_windows_test(os tst_socketaddress LIBS pelmoria_os)
+# One share by its UNC path and a drive letter (P:, the Wine wrapper's), and
+# by \\?\ forms: one file's identity, and the probe that tells it.
+pelmoria_add_windows_test(os tst_fileidentity LIBS pelmoria_os pelmoria_test_support)
 # Left out: suites of FIFOs, POSIX links, other users and signals (textfile,
 # faults, saferead, safewrite, statusparse, boardpoller, singleinstance,
 # widgetsdesktop, pelmoriablack): tst_windowsfiles and tst_windowsdrives

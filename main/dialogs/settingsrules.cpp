@@ -1,7 +1,8 @@
 #include "main/dialogs/settingsrules.h"
 
-#include "os/cp932.h"
 #include "common/number.h"
+#include "common/statusfile.h"
+#include "os/cp932.h"
 
 #include <cmath>
 #include <limits>
@@ -79,6 +80,8 @@ QString NameRefusal(const QString &name)
     }
     if (name == QLatin1String(".") || name == QLatin1String(".."))
         return QStringLiteral("氏名を「.」や「..」にはできません。");
+    if (IsWindowsDeviceName(name))
+        return QStringLiteral("氏名を「%1」にはできません。\nWindows の装置の名前です。").arg(name);
     return TextFieldRefusal(QStringLiteral("氏名"), name);
 }
 

@@ -5,6 +5,7 @@
 #include "common/paths.h"
 #include "common/statusfile.h"
 #include "common/textfile.h"
+#include "os/fileidentity.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,9 +14,13 @@ QString OldStatusPath;
 
 namespace {
 
-bool DeleteFileAt(const QString &path)
+// Nothing goes that is the file just written by another spelling of its
+// path (a drive letter and a UNC path to one share, two mounts of it).
+bool DeleteFileAt(const QString &path, const QString &written = QString())
 {
     if (FileExists(path) != 1)
+        return true;
+    if (!written.isEmpty() && !IsAnotherFile(path, written))
         return true;
     QString reason;
     if (RemoveFile(path, &reason)) {
@@ -32,11 +37,11 @@ bool DeleteFileAt(const QString &path)
 // The name comes from pelmoria.ini, which a hand may have edited: a name
 // that leaves the shared directory ("../x") never named a status file of
 // ours, so nothing is deleted for it. A link there goes, not its target.
-bool DeleteStatusFile(const QString &dir, const QString &name)
+bool DeleteStatusFile(const QString &dir, const QString &name, const QString &written = QString())
 {
     if (!StatusNameStaysInDirectory(name))
         return true;
-    return DeleteFileAt(StatusFilePathFor(dir, name));
+    return DeleteFileAt(StatusFilePathFor(dir, name), written);
 }
 
 bool SameFile(const QString &a, const QString &b)
@@ -72,7 +77,7 @@ bool MoveStatusFile(const QString &sharedDirAtOpen, const QString &nameAtOpen)
     const auto deleteLastWritten = [&] {
         if (lastWritten.isEmpty() || SameFile(lastWritten, oldPath) || SameFile(lastWritten, newPath))
             return true;
-        return DeleteFileAt(lastWritten);
+        return DeleteFileAt(lastWritten, newPath);
     };
     // Two spellings of one file (a doubled separator; letter case on a share
     // that ignores it): the old one must go first, or deleting it would
@@ -86,7 +91,7 @@ bool MoveStatusFile(const QString &sharedDirAtOpen, const QString &nameAtOpen)
     // Otherwise the new file first, so a write that fails loses nothing.
     if (!writeNew())
         return false;
-    const bool deleted = DeleteStatusFile(sharedDirAtOpen, nameAtOpen);
+    const bool deleted = DeleteStatusFile(sharedDirAtOpen, nameAtOpen, newPath);
     return deleteLastWritten() && deleted;
 }
 

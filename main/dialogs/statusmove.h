@@ -10,9 +10,9 @@
 extern QString OldStatusPath;
 
 // The save with sharing on: when the path of the opening differs from the
-// path of the saved settings (exactly, letter case included), the old file
-// is deleted when there is one and the new one holds the at-seat line
-// alone; once the new one is written, the file this run last wrote goes
+// path of the saved settings (exactly, letter case included), the new file
+// holds the at-seat line alone and the old one is deleted when there is one
+// and it is another file (not the new one by another spelling of the share); once the new one is written, the file this run last wrote goes
 // too, wherever it is. False when a file could not be deleted or written;
 // that has been reported.
 bool MoveStatusFile(const QString &sharedDirAtOpen, const QString &nameAtOpen);

@@ -3,13 +3,15 @@
 //
 //   pelmoria_makefiles --out DIR [--defaults FILE] [--shared DIR] [--name NAME] [--settings-only]
 //   pelmoria_makefiles --demo-office --out DIR --shared DIR
+//   pelmoria_makefiles --check-name NAME
 //
 // The settings are the first ones (FirstSettings), with what the defaults
 // file names read over them by the programs' own rule; then --shared turns
 // sharing on with DIR as the shared directory and --name sets the user's
 // name. --settings-only writes pelmoria.ini alone: the folder scripts use it.
 // --demo-office writes only a demo's people: three status files in the shared
-// directory and a time.ini in the folder.
+// directory and a time.ini in the folder. --check-name exits 1 when NAME
+// is a Windows device name, which the settings window refuses, else 0.
 //
 // Sharing stays off in the first settings until a person names the shared
 // directory, so a fresh folder writes no status file anywhere. The directory
@@ -105,8 +107,14 @@ int main(int argc, char *argv[])
                                                 QStringLiteral("Write pelmoria.ini only."));
     const QCommandLineOption demoOption(QStringLiteral("demo-office"),
                                         QStringLiteral("Write a demo's status files and time.ini only."));
-    parser.addOptions({outOption, sharedOption, nameOption, defaultsOption, settingsOnlyOption, demoOption});
+    const QCommandLineOption checkNameOption(QStringLiteral("check-name"),
+                                             QStringLiteral("Exit 1 when NAME is a Windows device name."),
+                                             QStringLiteral("NAME"));
+    parser.addOptions(
+        {outOption, sharedOption, nameOption, defaultsOption, settingsOnlyOption, demoOption, checkNameOption});
     parser.process(app);
+    if (parser.isSet(checkNameOption))
+        return IsWindowsDeviceName(parser.value(checkNameOption)) ? 1 : 0;
     if (!parser.isSet(outOption) || !parser.positionalArguments().isEmpty()) {
         std::fprintf(stderr, "%s", qPrintable(parser.helpText()));
         return 2;

@@ -48,6 +48,8 @@ valid_name() {
   # Control characters: C0 and DEL, and C1 as UTF-8 spells them.
   ! printf '%s' "$1" | LC_ALL=C grep -q '[[:cntrl:]]' || return 1
   ! printf '%s' "$1" | LC_ALL=C grep -qP '\xC2[\x80-\x9F]' || return 1
+  # A Windows device name (NUL, CON, COM1...), in the programs' own rule.
+  "$writer" --check-name "$1" || return 1
   cp932 "$1" >/dev/null
 }
 

@@ -7,7 +7,8 @@
 # a UNC path (\\127.0.0.1\office\総務部) and as a mapped drive letter
 # (S:\総務部). Pelmoria.exe's 実行 and the click on the away display write
 # the bytes the Linux writer writes for the same input, a settings save
-# under another name moves the file on the share; PELMORIV.exe and
+# under another name moves the file on the share, one that names the share
+# by its drive letter instead keeps it; PELMORIV.exe and
 # PelmoriaBoard.exe through the UNC path, and the Linux PELMORIV and board
 # through the mount, show everyone's file.
 #   share_wine.sh ZIP MAKEFILES SHOTS_DIR LINUX_BUILD
@@ -192,6 +193,31 @@ for _ in $(seq 50); do [ -e "$server/山田.txt" ] || break; sleep 0.1; done
 [ ! -e "$server/山田.txt" ] || fail "the save left 山田.txt on the share"
 same_as_linux "$server/山田太郎.txt" 山田太郎 seat
 echo "Windows PC 1: the settings saved as 山田太郎, 山田.txt gone from the share through $unc"
+
+# He names the share by its drive letter now: the same folder, so the save
+# keeps his status file (the at-seat line written through the new path).
+sleep 1
+click_in "$main" 160 8
+settings=$(need_window '^その他の設定$' 20 "the settings window") || exit 1
+sleep 1
+click_in "$settings" 169 40
+sleep 0.5
+click_in "$settings" 160 105
+xdotool key ctrl+a
+wine_paste "$letter"
+sleep 0.3
+shot share-settings-letter.png
+click_in "$settings" 400 198
+gone '^その他の設定$' || fail "the settings window stayed"
+sleep 1
+[ -e "$server/山田太郎.txt" ] || fail "saving the share as $letter deleted 山田太郎.txt, the same file"
+same_as_linux "$server/山田太郎.txt" 山田太郎 seat
+# Nothing else: no probe of the save's left behind.
+{ [ "$(find "$server" -mindepth 1 -maxdepth 1 | wc -l)" = 2 ] && [ -e "$server/佐藤.txt" ]; } ||
+  fail "the share holds: $(cd "$server" && ls -A)"
+grep -aqF "\"ikisaki_dir\",\"$(printf '%s' "$letter" | iconv -f UTF-8 -t CP932)\"" "$work/pc1-program/pelmoria.ini" ||
+  fail "pelmoria.ini does not name $letter"
+echo "Windows PC 1: the share saved as $letter, 山田太郎.txt kept on the share"
 
 # The second Windows PC: 鈴木, the share as a drive letter; the PC is
 # turned off while he is away.

@@ -8,6 +8,8 @@
 #                      program without a console sends its report to the
 #                      debugger, not to a pipe): printed after the run.
 # PELMORIA_UNC_SHARE   set for the program: a share by its UNC name.
+# PELMORIA_UNC_SHARE_DRIVE  set for the program: the drive letter mapped to
+#                      that share.
 set -euo pipefail
 export WINEPREFIX=${PELMORIA_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/pelmoria-wine}
 export WINEDEBUG=-all
@@ -41,8 +43,10 @@ mkdir -p "$WINEPREFIX"
     mkdir -p "$WINEPREFIX/dosdevices/unc/pelmoria-server" "$WINEPREFIX/pelmoria-share"
     ln -sfn ../../../pelmoria-share "$WINEPREFIX/dosdevices/unc/pelmoria-server/share"
   fi
+  # The same share by a drive letter, as an office maps it.
+  [ -e "$WINEPREFIX/dosdevices/p:" ] || ln -sfn ../pelmoria-share "$WINEPREFIX/dosdevices/p:"
 ) 9>"$WINEPREFIX/.pelmoria-lock"
-export PELMORIA_UNC_SHARE='\\pelmoria-server\share'
+export PELMORIA_UNC_SHARE='\\pelmoria-server\share' PELMORIA_UNC_SHARE_DRIVE='P:'
 status=0
 wine "$@" || status=$?
 if [ -n "${PELMORIA_WINE_LOG:-}" ] && [ -f "$PELMORIA_WINE_LOG" ]; then

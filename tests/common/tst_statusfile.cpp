@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -53,6 +54,8 @@ private slots:
     void wentHomeAndAtSeat();
     void statusFilePath_data();
     void statusFilePath();
+    void windowsDeviceName_data();
+    void windowsDeviceName();
 
     void postStatusFile_data();
     void postStatusFile();
@@ -176,6 +179,58 @@ void TstStatusFile::wentHomeAndAtSeat()
     Settings.name = name;
     QCOMPARE(WentHomeText(), wentHome);
     QCOMPARE(AtSeatLine(), atSeat);
+}
+
+// Names whose status file Windows opens as a device; the names beside them
+// are files.
+void TstStatusFile::windowsDeviceName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("device");
+    for (const char *device : {"NUL", "CON", "PRN", "AUX"})
+        QTest::newRow(device) << QString::fromLatin1(device) << true;
+    for (int n = 1; n <= 9; ++n) {
+        QTest::newRow(qPrintable(QStringLiteral("COM%1").arg(n))) << QStringLiteral("COM%1").arg(n) << true;
+        QTest::newRow(qPrintable(QStringLiteral("LPT%1").arg(n))) << QStringLiteral("LPT%1").arg(n) << true;
+    }
+    QTest::newRow("lower case") << "nul" << true;
+    QTest::newRow("mixed case") << "Com3" << true;
+    QTest::newRow("an extension") << "NUL.txt" << true;
+    QTest::newRow("two extensions") << "con.a.b" << true;
+    QTest::newRow("a dot at the end") << "AUX." << true;
+    QTest::newRow("a blank at the end") << "PRN " << true;
+    QTest::newRow("blanks before the extension") << "lpt1  .log" << true;
+    QTest::newRow("a superscript digit") << "COM\u00B9" << true;
+    QTest::newRow("COM0") << "COM0" << false;
+    QTest::newRow("COM10") << "COM10" << false;
+    QTest::newRow("LPT") << "LPT" << false;
+    QTest::newRow("a longer name") << "NULL" << false;
+    QTest::newRow("a prefix") << "CONSOLE" << false;
+    QTest::newRow("in the extension") << "a.NUL" << false;
+    QTest::newRow("a blank before") << " NUL" << false;
+    QTest::newRow("full-width letters") << "ＮＵＬ" << false;
+    QTest::newRow("a dot at the end of a name") << "Taro." << false;
+    QTest::newRow("a Japanese name") << "山田" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TstStatusFile::windowsDeviceName()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, device);
+    QCOMPARE(IsWindowsDeviceName(name), device);
+#ifdef Q_OS_WIN
+    // Windows' own reading of the name: a device's file is never listed.
+    // Wine takes COM¹ for a file, Windows for a port.
+    if (name.isEmpty() || name.contains(QChar(0xB9)))
+        return;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile file(dir.filePath(name + QStringLiteral(".txt")));
+    if (file.open(QIODevice::WriteOnly))
+        file.close();
+    QCOMPARE(QDir(dir.path()).isEmpty(), device);
+#endif
 }
 
 void TstStatusFile::statusFilePath_data()

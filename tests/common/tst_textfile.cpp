@@ -210,6 +210,33 @@ void TstTextFile::encoding_data()
         << headOfAscii + utf8Evening + "\r\n" << headItems + QStringList{"夕方"};
     QTest::newRow("past the head the head decides")
         << headOfAscii + "\r\n" + utf8Evening + "\r\n" << headItems + QStringList{"", DecodeCp932(utf8Evening)};
+
+    // Notepad's "Unicode" and "Unicode big endian".
+    const auto utf16 = [](const QString &text, bool littleEndian) {
+        QByteArray bytes(littleEndian ? Utf16LeBom : Utf16BeBom);
+        for (QChar c : text) {
+            const char low = char(c.unicode() & 0xFF);
+            const char high = char(c.unicode() >> 8);
+            bytes += littleEndian ? QByteArray{1, low} + high : QByteArray{1, high} + low;
+        }
+        return bytes;
+    };
+    const QString record = QStringLiteral("\"夕方\",\"17:00\"\r\n\"会議室〜二階\",#TRUE#\r\n");
+    const QStringList recordItems{"夕方", "17:00", "会議室〜二階", "#TRUE#"};
+    QTest::newRow("UTF-16 LE with BOM") << utf16(record, true) << recordItems;
+    QTest::newRow("UTF-16 BE with BOM") << utf16(record, false) << recordItems;
+    QTest::newRow("UTF-16 LE, LF only") << utf16(QStringLiteral("夕方\n17:00\n"), true) << QStringList{"夕方", "17:00"};
+    QTest::newRow("UTF-16 LE BOM alone") << QByteArray(Utf16LeBom) << QStringList();
+    QTest::newRow("UTF-16 LE, a second BOM is text")
+        << utf16(QStringLiteral("\uFEFFa\r\n"), true) << QStringList{"\uFEFFa"};
+    QTest::newRow("UTF-16 LE outside the first plane")
+        << utf16(QStringLiteral("𠮷野\r\n"), true) << QStringList{"𠮷野"};
+    QTest::newRow("UTF-16 LE past the head")
+        << utf16(QString::fromLatin1(headOfAscii) + QStringLiteral("𠮷野\r\n"), true)
+        << headItems + QStringList{"𠮷野"};
+    QTest::newRow("UTF-16 BE past the head")
+        << utf16(QString::fromLatin1(headOfAscii) + QStringLiteral("夕方\r\n"), false)
+        << headItems + QStringList{"夕方"};
 }
 
 void TstTextFile::encoding()

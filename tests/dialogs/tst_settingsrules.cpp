@@ -141,6 +141,8 @@ void TestSettingsRules::nameRefusal_data()
     QTest::newRow(".") << "." << true;
     QTest::newRow("..") << ".." << true;
     QTest::newRow("an emoji code page 932 lacks") << "山田😀" << true;
+    QTest::newRow("a Windows device name") << "nul.txt" << true;
+    QTest::newRow("COM1") << "COM1" << true;
 }
 
 void TestSettingsRules::nameRefusal()
@@ -160,6 +162,8 @@ void TestSettingsRules::nameRefusalPrompt_data()
     QTest::newRow("Hangul") << "김" << "氏名の「김」(U+AE40)は保存できない文字です。";
     QTest::newRow("a Latin letter") << "Zoë" << "氏名の「ë」(U+00EB)は保存できない文字です。";
     QTest::newRow("the first of two") << "𠮷😀" << "氏名の「𠮷」(U+20BB7)は保存できない文字です。";
+    QTest::newRow("a Windows device name") << "Con "
+                                           << "氏名を「Con 」にはできません。\nWindows の装置の名前です。";
 }
 
 void TestSettingsRules::nameRefusalPrompt()

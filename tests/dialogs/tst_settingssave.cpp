@@ -2,8 +2,9 @@
 
 #include "common/screenpassword.h"
 #include "common/statusfile.h"
-#include "desktop/fonts.h"
 #include "controls/multirowtabs.h"
+#include "desktop/fonts.h"
+#include "support/smbshare.h"
 #include "support/uncshare.h"
 
 #include <QApplication>
@@ -12,8 +13,13 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QtTest>
+
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
 
 namespace {
 const QByteArray OldStatus = "old status\r\n";
@@ -32,6 +38,8 @@ private slots:
     void unchangedLeavesTheStatusFile();
     void statusFileMoves_data();
     void statusFileMoves();
+    void otherSpellingKeepsTheFile_data();
+    void otherSpellingKeepsTheFile();
     void moveStaysInTheShare_data();
     void moveStaysInTheShare();
     void wholeNumbers_data();
@@ -197,6 +205,82 @@ void TestSettingsSave::statusFileMoves()
     expected.ikisaki_dir = newDir;
     QCOMPARE(ReadBytes(SettingsFilePath()), DialogFixture::SettingsBytes(expected));
     QCOMPARE(fx_->desktop.messages.size(), 0);
+}
+
+void TestSettingsSave::otherSpellingKeepsTheFile_data()
+{
+    QTest::addColumn<QString>("kind");
+#ifdef Q_OS_WIN
+    QTest::newRow("UNC, then the drive letter") << "unc-letter";
+    QTest::newRow("the drive letter, then UNC") << "letter-unc";
+    // The share's folder through Wine's drive of the host's root.
+    QTest::newRow("the drive letter, then Wine's Z:") << "letter-z";
+#else
+    QTest::newRow("a link to the share") << "link";
+    QTest::newRow("a bind mount of the share") << "bind";
+    // smbnetfs numbers the file anew for each path: the probe decides.
+    QTest::newRow("smbnetfs, through a link to the share's name in capitals") << "smbnetfs";
+#endif
+}
+
+// The share named by another path to the same directory: the status file
+// is the new one, written and kept.
+void TestSettingsSave::otherSpellingKeepsTheFile()
+{
+    QFETCH(QString, kind);
+    UncShare unc;
+    QString first = fx_->Share();
+    QString second = fx_->Native(QStringLiteral("second"));
+    QString mounted;
+    const auto unmount = qScopeGuard([&mounted] {
+        if (!mounted.isEmpty())
+            QProcess::execute(QStringLiteral("umount"), {mounted});
+    });
+    std::unique_ptr<SmbShare> smb;
+    if (kind == QLatin1String("smbnetfs")) {
+        smb = std::make_unique<SmbShare>();
+        if (!smb->Why().isEmpty())
+            QSKIP(qPrintable(smb->Why()));
+        first = smb->Mounted();
+        QVERIFY(QFile::link(first.left(first.size() - 6) + QStringLiteral("OFFICE"), second));
+    } else if (kind == QLatin1String("link")) {
+        QVERIFY(QFile::link(first, second));
+    } else if (kind == QLatin1String("bind")) {
+#ifndef Q_OS_WIN
+        if (::geteuid() != 0)
+            QSKIP("a bind mount needs root");
+#endif
+        QVERIFY(QDir().mkpath(second));
+        if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), first, second}) != 0)
+            QSKIP("no bind mount here");
+        mounted = second;
+    } else {
+        if (!unc.isValid() || unc.LetterPath().isEmpty())
+            QSKIP("no share by UNC and drive letter here");
+        first = kind == QLatin1String("unc-letter") ? unc.Path() : unc.LetterPath();
+        second = kind == QLatin1String("unc-letter") ? unc.LetterPath() : unc.Path();
+        const QString prefix = qEnvironmentVariable("WINEPREFIX");
+        if (kind == QLatin1String("letter-z")) {
+            if (!prefix.startsWith(u'/'))
+                QSKIP("not under Wine");
+            second = QDir::toNativeSeparators(QStringLiteral("Z:") + prefix + QStringLiteral("/pelmoria-share"))
+                     + unc.Path().mid(qEnvironmentVariable("PELMORIA_UNC_SHARE").size());
+        }
+    }
+    const QString file = first + DirSeparator() + QStringLiteral("A.txt");
+    QVERIFY(WriteBytes(file, OldStatus));
+    SettingsRecord stored = Stored(QStringLiteral("A"));
+    stored.ikisaki_dir = first;
+    Where_coler *w = Open(stored);
+    QVERIFY(w);
+    w->P_ikisakitxt->setText(second);
+    w->Command1->click();
+    QVERIFY(!Where_coler::Open());
+
+    QCOMPARE(fx_->desktop.messages.size(), 0);
+    QCOMPARE(OldStatusPath, file);
+    QCOMPARE(EntriesOf(first), QStringList{"A.txt"});
+    QCOMPARE(ReadBytes(file), DialogFixture::AtSeatBytes(QStringLiteral("A")));
 }
 
 void TestSettingsSave::moveStaysInTheShare_data()
@@ -425,6 +509,8 @@ void TestSettingsSave::refusals_data()
     QTest::newRow("a name with a tab") << "P_name_txt" << "a\tb" << 0 << nameChars;
     QTest::newRow("the name ..") << "P_name_txt" << ".." << 0 << "氏名を「.」や「..」にはできません。";
     QTest::newRow("the name .") << "P_name_txt" << "." << 0 << "氏名を「.」や「..」にはできません。";
+    QTest::newRow("a Windows device name") << "P_name_txt"
+                                           << "NUL" << 0 << "氏名を「NUL」にはできません。\nWindows の装置の名前です。";
     QTest::newRow("a name code page 932 lacks") << "P_name_txt" << "田中😀" << 0 << "氏名の「😀」(U+1F600)は保存できない文字です。";
     QTest::newRow("a font name with \"") << "p_ini_fname" << "Font\"X" << 1 << "フォント名に「\"」や改行は使えません。";
     QTest::newRow("a directory with \"") << "P_ikisakitxt" << "/srv/\"x\"" << 6 << "共有ディレクトリに「\"」や改行は使えません。";

@@ -79,6 +79,9 @@ check_name "田中?" ""
 check_name "김민수" ""              # no place in code page 932
 check_name "鈴木〜" ""              # comes back as ～ from code page 932
 check_name "." ""
+check_name "CON" ""                 # a Windows device name
+check_name "lpt1.log" ""            # with an extension, in any case
+check_name "aux." ""                # the dot dropped, a device still
 
 echo "--- a name someone chose stays"
 new_user "山田 太郎"
