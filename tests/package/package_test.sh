@@ -181,7 +181,10 @@ cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/deb" >/dev/null
 debs=("$work"/deb/*.deb)
 [ ${#debs[@]} = 1 ] || fail "cpack made ${#debs[@]} .deb files"
 deb=${debs[0]}
-listing=$(dpkg-deb -c "$deb" | awk '{print $6}')
+# Read whole before it is searched: grep -q leaving a pipe early would
+# fail the listing under pipefail.
+long_listing=$(dpkg-deb -c "$deb")
+listing=$(awk '{print $6}' <<<"$long_listing")
 for path in Pelmoria PELMORIV PelmoriaBoard pelmoria.ini pelmoria.dat pelmoria.html pelmoria.svg pelmoriv.svg \
   pelmoriaboard.svg home-folder.sh setup-folder.sh; do
   grep -qx "./opt/pelmoria/$path" <<<"$listing" || fail "the .deb has no /opt/pelmoria/$path"
@@ -191,7 +194,7 @@ grep -qx "./opt/pelmoria/pelmoria_makefiles" <<<"$listing" || fail "the .deb has
 # Debian's two documents of every package: the copyright file as it is, the
 # changelog compressed with gzip -9n, both readable by all.
 for doc in copyright changelog.gz; do
-  dpkg-deb -c "$deb" | grep -qE "^-rw-r--r-- root/root .* \./usr/share/doc/pelmoria/$doc\$" ||
+  grep -qE "^-rw-r--r-- root/root .* \./usr/share/doc/pelmoria/$doc\$" <<<"$long_listing" ||
     fail "the .deb has no /usr/share/doc/pelmoria/$doc, mode 644, root's"
 done
 docs=$work/docs
