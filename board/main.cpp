@@ -17,6 +17,6 @@ int main(int argc, char **argv)
     return RunPelmoriaBoard(app, [](BoardLive *live, const BoardOptions &options) -> std::shared_ptr<QObject> {
         if (options.serve.isEmpty())
             return std::make_shared<QObject>();
-        return std::shared_ptr<QObject>(ServeBoard(live, options.serve));
+        return std::shared_ptr<QObject>(ServeBoard(live, options));
     });
 }

@@ -11,7 +11,7 @@ struct Known {
 
 constexpr Known Options[] = {
     {"share", Takes::Value}, {"interval", Takes::Value},    {"reception", Takes::Nothing},
-    {"serve", Takes::Value}, {"no-window", Takes::Nothing},
+    {"serve", Takes::Value}, {"no-window", Takes::Nothing}, {"allow-host", Takes::Value},
 };
 
 const Known *Find(const QString &name)
@@ -75,6 +75,12 @@ BoardOptions ParseBoardOptions(const QStringList &arguments)
             options.reception = true;
         } else if (name == QLatin1String("serve")) {
             options.serve = value;
+        } else if (name == QLatin1String("allow-host")) {
+            if (value.isEmpty() || value.contains(QLatin1Char(' ')) || value.contains(QLatin1Char('/'))) {
+                options.error = QStringLiteral("--allow-host にはホスト名を書きます: ") + value;
+                return options;
+            }
+            options.allowHosts << value;
         } else {
             options.noWindow = true;
         }

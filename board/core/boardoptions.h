@@ -4,13 +4,14 @@
 #include <QStringList>
 
 // The board's command line: --share DIR, --interval SECONDS, --reception,
-// --serve [ADDRESS:]PORT, --no-window.
+// --serve [ADDRESS:]PORT, --no-window, --allow-host NAME (again for each).
 struct BoardOptions {
     QString share;          // empty: ikisaki_dir of pelmoria.ini
     int intervalMs = 2000;
     bool reception = false;
     QString serve;          // empty: no web page
     bool noWindow = false;  // only the web page
+    QStringList allowHosts; // names the web page answers to beside the machine's
     QString error;          // a usage message when the line did not read
 };
 
@@ -20,6 +21,8 @@ BoardOptions ParseBoardOptions(const QStringList &arguments);
 
 // Said after an error.
 inline const QString BoardUsage = QStringLiteral(
-    "使い方: PelmoriaBoard [--share DIR] [--interval SECONDS] [--reception] [--serve [ADDRESS:]PORT [--no-window]]");
+    "使い方: PelmoriaBoard [--share DIR] [--interval SECONDS] [--reception] [--serve [ADDRESS:]PORT [--no-window] "
+    "[--allow-host NAME]...]");
 inline const QString ServeOnlyUsage =
-    QStringLiteral("使い方: PelmoriaBoard --no-window --serve [ADDRESS:]PORT [--share DIR] [--interval SECONDS]");
+    QStringLiteral("使い方: PelmoriaBoard --no-window --serve [ADDRESS:]PORT [--allow-host NAME]... [--share DIR] "
+                   "[--interval SECONDS]");

@@ -39,11 +39,20 @@ bool BoardWeb::Start(const QString &address, QString *error)
     return true;
 }
 
-std::unique_ptr<BoardWeb> ServeBoard(BoardLive *live, const QString &address)
+void BoardWeb::AllowHosts(const QStringList &names)
+{
+    QList<QByteArray> keys;
+    for (const QString &name : names)
+        keys << name.toUtf8();
+    server_.AllowHosts(keys);
+}
+
+std::unique_ptr<BoardWeb> ServeBoard(BoardLive *live, const BoardOptions &options)
 {
     auto web = std::make_unique<BoardWeb>(live);
+    web->AllowHosts(options.allowHosts);
     QString error;
-    if (!web->Start(address, &error)) {
+    if (!web->Start(options.serve, &error)) {
         std::fprintf(stderr, "PelmoriaBoard: %s\n", error.toLocal8Bit().constData());
         return nullptr;
     }
@@ -78,7 +87,7 @@ int RunBoardServeOnly(QCoreApplication &app)
     live.PollNow();
     if (!live.DirectoryReadable())
         std::fprintf(stderr, "PelmoriaBoard: %s\n", MissingShareText(live.Directory()).toLocal8Bit().constData());
-    const std::unique_ptr<BoardWeb> web = ServeBoard(&live, options.serve);
+    const std::unique_ptr<BoardWeb> web = ServeBoard(&live, options);
     if (!web)
         return 1;
     return app.exec();

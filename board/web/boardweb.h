@@ -25,6 +25,8 @@ public:
 
     // address: [ADDRESS:]PORT as --serve takes it.
     bool Start(const QString &address, QString *error);
+    // --allow-host: before Start.
+    void AllowHosts(const QStringList &names);
     quint16 Port() const { return server_.Port(); }
     QString Url() const { return url_; }
     WebHub *Hub() { return &hub_; }
@@ -40,7 +42,7 @@ private:
 // --serve for a board with a window: starts serving its rows, saying the
 // address on the standard output; nullptr (the reason said on the standard
 // error) when it cannot.
-std::unique_ptr<BoardWeb> ServeBoard(BoardLive *live, const QString &address);
+std::unique_ptr<BoardWeb> ServeBoard(BoardLive *live, const BoardOptions &options);
 
 // --no-window: only the poll and the server, without a desktop.
 int RunBoardServeOnly(QCoreApplication &app);

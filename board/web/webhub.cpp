@@ -130,6 +130,12 @@ long WebHub::Read(Stream *s, char *buf, size_t max, const std::function<void(voi
     return long(n);
 }
 
+bool WebHub::HasRoom() const
+{
+    std::lock_guard lock(mutex_);
+    return !shutDown_ && int(streams_.size()) < limits_.maxStreams;
+}
+
 int WebHub::OpenStreams() const
 {
     std::lock_guard lock(mutex_);

@@ -53,6 +53,8 @@ public:
     // Called under the hub's lock with a parked stream's cookie.
     void SetWake(std::function<void(void *cookie)> wake);
 
+    // Whether Open would give a stream now.
+    bool HasRoom() const;
     int OpenStreams() const;
     std::uint64_t EventCount() const;
 

@@ -55,6 +55,13 @@ QByteArray BoardJsonAround(const QByteArray &rowsJson, const QString &poll, bool
 {
     QByteArray out;
     out.reserve(rowsJson.size() + 200);
+    out.append(BoardJsonHead(poll, ok)).append(rowsJson).append('}');
+    return out;
+}
+
+QByteArray BoardJsonHead(const QString &poll, bool ok)
+{
+    QByteArray out;
     out.append('{');
     AppendPoll(out, poll, ok);
     out.append(",\"columns\":[");
@@ -63,7 +70,7 @@ QByteArray BoardJsonAround(const QByteArray &rowsJson, const QString &poll, bool
             out.append(',');
         AppendJsonString(out, BoardModel::ColumnTitle(c));
     }
-    out.append("],\"rows\":").append(rowsJson).append('}');
+    out.append("],\"rows\":");
     return out;
 }
 

@@ -21,6 +21,8 @@ QByteArray BoardJson(const std::vector<WebRow> &rows, const QString &poll, bool 
 // The same around rows already made JSON by RowsJson.
 QByteArray RowsJson(const std::vector<WebRow> &rows);
 QByteArray BoardJsonAround(const QByteArray &rowsJson, const QString &poll, bool ok);
+// What comes before those rows; "}" comes after.
+QByteArray BoardJsonHead(const QString &poll, bool ok);
 QByteArray UpdateJson(const std::vector<WebRow> &upserts, const std::vector<QByteArray> &removedIds,
                       const QString &poll, bool ok);
 

@@ -90,20 +90,30 @@ QByteArray ExpandTemplate(const QByteArray &text, const QHash<QByteArray, QByteA
     return out;
 }
 
-QByteArray BuildBoardPage(const WebSnapshot &snapshot, const QByteArray &nonce)
+std::vector<QByteArray> BoardPagePieces(const WebSnapshot &snapshot, const QByteArray &nonce)
 {
     static const QByteArray css = StateCss();
     static const QByteArray legend = Legend();
     static const QByteArray headings = BoardHeadingsHtml();
+    // The template around its one @ROWS@, each side expanded on its own.
+    static const QByteArray marker = "@ROWS@";
+    static const qsizetype at = Template().indexOf(marker);
+    static const QByteArray before = Template().left(at);
+    static const QByteArray after = at < 0 ? QByteArray() : Template().mid(at + marker.size());
     const QHash<QByteArray, QByteArray> values{
         {"NONCE", nonce},
         {"STATECSS", css},
         {"LEGEND", legend},
         {"HEADINGS", headings},
-        {"ROWS", snapshot.RowSet()->Html()},
         {"POLL", HtmlText(snapshot.Poll())},
         {"EMPTY", snapshot.Rows().empty() ? QByteArray() : QByteArray(" hidden")},
         {"OVERDUEMARK", JsonString(OverdueMarkText)},
     };
-    return ExpandTemplate(Template(), values);
+    return {ExpandTemplate(before, values), snapshot.RowSet()->Html(), ExpandTemplate(after, values)};
+}
+
+QByteArray BuildBoardPage(const WebSnapshot &snapshot, const QByteArray &nonce)
+{
+    const std::vector<QByteArray> pieces = BoardPagePieces(snapshot, nonce);
+    return pieces[0] + pieces[1] + pieces[2];
 }

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QHash>
 
+#include <vector>
+
 class WebSnapshot;
 
 // The board's one page: the table of the snapshot's rows (so it reads even
@@ -10,6 +12,10 @@ class WebSnapshot;
 // elsewhere. nonce marks the page's own style and script as the only ones
 // the browser may run (the page's Content-Security-Policy).
 QByteArray BuildBoardPage(const WebSnapshot &snapshot, const QByteArray &nonce);
+// The same page in three pieces: what comes before the table's rows, the
+// rows (the row set's own bytes, shared by every page of the snapshot),
+// what comes after.
+std::vector<QByteArray> BoardPagePieces(const WebSnapshot &snapshot, const QByteArray &nonce);
 
 // The Content-Security-Policy of the page for nonce.
 QByteArray PagePolicy(const QByteArray &nonce);

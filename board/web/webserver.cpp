@@ -6,10 +6,13 @@
 #include "os/errortext.h"
 #include "os/socketaddress.h"
 #include "os/socketbind.h"
+#include "os/socketcontrol.h"
 
 #include <microhttpd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -23,6 +26,29 @@ MHD_Response *Buffer(QByteArray bytes)
     auto *held = new QByteArray(std::move(bytes));
     return MHD_create_response_from_buffer_with_free_callback_cls(
         size_t(held->size()), const_cast<char *>(held->constData()), [](void *cls) { delete static_cast<QByteArray *>(cls); }, held);
+}
+
+// An answer sent from the pieces as they are: the rows' JSON and table are
+// the snapshot's own bytes, shared by every answer (QByteArray's count of
+// its holders keeps them) and freed when the last answer and snapshot let
+// go, however long a client takes to read.
+MHD_Response *Pieces(std::vector<QByteArray> pieces)
+{
+    auto *held = new std::vector<QByteArray>(std::move(pieces));
+    std::vector<MHD_IoVec> iov;
+    for (const QByteArray &piece : *held)
+        iov.push_back({piece.constData(), size_t(piece.size())});
+    MHD_Response *response = MHD_create_response_from_iovec(
+        iov.data(), unsigned(iov.size()), [](void *cls) { delete static_cast<std::vector<QByteArray> *>(cls); }, held);
+    if (!response)
+        delete held;
+    return response;
+}
+
+WebGuard::Connection *GuardOf(MHD_Connection *connection)
+{
+    const MHD_ConnectionInfo *info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    return info ? static_cast<WebGuard::Connection *>(info->socket_context) : nullptr;
 }
 
 void AddCommonHeaders(MHD_Response *response, const QByteArray &policy, const char *type)
@@ -65,10 +91,13 @@ MHD_Result Refuse(MHD_Connection *connection, int status)
     }
     MHD_Response *response = Buffer(text);
     AddCommonHeaders(response, PlainPolicy, "text/plain; charset=utf-8");
+    // A refused client has nothing more to ask on this connection, and a
+    // kept one would hold a slot another needs.
+    MHD_add_response_header(response, "Connection", "close");
     if (status == 405)
         MHD_add_response_header(response, "Allow", "GET, HEAD");
     if (status == 503)
-        MHD_add_response_header(response, "Retry-After", "10");
+        MHD_add_response_header(response, "Retry-After", QByteArray::number(WebServer::RetryAfterSeconds).constData());
     return Queue(connection, status, response);
 }
 
@@ -90,8 +119,13 @@ void FreeStream(void *cls)
     delete context;
 }
 
-MHD_Result OpenStream(WebHub *hub, MHD_Connection *connection, bool head)
+// HEAD answers as GET would now: the page asks it after a refusal, for
+// the time to wait.
+MHD_Result OpenStream(const WebServer *server, MHD_Connection *connection, bool head)
 {
+    WebHub *hub = server->Hub();
+    if (!server->Guard()->RoomForStream() || (head && !hub->HasRoom()))
+        return Refuse(connection, 503);
     if (head) {
         MHD_Response *response = Buffer({});
         AddCommonHeaders(response, PlainPolicy, "text/event-stream; charset=utf-8");
@@ -100,6 +134,7 @@ MHD_Result OpenStream(WebHub *hub, MHD_Connection *connection, bool head)
     WebHub::Stream *stream = hub->Open(connection);
     if (!stream)
         return Refuse(connection, 503);
+    server->Guard()->Streaming(GuardOf(connection));
     auto *context = new StreamContext{hub, stream};
     MHD_Response *response = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 16 * 1024, ReadStream, context, FreeStream);
     if (!response) {
@@ -121,12 +156,15 @@ MHD_Result Answer(void *cls, MHD_Connection *connection, const char *url, const 
 {
     const auto *server = static_cast<const WebServer *>(cls);
     WebHub *hub = server->Hub();
+    WebGuard::Connection *guarded = GuardOf(connection);
     // Answered at the first call, a request leaves its connection to be
     // closed; one without a body is answered at the second, when it is
     // whole, and the connection can carry the next. Anything refused, or
     // with a body nobody asked for, is answered at once and the body dropped.
     static char whole, answered;
     if (*perRequest == &answered) {
+        if (*uploadSize == 0)
+            server->Guard()->Whole(guarded);
         *uploadSize = 0;
         return MHD_YES;
     }
@@ -135,12 +173,16 @@ MHD_Result Answer(void *cls, MHD_Connection *connection, const char *url, const 
     const QByteArray verb(method);
     WebDecision decision = DecideRequest(verb, QByteArray(url), headers);
     if (decision.route != WebRoute::Refused &&
-        !HostAllowed(QByteArray(MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST)), server->LoopbackOnly()))
+        !HostAllowed(QByteArray(MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST)),
+                     server->Guard()->Local(guarded), server->HostNames()))
         decision = {421, WebRoute::Refused};
     const bool head = verb == "HEAD";
-    if (*perRequest == nullptr && decision.route != WebRoute::Refused &&
-        !MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH) &&
-        !MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING)) {
+    const bool body = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH) ||
+                      MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING);
+    // A body still to come keeps its request timed until its end.
+    if (!body)
+        server->Guard()->Whole(guarded);
+    if (*perRequest == nullptr && decision.route != WebRoute::Refused && !body) {
         *perRequest = &whole;
         return MHD_YES;
     }
@@ -149,16 +191,15 @@ MHD_Result Answer(void *cls, MHD_Connection *connection, const char *url, const 
     case WebRoute::Refused:
         return Refuse(connection, decision.status);
     case WebRoute::Events:
-        return OpenStream(hub, connection, head);
+        return OpenStream(server, connection, head);
     case WebRoute::Json: {
-        const auto snapshot = hub->Snapshot();
-        MHD_Response *response = Buffer(snapshot->Json());
+        MHD_Response *response = Pieces(hub->Snapshot()->JsonPieces());
         AddCommonHeaders(response, PlainPolicy, "application/json; charset=utf-8");
         return Queue(connection, 200, response);
     }
     case WebRoute::Page: {
         const QByteArray nonce = NewNonce();
-        MHD_Response *response = Buffer(BuildBoardPage(*hub->Snapshot(), nonce));
+        MHD_Response *response = Pieces(BoardPagePieces(*hub->Snapshot(), nonce));
         AddCommonHeaders(response, PagePolicy(nonce), "text/html; charset=utf-8");
         return Queue(connection, 200, response);
     }
@@ -173,6 +214,44 @@ size_t KeepEscapes(void *, MHD_Connection *, char *s)
     return std::strlen(s);
 }
 
+// The query is of no use here, and the library keeps each of its
+// arguments in the connection's memory: when that runs out (some hundreds
+// of arguments) it neither answers nor closes. Emptied before the library
+// reads it (it has split it off at the '?' already).
+void *DropQuery(void *, const char *uri, MHD_Connection *)
+{
+    if (char *query = const_cast<char *>(std::strchr(uri, '?')))
+        query[1] = '\0';
+    return nullptr;
+}
+
+MHD_Result Admit(void *cls, const sockaddr *address, socklen_t)
+{
+    const auto *guard = static_cast<const WebServer *>(cls)->Guard();
+    return guard->Admits(SocketAddressText(address)) ? MHD_YES : MHD_NO;
+}
+
+void Notify(void *cls, MHD_Connection *connection, void **socketContext, MHD_ConnectionNotificationCode code)
+{
+    WebGuard *guard = static_cast<const WebServer *>(cls)->Guard();
+    if (code == MHD_CONNECTION_NOTIFY_CLOSED) {
+        guard->Closed(static_cast<WebGuard::Connection *>(*socketContext));
+        *socketContext = nullptr;
+        return;
+    }
+    const MHD_ConnectionInfo *fd = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    const MHD_ConnectionInfo *peer = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    if (!fd || !peer)
+        return;
+    const qintptr socket = qintptr(fd->connect_fd);
+    *socketContext = guard->Opened(socket, SocketAddressText(peer->client_addr), SocketLocalAddressText(socket));
+}
+
+void Completed(void *cls, MHD_Connection *connection, void **, MHD_RequestTerminationCode)
+{
+    static_cast<const WebServer *>(cls)->Guard()->Answered(GuardOf(connection));
+}
+
 } // namespace
 
 WebServer::WebServer(WebHub *hub) : WebServer(hub, Limits{}) {}
@@ -184,6 +263,13 @@ WebServer::~WebServer()
     Stop();
 }
 
+void WebServer::AllowHosts(const QList<QByteArray> &names)
+{
+    allowed_.clear();
+    for (const QByteArray &name : names)
+        allowed_ << HostKey(name);
+}
+
 bool WebServer::Start(const SocketAddress &address, QString *error)
 {
     if (address.AddressFamily() == SocketAddress::Family::None) {
@@ -191,17 +277,34 @@ bool WebServer::Start(const SocketAddress &address, QString *error)
             *error = QStringLiteral("アドレスが IPv4 でも IPv6 でもありません");
         return false;
     }
+    names_ = MachineNames();
+    for (const QByteArray &name : std::as_const(allowed_)) {
+        if (!names_.contains(name))
+            names_ << name;
+    }
+    // Each connection is a descriptor; some are left for files.
+    constexpr unsigned Spare = 64;
+    WebGuard::Limits guard;
+    guard.connections = std::min(limits_.connections, RaiseOpenLimit(limits_.connections + Spare) - Spare);
+    guard.perAddress = limits_.perAddress;
+    guard.streamReserve = limits_.streamReserve;
+    guard.wholeWithinMs = limits_.wholeWithinMs;
+    guard_ = std::make_unique<WebGuard>(guard);
     hub_->SetWake([](void *cookie) { MHD_resume_connection(static_cast<MHD_Connection *>(cookie)); });
+    // One thread polling every socket (epoll where there is one): no
+    // answer waits on another client, since none is ever waited for.
     unsigned flags = MHD_USE_AUTO_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME;
     if (address.AddressFamily() == SocketAddress::Family::IPv6)
         flags |= MHD_USE_IPv6;
-    loopback_ = address.IsLoopback();
-    daemon_ = MHD_start_daemon(flags, address.Port(), nullptr, nullptr, &Answer, this,
+    daemon_ = MHD_start_daemon(flags, address.Port(), &Admit, this, &Answer, this,
                                MHD_OPTION_SOCK_ADDR, static_cast<const sockaddr *>(address.Data()),
-                               MHD_OPTION_CONNECTION_LIMIT, limits_.connections,
+                               MHD_OPTION_CONNECTION_LIMIT, guard.connections,
                                MHD_OPTION_CONNECTION_TIMEOUT, limits_.idleSeconds,
                                MHD_OPTION_CONNECTION_MEMORY_LIMIT, size_t(limits_.connectionMemory),
                                MHD_OPTION_UNESCAPE_CALLBACK, &KeepEscapes, nullptr,
+                               MHD_OPTION_URI_LOG_CALLBACK, &DropQuery, nullptr,
+                               MHD_OPTION_NOTIFY_CONNECTION, &Notify, this,
+                               MHD_OPTION_NOTIFY_COMPLETED, &Completed, this,
                                MHD_OPTION_END);
     if (!daemon_) {
         if (error) {
@@ -216,6 +319,7 @@ bool WebServer::Start(const SocketAddress &address, QString *error)
                 *error += QStringLiteral(": ") + reason;
             }
         }
+        guard_.reset();
         return false;
     }
     const MHD_DaemonInfo *info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
@@ -231,5 +335,6 @@ void WebServer::Stop()
     hub_->Shutdown();
     MHD_stop_daemon(daemon_);
     daemon_ = nullptr;
+    guard_.reset();
     hub_->SetWake({});
 }

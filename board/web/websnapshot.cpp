@@ -32,6 +32,11 @@ QByteArray WebSnapshot::Json() const
     return BoardJsonAround(rows_->Json(), poll_, ok_);
 }
 
+std::vector<QByteArray> WebSnapshot::JsonPieces() const
+{
+    return {BoardJsonHead(poll_, ok_), rows_->Json(), QByteArrayLiteral("}")};
+}
+
 const QByteArray &WebSnapshot::StreamStart() const
 {
     std::call_once(startOnce_, [this] { start_ = StreamRetry + EventBytes("snapshot", Json()); });

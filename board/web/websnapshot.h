@@ -41,6 +41,8 @@ public:
     bool Ok() const { return ok_; }
     // The board as /board.json gives it.
     QByteArray Json() const;
+    // The same in pieces, the rows' JSON being the row set's own bytes.
+    std::vector<QByteArray> JsonPieces() const;
     // The start of every event stream opened on this snapshot: the
     // reconnection delay, then the whole board; built once.
     const QByteArray &StreamStart() const;

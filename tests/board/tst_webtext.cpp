@@ -208,6 +208,12 @@ void TestWebText::options()
     QCOMPARE(o.serve, QStringLiteral("0.0.0.0:80"));
     QCOMPARE(o.share, QStringLiteral("/s"));
     QVERIFY(!parse({QStringLiteral("--serve")}).error.isEmpty());
+    o = parse({QStringLiteral("--serve=0.0.0.0:80"), QStringLiteral("--allow-host"), QStringLiteral("board.example"),
+               QStringLiteral("--allow-host=proxy")});
+    QVERIFY(o.error.isEmpty());
+    QCOMPARE(o.allowHosts, QStringList({QStringLiteral("board.example"), QStringLiteral("proxy")}));
+    QCOMPARE(parse({QStringLiteral("--allow-host=")}).error, QStringLiteral("--allow-host にはホスト名を書きます: "));
+    QVERIFY(!parse({QStringLiteral("--allow-host")}).error.isEmpty());
 
     char program[] = "PelmoriaBoard", serve[] = "--serve", port[] = "0", noWindow[] = "--no-window", other[] = "--no-windows";
     char *with[] = {program, serve, port, noWindow, nullptr};
@@ -260,30 +266,49 @@ void TestWebText::requests()
     QCOMPARE(int(d.route), route);
 }
 
+// The machine "reception-pc" (full name reception-pc.office.example) and a
+// reverse proxy's name given with --allow-host, as the server keeps them.
 void TestWebText::hosts_data()
 {
     QTest::addColumn<QByteArray>("host");
-    QTest::addColumn<bool>("loopback");
+    QTest::addColumn<QByteArray>("local"); // the address the request reached
     QTest::addColumn<bool>("allowed");
-    QTest::newRow("loopback address") << QByteArray("127.0.0.1:8080") << true << true;
-    QTest::newRow("no port") << QByteArray("127.0.0.1") << true << true;
-    QTest::newRow("localhost") << QByteArray("LocalHost:8080") << true << true;
-    QTest::newRow("IPv6 loopback") << QByteArray("[::1]:8080") << true << true;
-    QTest::newRow("none sent") << QByteArray() << true << true;
-    QTest::newRow("rebound name") << QByteArray("evil.example:8080") << true << false;
-    QTest::newRow("name ending like it") << QByteArray("127.0.0.1.evil.example") << true << false;
-    QTest::newRow("localhost suffix") << QByteArray("localhost.evil.example:8080") << true << false;
-    QTest::newRow("bracket junk") << QByteArray("[::1]x") << true << false;
-    QTest::newRow("unclosed bracket") << QByteArray("[::1:80") << true << false;
-    QTest::newRow("office name, office address") << QByteArray("reception-pc:8080") << false << true;
+    const QByteArray lo = "127.0.0.1", office = "192.168.1.20", v6 = "fd00::20";
+    QTest::newRow("loopback address") << QByteArray("127.0.0.1:8080") << lo << true;
+    QTest::newRow("no port") << QByteArray("127.0.0.1") << lo << true;
+    QTest::newRow("localhost") << QByteArray("LocalHost:8080") << lo << true;
+    QTest::newRow("localhost with its dot") << QByteArray("localhost.:8080") << lo << true;
+    QTest::newRow("IPv6 loopback") << QByteArray("[::1]:8080") << QByteArray("::1") << true;
+    QTest::newRow("IPv6 loopback on IPv4") << QByteArray("[::1]:8080") << lo << false;
+    QTest::newRow("another loopback address") << QByteArray("127.0.0.2") << lo << false;
+    QTest::newRow("none sent") << QByteArray() << lo << true;
+    QTest::newRow("rebound name") << QByteArray("evil.example:8080") << lo << false;
+    QTest::newRow("name ending like it") << QByteArray("127.0.0.1.evil.example") << lo << false;
+    QTest::newRow("localhost suffix") << QByteArray("localhost.evil.example:8080") << lo << false;
+    QTest::newRow("bracket junk") << QByteArray("[::1]x") << QByteArray("::1") << false;
+    QTest::newRow("unclosed bracket") << QByteArray("[::1:80") << QByteArray("::1") << false;
+    QTest::newRow("port not a number") << QByteArray("127.0.0.1:80x") << lo << false;
+    QTest::newRow("empty name") << QByteArray(":8080") << lo << false;
+    QTest::newRow("machine name") << QByteArray("Reception-PC:8080") << office << true;
+    QTest::newRow("machine name on loopback") << QByteArray("reception-pc") << lo << true;
+    QTest::newRow("full name") << QByteArray("reception-pc.office.example.:8080") << office << true;
+    QTest::newRow("allowed name") << QByteArray("board.example") << office << true;
+    QTest::newRow("office address") << QByteArray("192.168.1.20:8080") << office << true;
+    QTest::newRow("another office address") << QByteArray("192.168.1.21:8080") << office << false;
+    QTest::newRow("rebound name, office address") << QByteArray("evil.example") << office << false;
+    QTest::newRow("localhost, office address") << QByteArray("localhost") << office << false;
+    QTest::newRow("IPv6 office address") << QByteArray("[FD00::20]:8080") << v6 << true;
+    QTest::newRow("IPv6 unbracketed") << QByteArray("fd00::20") << v6 << false;
+    QTest::newRow("IPv4 in brackets") << QByteArray("[192.168.1.20]") << office << false;
 }
 
 void TestWebText::hosts()
 {
     QFETCH(QByteArray, host);
-    QFETCH(bool, loopback);
+    QFETCH(QByteArray, local);
     QFETCH(bool, allowed);
-    QCOMPARE(HostAllowed(host, loopback), allowed);
+    const QList<QByteArray> names{"reception-pc", "reception-pc.office.example", HostKey("Board.Example.")};
+    QCOMPARE(HostAllowed(host, local, names), allowed);
 }
 
 void TestWebText::templateOnePass()
