@@ -30,6 +30,7 @@ public:
     quint16 Port() const { return server_.Port(); }
     QString Url() const { return url_; }
     WebHub *Hub() { return &hub_; }
+    WebServer *Server() { return &server_; }
     WebPublisher *Publisher() { return publisher_.get(); }
 
 private:

@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSysInfo>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -59,17 +60,24 @@ Response Parse(const QByteArray &bytes)
     return r;
 }
 
-bool Connect(QTcpSocket &socket, quint16 port)
+// from: the client's own address (any of 127.0.0.0/8), else the system's choice.
+bool Connect(QTcpSocket &socket, quint16 port, const QHostAddress &from = {})
 {
+    if (!from.isNull() && !socket.bind(from))
+        return false;
     socket.connectToHost(QHostAddress::LocalHost, port);
     return socket.waitForConnected(3000);
 }
 
-// Sends request and reads until the server closes or timeoutMs pass.
-QByteArray Exchange(quint16 port, const QByteArray &request, int timeoutMs = 5000)
+// Sends request and reads until the server closes or timeoutMs pass;
+// closed tells which.
+QByteArray Exchange(quint16 port, const QByteArray &request, int timeoutMs = 5000, bool *closed = nullptr,
+                    const QHostAddress &from = {})
 {
+    if (closed)
+        *closed = false;
     QTcpSocket socket;
-    if (!Connect(socket, port))
+    if (!Connect(socket, port, from))
         return {};
     socket.write(request);
     QElapsedTimer timer;
@@ -80,10 +88,41 @@ QByteArray Exchange(quint16 port, const QByteArray &request, int timeoutMs = 500
         got += socket.readAll();
         if (socket.state() != QAbstractSocket::ConnectedState) {
             got += socket.readAll();
+            if (closed)
+                *closed = true;
             break;
         }
     }
     return got;
+}
+
+// A request line and headers that stop short of their end.
+void Stall(QTcpSocket &socket)
+{
+    socket.write("GET /board.json HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    socket.waitForBytesWritten(1000);
+}
+
+// Whether the server ends the connection within timeoutMs; what came meanwhile goes to got.
+bool EndedByServer(QTcpSocket &socket, int timeoutMs, QByteArray *got = nullptr)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (socket.state() == QAbstractSocket::ConnectedState && timer.elapsed() < timeoutMs) {
+        socket.waitForReadyRead(50);
+        const QByteArray bytes = socket.readAll();
+        if (got)
+            *got += bytes;
+    }
+    return socket.state() != QAbstractSocket::ConnectedState;
+}
+
+QByteArray ManyArguments(int count)
+{
+    QByteArray query;
+    for (int i = 0; i < count; ++i)
+        query += (i ? "&a" : "a") + QByteArray::number(i) + "=1";
+    return query;
 }
 
 QByteArray Get(const QByteArray &path, const QByteArray &method = "GET")
@@ -136,6 +175,14 @@ private slots:
     void publisherFollowsTheBoard();
     void directoryThatIsNotThere();
     void jsonCarriesValues();
+    void refusalsClose_data();
+    void refusalsClose();
+    void refusedStreamCloses();
+    void trickledRequestEnded();
+    void perAddress();
+    void reserveForRequests();
+    void hostOnAnyAddress_data();
+    void hostOnAnyAddress();
 
 private:
     void Healthy();
@@ -208,6 +255,14 @@ void TestWebServer::answers_data()
                                           << 421 << QByteArray("text/plain; charset=utf-8");
     QTest::newRow("localhost") << QByteArray("GET /board.json HTTP/1.1\r\nHost: localhost:1\r\nConnection: close\r\n\r\n")
                                << 200 << QByteArray("application/json; charset=utf-8");
+    QTest::newRow("the machine's name") << "GET /board.json HTTP/1.1\r\nHost: " + QSysInfo::machineHostName().toUtf8() +
+                                               ":1\r\nConnection: close\r\n\r\n"
+                                        << 200 << QByteArray("application/json; charset=utf-8");
+    // The library keeps each argument; beyond its memory it used to answer nothing.
+    QTest::newRow("500 query arguments") << Get("/board.json?" + ManyArguments(500)) << 200
+                                         << QByteArray("application/json; charset=utf-8");
+    QTest::newRow("3,000 query arguments") << Get("/?" + ManyArguments(3000)) << 200 << QByteArray("text/html; charset=utf-8");
+    QTest::newRow("an empty query") << Get("/board.json?") << 200 << QByteArray("application/json; charset=utf-8");
 }
 
 void TestWebServer::answers()
@@ -643,6 +698,196 @@ void TestWebServer::jsonCarriesValues()
              QStringLiteral("2026/12/20 17:45"));
     // The page before its script runs shows the mark, from the same value.
     QVERIFY(BuildBoardPage(*hub.Snapshot(), "n").contains("<td class=\"back overdue\">4:10（超過）</td>"));
+}
+
+// A refusal ends its connection though the client would keep it.
+void TestWebServer::refusalsClose_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("status");
+    QTest::newRow("404") << QByteArray("GET /favicon.ico HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n") << 404;
+    QTest::newRow("405") << QByteArray("DELETE / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n") << 405;
+    QTest::newRow("421") << QByteArray("GET /events HTTP/1.1\r\nHost: evil.example\r\n\r\n") << 421;
+    QTest::newRow("431") << "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n" + QByteArray(70, 'x').replace('x', "X: y\r\n") + "\r\n" << 431;
+}
+
+void TestWebServer::refusalsClose()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(int, status);
+    bool closed = false;
+    const Response r = Parse(Exchange(port_, request, 5000, &closed));
+    QCOMPARE(r.status, status);
+    QCOMPARE(r.header("Connection").toLower(), QByteArray("close"));
+    QVERIFY(closed);
+    Healthy();
+}
+
+// A full server's 503 to an event stream frees its connection, and HEAD
+// tells the page the same, with the time to wait.
+void TestWebServer::refusedStreamCloses()
+{
+    WebHub::Limits one;
+    one.maxStreams = 1;
+    BoardWeb web(live_.get(), one, WebServer::Limits{});
+    QString error;
+    QVERIFY2(web.Start(QStringLiteral("127.0.0.1:0"), &error), qPrintable(error));
+    const QByteArray events = "GET /events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    QTcpSocket first;
+    QVERIFY(Connect(first, web.Port()));
+    first.write(events);
+    QByteArray got;
+    QVERIFY(ReadUntil(first, got, "event: snapshot", 3000));
+    const QByteArray head = "HEAD /events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    for (const QByteArray &request : {events, head}) {
+        bool closed = false;
+        const Response r = Parse(Exchange(web.Port(), request, 5000, &closed));
+        QCOMPARE(r.status, 503);
+        QCOMPARE(r.header("Retry-After"), QByteArray::number(WebServer::RetryAfterSeconds));
+        QCOMPARE(r.header("Connection").toLower(), QByteArray("close"));
+        QVERIFY(closed);
+    }
+    first.close();
+    QTRY_COMPARE(web.Hub()->OpenStreams(), 0);
+    QCOMPARE(Parse(Exchange(web.Port(), Get("/events", "HEAD"))).status, 200);
+}
+
+// Slowloris: header bytes that keep trickling in do not keep a request
+// open past its time.
+void TestWebServer::trickledRequestEnded()
+{
+    WebServer::Limits limits;
+    limits.wholeWithinMs = 1000;
+    BoardWeb web(live_.get(), WebHub::Limits{}, limits);
+    QString error;
+    QVERIFY2(web.Start(QStringLiteral("127.0.0.1:0"), &error), qPrintable(error));
+    QTcpSocket slow;
+    QVERIFY(Connect(slow, web.Port()));
+    slow.write("GET /board.json HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    QElapsedTimer timer;
+    timer.start();
+    int sent = 0;
+    while (slow.state() == QAbstractSocket::ConnectedState && timer.elapsed() < 20000) {
+        slow.write(sent++ % 2 ? ": y\r\n" : "X");
+        slow.waitForBytesWritten(100);
+        slow.waitForReadyRead(100);
+    }
+    QCOMPARE(slow.state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(!slow.readAll().startsWith("HTTP/1.1 200"));
+    QCOMPARE(web.Server()->Guard()->Ended(), 1);
+    qInfo("ended after %lld ms and %d writes (bound %u ms)", timer.elapsed(), sent, limits.wholeWithinMs);
+    // A kept-alive connection's next request is timed from the answer before it.
+    QTcpSocket kept;
+    QVERIFY(Connect(kept, web.Port()));
+    kept.write(Get("/board.json").replace("Connection: close", "X-Keep: 1"));
+    QByteArray got;
+    QVERIFY(ReadUntil(kept, got, "]}", 3000));
+    QVERIFY(EndedByServer(kept, 20000));
+    QCOMPARE(web.Server()->Guard()->Ended(), 2);
+}
+
+// One address holds only so many connections that are not event streams;
+// its event streams are counted apart, and other addresses are served.
+void TestWebServer::perAddress()
+{
+    WebServer::Limits limits;
+    limits.perAddress = 3;
+    BoardWeb web(live_.get(), WebHub::Limits{}, limits);
+    QString error;
+    QVERIFY2(web.Start(QStringLiteral("127.0.0.1:0"), &error), qPrintable(error));
+    const QHostAddress tablet(QStringLiteral("127.0.0.5")), other(QStringLiteral("127.0.0.6"));
+    std::vector<std::unique_ptr<QTcpSocket>> tabs;
+    for (int i = 0; i < 5; ++i) {
+        tabs.push_back(std::make_unique<QTcpSocket>());
+        QVERIFY(Connect(*tabs.back(), web.Port(), tablet));
+        tabs.back()->write(Get("/events"));
+        QByteArray got;
+        QVERIFY2(ReadUntil(*tabs.back(), got, "event: snapshot", 3000), qPrintable(QString::number(i)));
+    }
+    std::vector<std::unique_ptr<QTcpSocket>> stalled;
+    for (int i = 0; i < 3; ++i) {
+        stalled.push_back(std::make_unique<QTcpSocket>());
+        QVERIFY(Connect(*stalled.back(), web.Port(), tablet));
+        Stall(*stalled.back());
+    }
+    // The fourth is closed unanswered (the library may first accept it).
+    QTcpSocket fourth;
+    if (Connect(fourth, web.Port(), tablet)) {
+        fourth.write(Get("/board.json"));
+        QByteArray got;
+        QVERIFY(EndedByServer(fourth, 5000, &got));
+        QVERIFY(got.isEmpty());
+    }
+    QCOMPARE(Parse(Exchange(web.Port(), Get("/board.json"), 3000, nullptr, other)).status, 200);
+    stalled.pop_back();
+    QTRY_COMPARE(Parse(Exchange(web.Port(), Get("/board.json"), 3000, nullptr, tablet)).status, 200);
+    QCOMPARE(web.Hub()->OpenStreams(), 5);
+}
+
+// Event streams leave the last connections to other requests.
+void TestWebServer::reserveForRequests()
+{
+    WebServer::Limits limits;
+    limits.connections = 8;
+    limits.streamReserve = 4;
+    BoardWeb web(live_.get(), WebHub::Limits{}, limits);
+    QString error;
+    QVERIFY2(web.Start(QStringLiteral("127.0.0.1:0"), &error), qPrintable(error));
+    std::vector<std::unique_ptr<QTcpSocket>> stalled;
+    for (int i = 0; i < 4; ++i) {
+        stalled.push_back(std::make_unique<QTcpSocket>());
+        QVERIFY(Connect(*stalled.back(), web.Port()));
+        Stall(*stalled.back());
+    }
+    bool closed = false;
+    const Response refused = Parse(Exchange(web.Port(), Get("/events"), 5000, &closed));
+    QCOMPARE(refused.status, 503);
+    QVERIFY(closed);
+    QCOMPARE(Parse(Exchange(web.Port(), Get("/board.json"))).status, 200);
+    QCOMPARE(Parse(Exchange(web.Port(), Get("/"))).status, 200);
+    stalled.clear();
+    QTcpSocket stream;
+    QTRY_VERIFY([&] {
+        stream.abort();
+        if (!Connect(stream, web.Port()))
+            return false;
+        stream.write(Get("/events"));
+        QByteArray got;
+        return ReadUntil(stream, got, "event: snapshot", 1000);
+    }());
+}
+
+// Served on every address, the board still answers only its own names
+// (DNS rebinding): the address the request reached, the machine's names,
+// those allowed.
+void TestWebServer::hostOnAnyAddress_data()
+{
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<int>("status");
+    QTest::newRow("rebound name") << QByteArray("evil.example") << 421;
+    QTest::newRow("rebound name with a port") << QByteArray("evil.example:8080") << 421;
+    QTest::newRow("the address reached") << QByteArray("127.0.0.1:8080") << 200;
+    QTest::newRow("an address not reached") << QByteArray("127.0.0.2") << 421;
+    QTest::newRow("localhost") << QByteArray("localhost") << 200;
+    QTest::newRow("the machine's name") << QSysInfo::machineHostName().toUpper().toUtf8() << 200;
+    QTest::newRow("an allowed name") << QByteArray("Board.Example:443") << 200;
+    QTest::newRow("another allowed name") << QByteArray("proxy") << 200;
+    QTest::newRow("a name beneath an allowed one") << QByteArray("x.board.example") << 421;
+}
+
+void TestWebServer::hostOnAnyAddress()
+{
+    QFETCH(QByteArray, host);
+    QFETCH(int, status);
+    BoardWeb web(live_.get());
+    web.AllowHosts({QStringLiteral("board.example"), QStringLiteral("PROXY.")});
+    QString error;
+    QVERIFY2(web.Start(QStringLiteral("0.0.0.0:0"), &error), qPrintable(error));
+    for (const QByteArray path : {"/", "/board.json", "/events"}) {
+        const Response r = Parse(
+            Exchange(web.Port(), "GET " + path + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n", 1000));
+        QCOMPARE(r.status, status);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestWebServer)

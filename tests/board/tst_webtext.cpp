@@ -55,6 +55,7 @@ private slots:
     void hosts();
     void templateOnePass();
     void page();
+    void piecesShareTheRows();
     void hubStreams();
     void hubSlowStreamEnds();
 };
@@ -318,6 +319,25 @@ void TestWebText::templateOnePass()
     QCOMPARE(ExpandTemplate("@media{} @B@", values), QByteArray("@media{} b"));
     QCOMPARE(ExpandTemplate("a@b", values), QByteArray("a@b"));
     QCOMPARE(ExpandTemplate("@C@ @B@ @", values), QByteArray("@C@ b @"));
+}
+
+// Every answer of a snapshot sends the rows' bytes it holds, not a copy:
+// a client that does not read costs the bytes around them alone.
+void TestWebText::piecesShareTheRows()
+{
+    const WebSnapshot snapshot({RowWith(QStringLiteral("会議室")), RowWith(Hostile)}, QStringLiteral("2026/12/20 10:00"), true);
+    const std::vector<QByteArray> json = snapshot.JsonPieces();
+    QCOMPARE(json.size(), size_t(3));
+    QCOMPARE(json[1].constData(), snapshot.RowSet()->Json().constData());
+    QCOMPARE(json[0] + json[1] + json[2], snapshot.Json());
+    QCOMPARE(snapshot.JsonPieces()[1].constData(), json[1].constData());
+    const std::vector<QByteArray> page = BoardPagePieces(snapshot, "n1");
+    QCOMPARE(page.size(), size_t(3));
+    QCOMPARE(page[1].constData(), snapshot.RowSet()->Html().constData());
+    QCOMPARE(BoardPagePieces(snapshot, "n2")[1].constData(), page[1].constData());
+    QVERIFY(page[0].contains("<style nonce=\"n1\">"));
+    QVERIFY(page[2].contains("<script nonce=\"n1\">"));
+    QVERIFY(page[0].endsWith("<tbody id=\"rows\">\n"));
 }
 
 void TestWebText::page()
