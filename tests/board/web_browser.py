@@ -312,14 +312,22 @@ try:
     page.call("Page.navigate", url=url)
     if page.wait_for("document.documentElement.dataset.stream === 'lost'", 10) is None:
         fail("the page did not say it is not live with the server full")
+    refused = time.monotonic()
     if row_of(page, "私") is None:
         fail("the page served with the server full shows no table: " + str(rows(page)))
     for h in holders:
         h.close()
+    # Room at once, but the page comes back only after the server's
+    # Retry-After, and at most half as long again.
+    retry_after = 5
     took = page.wait_for("document.documentElement.dataset.stream === 'open'", 15)
     if took is None:
         fail("the page did not join once the server had room")
-    print(f"the server full: the page showed its table, and joined {took:.1f} s after room was made", flush=True)
+    joined = time.monotonic() - refused
+    if joined < retry_after - 0.5 or joined > retry_after * 1.5 + 3:
+        fail(f"the page came back {joined:.1f} s after its refusal; Retry-After {retry_after} s")
+    print(f"the server full: the page showed its table, and joined {joined:.1f} s after its refusal"
+          f" (Retry-After {retry_after} s)", flush=True)
 
     # With its window too (offscreen here), and beside the reception screen.
     stop(board)
