@@ -18,6 +18,11 @@
 #     resident memory beside the viewer's on the same directory.
 #   (the board's web page: 200 open event streams on 10,000 rows, one file
 #   changed, the time until every stream has it; no yardstick)
+#   - the board's web page under attack: the longest wait for a well-behaved
+#     GET /board.json during a slowloris of 2,000 connections from one
+#     address and from 50, and beside 1,000 clients opening event streams;
+#     its resident memory with 500 clients that read nothing on 100,000
+#     files, beside its own plus twice one snapshot (page and JSON).
 #   tests/bench/perf_report.sh [BUILD_DIR]      (a Release build)
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
@@ -29,7 +34,7 @@ for tool in Xvfb xdotool awk; do
 done
 for file in tests/bench/bench_mapwait tests/bench/minimal_window tests/bench/label_mover \
             tests/bench/bench_viewerlist tests/bench/bench_board tests/bench/bench_webstreams \
-            main/install/pelmoria_makefiles; do
+            tests/bench/bench_webload board/PelmoriaBoard main/install/pelmoria_makefiles; do
   [ -x "$build/$file" ] || { echo "missing $build/$file: cmake --build $build --target benchmarks" >&2; exit 1; }
 done
 grep -q 'CMAKE_BUILD_TYPE:STRING=Release' "$build/CMakeCache.txt" ||
@@ -182,6 +187,18 @@ echo "web page: 200 event streams on 10,000 rows" >&2
 web_all=$(awk '/^all streams/ {print $(NF - 1)}' "$work/webstreams")
 web_poll=$(awk '/^board poll with one change:/ {print $(NF - 1)}' "$work/webstreams")
 
+echo "web page under attack: slowloris, event streams, 500 silent clients on 100,000 files" >&2
+"$bench/bench_webload" slowloris "$build/board/PelmoriaBoard" 2000 1 15 > "$work/loris-one"
+"$bench/bench_webload" slowloris "$build/board/PelmoriaBoard" 2000 50 15 > "$work/loris-fifty"
+"$bench/bench_webload" streams "$build/board/PelmoriaBoard" 1000 50 15 > "$work/stream-flood"
+"$bench/bench_webload" memory "$build/board/PelmoriaBoard" 100000 500 > "$work/web-memory"
+longest() { awk '/^longest:/ {print $2}' "$1"; }
+loris_one=$(longest "$work/loris-one")
+loris_fifty=$(longest "$work/loris-fifty")
+stream_flood=$(longest "$work/stream-flood")
+web_loaded=$(awk '/^resident with/ {print $(NF - 1)}' "$work/web-memory")
+web_allowed=$(awk '/^allowed:/ {print $2}' "$work/web-memory")
+
 row() {  # measure, ours, baseline, unit, goal (- for none)
   awk -v m="$1" -v o="$2" -v b="$3" -v u="$4" -v g="$5" 'BEGIN {
     r = o / b
@@ -206,6 +223,11 @@ row "board: one change shown, longest of 5" "$change_longest" 2000 ms 1
 row "board memory, 10,000 rows (median)" "$(mib "$mem_board")" \
   "$(awk -v v="$mem_viewer" 'BEGIN {print v * 1.5 / 1024 + 20}')" MiB 1
 echo "  (the viewer's idle memory on the same directory: $(mib "$mem_viewer") MiB; the change's floor is one poll interval)"
+# The web page's floors are their goals: 1 s, 100 ms, its own memory and two snapshots.
+row "web: GET under slowloris, 1 address" "$loris_one" 1000 ms 1
+row "web: GET under slowloris, 50 addresses" "$loris_fifty" 1000 ms 1
+row "web: GET beside 1,000 opening streams" "$stream_flood" 100 ms 1
+row "web: memory, 500 silent clients, 100k" "$web_loaded" "$web_allowed" MiB 1
 echo "beside the minimal window with one line of Japanese:"
 row "start-up until mapped (median)" "$start_main" "$start_text" ms -
 row "resident memory, idle (median)" "$(mib "$mem_main")" "$(mib "$mem_text")" MiB -
@@ -218,3 +240,4 @@ for kind in main minimal text; do
   echo "memory of the last idle start, KiB, $kind: $(tail -n 1 "$work/rss-$kind")"
 done
 echo "web page, 200 event streams on 10,000 rows, one file changed: every stream has it after $web_all ms (median of 5; the board's poll $web_poll ms of it)"
+for kind in loris-one loris-fifty stream-flood web-memory; do sed "s/^/$kind: /" "$work/$kind"; done
