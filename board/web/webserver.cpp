@@ -194,12 +194,16 @@ MHD_Result Answer(void *cls, MHD_Connection *connection, const char *url, const 
         return OpenStream(server, connection, head);
     case WebRoute::Json: {
         MHD_Response *response = Pieces(hub->Snapshot()->JsonPieces());
+        if (!response)
+            return MHD_NO;
         AddCommonHeaders(response, PlainPolicy, "application/json; charset=utf-8");
         return Queue(connection, 200, response);
     }
     case WebRoute::Page: {
         const QByteArray nonce = NewNonce();
         MHD_Response *response = Pieces(BoardPagePieces(*hub->Snapshot(), nonce));
+        if (!response)
+            return MHD_NO;
         AddCommonHeaders(response, PagePolicy(nonce), "text/html; charset=utf-8");
         return Queue(connection, 200, response);
     }
