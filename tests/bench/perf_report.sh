@@ -23,6 +23,8 @@
 #     address and from 50, and beside 1,000 clients opening event streams;
 #     its resident memory with 500 clients that read nothing on 100,000
 #     files, beside its own plus twice one snapshot (page and JSON).
+#   (the screen password's hold on the desktop: the away display's CPU under
+#   openbox with a password beside without one; lock_cpu.sh)
 #   tests/bench/perf_report.sh [BUILD_DIR]      (a Release build)
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
@@ -241,3 +243,4 @@ for kind in main minimal text; do
 done
 echo "web page, 200 event streams on 10,000 rows, one file changed: every stream has it after $web_all ms (median of 5; the board's poll $web_poll ms of it)"
 for kind in loris-one loris-fifty stream-flood web-memory; do sed "s/^/$kind: /" "$work/$kind"; done
+"$(dirname "$0")/lock_cpu.sh" "$build" | sed 's/^/screen password: /'
