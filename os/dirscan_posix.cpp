@@ -19,7 +19,8 @@ bool ScanDirectory(const QByteArray &dir, std::vector<DirEntryStat> *out, int *e
         return false;
     }
     const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
-    const int fd = share.dir ? ::openat(static_cast<int>(share.dir->Get()), ".", flags) : ::open(dir.constData(), flags);
+    const int fd =
+        share.dir ? ::openat(static_cast<int>(share.dir->Get()), ".", flags) : ::open(dir.constData(), flags);
     if (fd < 0) {
         *error = errno;
         return false;

@@ -13,7 +13,7 @@
 namespace {
 
 struct Pin {
-    QByteArray place;  // the resolved path at the first pin
+    QByteArray place; // the resolved path at the first pin
     std::shared_ptr<SystemHandle> dir;
 };
 

@@ -15,9 +15,9 @@
 extern const bool HeldDirectoryServes;
 
 struct ShareUse {
-    bool pinned = false;  // nativeDir is a pinned share
-    int error = 0;        // PinShare's answer, when it looked
-    std::shared_ptr<const SystemHandle> dir;  // the held directory
+    bool pinned = false;                     // nativeDir is a pinned share
+    int error = 0;                           // PinShare's answer, when it looked
+    std::shared_ptr<const SystemHandle> dir; // the held directory
 };
 // When nativeDir (NativePath's spelling) is a pinned share: its held
 // directory; with look (and always where HeldDirectoryServes is false)

@@ -40,7 +40,8 @@ QByteArray ResolvedPlace(const SystemHandle &dir, const QByteArray &nativeDir)
     if (n > 0 && buffer[0] == '/')
         return QByteArray(buffer, n);
     QByteArray place;
-    struct stat held {}, resolved {};
+    struct stat held {};
+    struct stat resolved {};
     if (ResolvePath(nativeDir, &place) != 0 || ::fstat(static_cast<int>(dir.Get()), &held) != 0
         || ::stat(place.constData(), &resolved) != 0 || !SameFile(held, resolved))
         return {};
@@ -59,7 +60,8 @@ int ResolvePath(const QByteArray &nativeDir, QByteArray *place)
 
 bool LeadsToHeld(const QByteArray &nativeDir, const SystemHandle &held)
 {
-    struct stat now {}, open {};
+    struct stat now {};
+    struct stat open {};
     return ::stat(nativeDir.constData(), &now) == 0 && ::fstat(static_cast<int>(held.Get()), &open) == 0
            && S_ISDIR(now.st_mode) && SameFile(now, open);
 }

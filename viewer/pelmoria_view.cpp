@@ -1,16 +1,16 @@
 #include "viewer/pelmoria_view.h"
 
-#include "os/cp932.h"
 #include "common/desktop.h"
 #include "common/paths.h"
 #include "controls/controls.h"
 #include "controls/directorylist.h"
 #include "controls/filelist.h"
 #include "desktop/fonts.h"
+#include "desktop/twips.h"
+#include "os/cp932.h"
 #include "os/errortext.h"
 #include "os/nativepath.h"
 #include "os/sharedir.h"
-#include "desktop/twips.h"
 
 #include <QEvent>
 #include <QFocusEvent>

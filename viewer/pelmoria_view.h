@@ -61,7 +61,7 @@ private:
     // was at the opening; told once when not.
     bool ShareIsTheFirst();
 
-    QString share_;  // the shared directory as the lists spell it
+    QString share_; // the shared directory as the lists spell it
     bool toldReplaced_ = false;
 
     QByteArray shownPath_;  // the file in the pane; empty when none is

@@ -48,23 +48,23 @@ private slots:
 
 void TstShareDir::swaps_data()
 {
-    QTest::addColumn<bool>("throughLink");  // the share's path is a link at the first pin
+    QTest::addColumn<bool>("throughLink"); // the share's path is a link at the first pin
     QTest::addColumn<Change>("change");
-    QTest::addColumn<int>("look");          // PinShare's answer afterwards
-    QTest::addColumn<QString>("landsIn");   // where the next write goes; empty: nowhere
+    QTest::addColumn<int>("look");        // PinShare's answer afterwards
+    QTest::addColumn<QString>("landsIn"); // where the next write goes; empty: nowhere
 
     const QString share = QStringLiteral("行先");
     QTest::newRow("unchanged") << false << Change::None << 0 << share;
-    QTest::newRow("swapped for a link to a private folder") << false << Change::SwappedForLink << ShareReplaced
-                                                            << QString();
+    QTest::newRow("swapped for a link to a private folder")
+        << false << Change::SwappedForLink << ShareReplaced << QString();
     QTest::newRow("removed and made anew at its path") << false << Change::MadeAnew << 0 << share;
     QTest::newRow("gone") << false << Change::Gone << ENOENT << QString();
     QTest::newRow("moved away, its old name back") << false << Change::RenamedAgain << 0 << share;
     QTest::newRow("a link in the path, unchanged") << true << Change::None << 0 << share;
-    QTest::newRow("a link in the path, its target swapped") << true << Change::LinkTargetSwapped << ShareReplaced
-                                                            << QString();
-    QTest::newRow("a link in the path, pointed elsewhere") << true << Change::LinkRetargeted << ShareReplaced
-                                                           << QString();
+    QTest::newRow("a link in the path, its target swapped")
+        << true << Change::LinkTargetSwapped << ShareReplaced << QString();
+    QTest::newRow("a link in the path, pointed elsewhere")
+        << true << Change::LinkRetargeted << ShareReplaced << QString();
 }
 
 // A colleague who can write the share's parent swaps the share: nothing of
