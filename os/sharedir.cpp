@@ -70,9 +70,14 @@ QByteArray ShareKey(const QByteArray &nativeDir)
 int FirstPin(const QByteArray &key)
 {
     auto dir = std::make_shared<SystemHandle>();
-    if (const int error = OpenShare(key, dir.get()))
+    QByteArray place;
+    if (HeldDirectoryServes) {
+        if (const int error = OpenShare(key, dir.get()))
+            return error;
+        place = ResolvedPlace(*dir, key);
+    } else if (const int error = ResolvePath(key, &place)) {
         return error;
-    const QByteArray place = ResolvedPlace(*dir, key);
+    }
     if (place.isEmpty())
         return EIO;
     Pins().insert(key, Pin{place, std::move(dir)});
@@ -83,13 +88,16 @@ int FirstPin(const QByteArray &key)
 // followed anew, and only to the first place.
 int Look(const QByteArray &key, Pin *pin)
 {
-    if (LeadsToHeld(key, *pin->dir))
+    if (pin->dir->IsOpen() && LeadsToHeld(key, *pin->dir))
         return 0;
     QByteArray place;
     if (const int error = ResolvePath(key, &place))
         return error;
     if (place != pin->place)
         return ShareReplaced;
+    // Nothing is held where the calls take whole paths: the place is all.
+    if (!HeldDirectoryServes)
+        return 0;
     auto dir = std::make_shared<SystemHandle>();
     if (const int error = OpenShare(key, dir.get()))
         return error;

@@ -11,7 +11,8 @@
 // ShareReplaced (os/errortext.h). A path that leads to the same resolved
 // place again (the share unmounted and mounted again, a folder made anew)
 // is taken as the share; a link on the way at the first pin is the share's
-// own and stays allowed.
+// own and stays allowed. On Windows, whose calls take whole paths, nothing
+// is held: each use first asks where the path leads (a moment's race).
 
 // Pins dir at its first call in this process; later calls look whether dir
 // still leads to that place, and take it anew when it came back there.

@@ -10,8 +10,9 @@
 // system's half of sharedir.cpp (sharedir_posix.cpp, sharedir_win.cpp).
 
 // Whether the system's calls work relative to the held directory (POSIX:
-// openat and its kin). Where they take whole paths (Windows), every use
-// looks at the path first.
+// openat and its kin). Where they take whole paths (Windows) nothing is
+// held open (an open directory there keeps others from renaming what holds
+// it), and every use looks at where the path leads first.
 extern const bool HeldDirectoryServes;
 
 struct ShareUse {

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-// Windows' file calls take whole paths: the handle is held for the
-// directory's identity, and every use looks at the path first.
+// Windows' file calls take whole paths: every use asks the system where the
+// path leads now (its final path) and compares it with the first.
 const bool HeldDirectoryServes = false;
 
 namespace {
