@@ -311,8 +311,7 @@ void TstBoardWindow::replacedShareSaidOnce()
     QTRY_COMPARE(int(fx.desktop.messages.size()), 1);
     QCOMPARE(fx.desktop.messages[0].prompt, replaced);
     QCOMPARE(fx.desktop.messages[0].title, QStringLiteral("Dir WARNING!"));
-    QVERIFY2(board.Window()->PollLabel()->text().startsWith(replaced),
-             qPrintable(board.Window()->PollLabel()->text()));
+    QVERIFY2(board.Window()->PollLabel()->text().startsWith(replaced), qPrintable(board.Window()->PollLabel()->text()));
     const int polls = board.Live()->PollCount();
     QTRY_VERIFY(board.Live()->PollCount() >= polls + 3);
     QCOMPARE(int(fx.desktop.messages.size()), 1);
