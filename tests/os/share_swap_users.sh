@@ -62,7 +62,11 @@ print("notice:" + d.get("notice", ""))
 for r in d["rows"]:
     print(json.dumps(r, ensure_ascii=False))'
 }
-board_shows() { board_json "$1" | grep -qF -- "$2"; }
+board_shows() {  # url, a line's text (whole with -x)
+  local out
+  out=$(board_json "$1") || return 1
+  grep -q "${3:--F}" -- "$2" <<<"$out"
+}
 steps_done() { [ "$(grep -c '^done$' "$1" || true)" = "$2" ]; }
 state_of() { (cd "$1" && for f in *; do stat -c '%n %i %s %Y %a %U' "$f"; od -An -tx1 "$f"; done); }
 
@@ -99,8 +103,9 @@ run_case() {  # name, "swap" or "link"
   echo away >&3
   wait_for "the first Execute did not end" steps_done "$top/writer.out" 1
   [ -f "$office/行先/山田.txt" ] || fail "$name: the first Execute wrote no 山田.txt"
-  local first
-  first=$(stat -c %i "$office/行先/山田.txt")
+  # What the later Executes write over, so that a write shows.
+  cp "$office/行先/山田.txt" "$top/first.txt"
+  printf 'stale\r\n' >"$office/行先/山田.txt"
   wait_for "$name: the board did not show 山田" board_shows "$url" '"name": "山田"'
 
   local before
@@ -119,19 +124,19 @@ run_case() {  # name, "swap" or "link"
   told=$(grep -cF "$replaced" "$top/writer.out" || true)
   if [ "$how" = swap ]; then
     [ "$told" = 1 ] || fail "$name: the writer said it $told times: $(cat "$top/writer.out")"
-    [ "$(stat -c %i "$office/行先.old/山田.txt")" = "$first" ] || fail "$name: the old share's file was written"
+    [ "$(cat "$office/行先.old/山田.txt")" = $'stale\r' ] || fail "$name: the old share's file was written"
     wait_for "$name: the page did not say the share was replaced" board_shows "$url" "notice:$replaced"
-    board_json "$url" | grep -q '^not ok$' || fail "$name: the page says the board is live"
-    ! board_json "$url" | grep -qF 社外秘 || fail "$name: the page shows the private file"
+    board_shows "$url" 'not ok' -xF || fail "$name: the page says the board is live"
+    ! board_shows "$url" 社外秘 || fail "$name: the page shows the private file"
     # Polls later, the log still says it once.
     sleep 1
     [ "$(grep -cF "$replaced" "$top/board.log")" = 1 ] || fail "$name: the log: $(cat "$top/board.log")"
     echo "$name: private folder unchanged, the writer and the board said 「$replaced」 once"
   else
     [ "$told" = 0 ] || fail "$name: a legitimate link was taken for a replaced share"
-    [ "$(stat -c %i "$office/行先/山田.txt")" != "$first" ] || fail "$name: the later Execute wrote nothing"
+    cmp -s "$office/行先/山田.txt" "$top/first.txt" || fail "$name: the later Execute wrote nothing"
     if grep -qvx 'done' "$top/writer.out"; then fail "$name: the writer said: $(cat "$top/writer.out")"; fi
-    board_json "$url" | grep -q '^ok$' || fail "$name: the board does not read the share"
+    board_shows "$url" ok -xF || fail "$name: the board does not read the share"
     echo "$name: written and shown through the link"
   fi
 }
