@@ -37,10 +37,15 @@ for user in "$victim" "$colleague"; do
   users+=("$user")
 done
 
-as_user() {  # user, command...: exec'd in place, so $! is the program's pid
+as_user() {  # user, command...
   local user=$1
   shift
   setpriv --reuid "$user" --regid "$group" --init-groups env HOME="$work" LC_ALL=C.UTF-8 "$@"
+}
+# The same in the background: the subshell becomes the program, so that $!
+# is the program's pid, which the end kills.
+spawn_as() {
+  exec setpriv --reuid "$1" --regid "$group" --init-groups env HOME="$work" LC_ALL=C.UTF-8 "${@:2}"
 }
 
 wait_for() {  # what, command...: true within about 20 s
@@ -89,7 +94,7 @@ run_case() {  # name, "swap" or "link"
     share=$home/共有
   fi
 
-  as_user "$victim" "$board" --no-window --serve 127.0.0.1:0 --share "$share" --interval 0.2 \
+  spawn_as "$victim" "$board" --no-window --serve 127.0.0.1:0 --share "$share" --interval 0.2 \
     >"$top/board.out" 2>"$top/board.log" &
   pids+=($!)
   wait_for "the board did not serve" grep -q 'http://127.0.0.1:' "$top/board.out"
@@ -97,7 +102,7 @@ run_case() {  # name, "swap" or "link"
   url=$(grep -o 'http://127.0.0.1:[0-9]*/' "$top/board.out" | head -1)
 
   mkfifo "$top/steps"
-  as_user "$victim" "$helper" "$share" 山田 session <"$top/steps" >"$top/writer.out" &
+  spawn_as "$victim" "$helper" "$share" 山田 session <"$top/steps" >"$top/writer.out" &
   pids+=($!)
   exec 3>"$top/steps"
   echo away >&3
