@@ -126,8 +126,12 @@ void RepinShare(const QString &from, const QString &to)
 {
     if (SameShareName(from, to))
         return;
+    const QByteArray key = ShareKey(NativePath(to));
+    if (key.isEmpty())
+        return;
     QMutexLocker locker(&PinsLock());
-    Pins().remove(ShareKey(NativePath(to)));
+    Pins().remove(key);
+    FirstPin(key);
 }
 
 bool SameShareName(const QString &a, const QString &b)

@@ -22,8 +22,9 @@ int PinShare(const QString &dir);
 
 // A deliberate change of the share from one directory to another (the
 // settings name another): when from and to name different directories,
-// to's pin goes, and its next PinShare takes the place it leads to then.
-// from's stays, so what is left of the old share goes from the old place.
+// to is pinned anew where it leads now (or, when it is not there, at its
+// next PinShare). from's pin stays, so what is left of the old share goes
+// from the old place.
 void RepinShare(const QString &from, const QString &to);
 
 // Whether two spellings name the same directory as a pin keys it (a
