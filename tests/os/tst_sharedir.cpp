@@ -43,6 +43,7 @@ private slots:
     void swaps_data();
     void swaps();
     void repinTakesTheNamedPlace();
+    void spellings_data();
     void spellings();
 };
 
@@ -76,6 +77,12 @@ void TstShareDir::swaps()
     QFETCH(int, look);
     QFETCH(QString, landsIn);
 
+    const bool linked = throughLink || change == Change::SwappedForLink || change == Change::LinkTargetSwapped
+                        || change == Change::LinkRetargeted;
+#ifdef Q_OS_WIN
+    if (linked)
+        QSKIP("QFile::link makes a shortcut on Windows, no link a path leads through");
+#endif
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
     const QString parent = tmp.filePath(QStringLiteral("parent"));
@@ -87,7 +94,8 @@ void TstShareDir::swaps()
     QVERIFY(Write(privateDir + QStringLiteral("/山田.txt"), Yamada));
     QVERIFY(Write(privateDir + QStringLiteral("/社外秘.txt"), Secret));
     const QString link = parent + QStringLiteral("/link");
-    QVERIFY(QFile::link(real, link));
+    if (linked)
+        QVERIFY(QFile::link(real, link));
     const QString dir = throughLink ? link : real;
 
     QCOMPARE(PinShare(dir), 0);
@@ -155,6 +163,9 @@ void TstShareDir::swaps()
 // one again (spelled otherwise) blesses no swap.
 void TstShareDir::repinTakesTheNamedPlace()
 {
+#ifdef Q_OS_WIN
+    QSKIP("QFile::link makes a shortcut on Windows, no link a path leads through");
+#endif
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
     const QString share = tmp.filePath(QStringLiteral("行先"));
@@ -173,11 +184,28 @@ void TstShareDir::repinTakesTheNamedPlace()
     QCOMPARE(Read(other + QStringLiteral("/私.txt")), QByteArray("moved"));
 }
 
+void TstShareDir::spellings_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("separators doubled and at the end") << "/a/b" << "/a//b/" << true;
+    QTest::newRow("another directory") << "/a/b" << "/a/c" << false;
+#ifdef Q_OS_WIN
+    QTest::newRow("a drive, either separator") << "C:\\a\\b" << "C:/a/b/" << true;
+    QTest::newRow("a drive's root") << "C:\\" << "C:/" << true;
+    QTest::newRow("a UNC path") << "\\\\srv\\share\\x" << "//srv/share/x/" << true;
+#else
+    QTest::newRow("the root") << "/" << "//" << true;
+#endif
+}
+
 void TstShareDir::spellings()
 {
-    QVERIFY(SameShareName(QStringLiteral("/a/b"), QStringLiteral("/a//b/")));
-    QVERIFY(!SameShareName(QStringLiteral("/a/b"), QStringLiteral("/a/c")));
-    QVERIFY(SameShareName(QStringLiteral("/"), QStringLiteral("//")));
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(bool, same);
+    QCOMPARE(SameShareName(a, b), same);
 }
 
 QTEST_GUILESS_MAIN(TstShareDir)
