@@ -134,6 +134,15 @@ void TestWebText::jsonRowsParseBack()
     QCOMPARE(error.error, QJsonParseError::NoError);
     QCOMPARE(update.object()[QStringLiteral("removed")].toArray()[0].toString(), QStringLiteral("6162"));
     QCOMPARE(update.object()[QStringLiteral("ok")].toBool(), false);
+    QVERIFY(!update.object().contains(QStringLiteral("notice")));
+    // Why the board is not live, when it says why: the page shows it.
+    const QString replaced = QStringLiteral("共有ディレクトリが別の場所に置き換えられています");
+    for (const QByteArray &json : {UpdateJson(rows, {}, QString(), false, replaced),
+                                   BoardJson(rows, QString(), false, replaced)}) {
+        const QJsonObject said = QJsonDocument::fromJson(json, &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(said[QStringLiteral("notice")].toString(), replaced);
+    }
 }
 
 // A line end inside data would split the event; JSON has none.
