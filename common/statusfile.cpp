@@ -6,7 +6,9 @@
 #include "common/settings.h"
 #include "common/statusforms.h"
 #include "common/textfile.h"
+#include "os/errortext.h"
 #include "os/safewrite.h"
+#include "os/sharedir.h"
 
 #include <QSet>
 
@@ -14,6 +16,22 @@ QString LastWrittenStatusPath;
 
 namespace {
 const QString CrLf = QStringLiteral("\r\n");
+
+// The shared directory is the place Settings.ikisaki_dir led to at this
+// run's first look; once it leads elsewhere nothing is written, and the
+// person is told once, until it leads there again.
+bool ShareIsTheFirst()
+{
+    static bool told = false;
+    if (PinShare(Settings.ikisaki_dir) != ShareReplaced) {
+        told = false;
+        return true;
+    }
+    if (!told)
+        TheDesktop().ShowMessage(ShareReplacedText, FileErrorTitle);
+    told = true;
+    return false;
+}
 
 bool WriteStatusLines(const QString &text, bool withTimestamp)
 {
@@ -23,6 +41,8 @@ bool WriteStatusLines(const QString &text, bool withTimestamp)
                                  FileErrorTitle);
         return false;
     }
+    if (!ShareIsTheFirst())
+        return false;
     TextFileOut file(path);
     PrintLine(file, text);
     if (withTimestamp)
@@ -126,7 +146,7 @@ void PostAtSeat()
 {
     if (!Settings.dir_ckeck)
         return;
-    if (DirExists(Settings.ikisaki_dir) != 1)
+    if (DirExists(Settings.ikisaki_dir) != 1 || !ShareIsTheFirst())
         return;
     RemoveStatusLeftovers();
     if (FileExists(StatusFilePath()) != 1)

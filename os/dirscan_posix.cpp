@@ -1,5 +1,7 @@
 #include "os/dirscan.h"
 
+#include "os/sharedir_p.h"
+
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -11,7 +13,14 @@ bool ScanDirectory(const QByteArray &dir, std::vector<DirEntryStat> *out, int *e
 {
     out->clear();
     *error = 0;
-    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    const ShareUse share = UsePinnedShare(dir, true);
+    if (share.error) {
+        *error = share.error;
+        return false;
+    }
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
+    const int fd =
+        share.dir ? ::openat(static_cast<int>(share.dir->Get()), ".", flags) : ::open(dir.constData(), flags);
     if (fd < 0) {
         *error = errno;
         return false;

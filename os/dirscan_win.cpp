@@ -1,5 +1,7 @@
 #include "os/dirscan.h"
 
+#include "os/sharedir_p.h"
+
 #include "os/win32error.h"
 #include "os/nativepath.h"
 #include "os/winfile.h"
@@ -9,6 +11,11 @@ bool ScanDirectory(const QByteArray &dir, std::vector<DirEntryStat> *out, int *e
 {
     out->clear();
     *error = 0;
+    const ShareUse share = UsePinnedShare(dir, true);
+    if (share.error) {
+        *error = share.error;
+        return false;
+    }
     const std::wstring pattern = ListingPattern(WidePath(dir));
     WIN32_FIND_DATAW found;
     const HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,

@@ -7,6 +7,8 @@ QString FileErrorReason(int error)
     switch (error) {
     case NotARegularFile:
         return QStringLiteral("通常のファイルではありません（リンクやパイプなど）。");
+    case ShareReplaced:
+        return ShareReplacedText;
     case ENOENT:
         return QStringLiteral("ファイルまたはディレクトリが見つかりません。");
     case EACCES:

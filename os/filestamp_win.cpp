@@ -1,5 +1,7 @@
 #include "os/filestamp.h"
 
+#include "os/sharedir_p.h"
+
 #include "os/winfile.h"
 
 #include <sys/stat.h>
@@ -16,6 +18,8 @@ FileStamp StampFromStat(const struct stat &st)
 
 StampOutcome StampOf(const QByteArray &nativePath, FileStamp *stamp)
 {
+    if (UsePinnedShare(NativeDirectoryOf(nativePath), false).error)
+        return StampOutcome::Failed;
     // No access asked: the attributes can be read even of a file another
     // program holds open for itself.
     const HANDLE handle = OpenEntry(WidePath(nativePath), 0, false);

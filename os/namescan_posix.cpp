@@ -1,10 +1,13 @@
 #include "os/namescan.h"
 
+#include "os/sharedir_p.h"
+
 #include <QFile>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -13,9 +16,19 @@ bool ScanNames(const QString &dir, QList<QByteArray> *files, QStringList *direct
     // readdir rather than QDir: a shared directory holds thousands of status
     // files, and the entry's type comes with its name, so only links and
     // file systems that do not tell the type cost a stat.
-    DIR *stream = opendir(QFile::encodeName(dir).constData());
-    if (!stream)
+    const QByteArray native = QFile::encodeName(dir);
+    const ShareUse share = UsePinnedShare(native, true);
+    if (share.error)
         return false;
+    const int fd = share.dir ? ::openat(static_cast<int>(share.dir->Get()), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                             : ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    DIR *stream = fdopendir(fd);
+    if (!stream) {
+        ::close(fd);
+        return false;
+    }
     while (const dirent *entry = readdir(stream)) {
         const char *name = entry->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))

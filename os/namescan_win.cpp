@@ -1,5 +1,7 @@
 #include "os/namescan.h"
 
+#include "os/sharedir_p.h"
+
 #include "os/nativepath.h"
 #include "os/winfile.h"
 
@@ -8,6 +10,8 @@ bool ScanNames(const QString &dir, QList<QByteArray> *files, QStringList *direct
 {
     // The listing gives each entry's attributes with its name: no entry is
     // opened. Names in the bytes the file calls of this system take back.
+    if (UsePinnedShare(NativePath(dir), true).error)
+        return false;
     const std::wstring pattern = ListingPattern(WidePath(dir));
     WIN32_FIND_DATAW found;
     const HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,

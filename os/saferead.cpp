@@ -11,7 +11,15 @@ RegularFileReader::RegularFileReader(const QString &path, Links links)
 RegularFileReader::RegularFileReader(const QByteArray &nativePath, Links links)
 {
     qintptr file = -1;
-    outcome_ = OpenForReading(nativePath, links, &file, &error_);
+    // In a pinned share the file is read from the directory held since the
+    // first pin, whatever its path leads to now.
+    const ShareUse share = UsePinnedShare(NativeDirectoryOf(nativePath), false);
+    if (share.error) {
+        outcome_ = ReadOutcome::Unreadable;
+        error_ = share.error;
+        return;
+    }
+    outcome_ = OpenForReading(nativePath, share.dir.get(), links, &file, &error_);
     if (outcome_ != ReadOutcome::Ok)
         return;
     // What the opened file is counts, not what stood at the path before.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "os/saferead.h"
+#include "os/sharedir_p.h"
 
 #include <QtGlobal>
 
@@ -9,8 +10,11 @@
 
 // Opens nativePath for reading, at once even where a FIFO has no writer,
 // and not through a link at its last component unless links is Followed:
-// Ok with *file, else why not with the system's error.
-ReadOutcome OpenForReading(const QByteArray &nativePath, Links links, qintptr *file, int *error);
+// Ok with *file, else why not with the system's error. With held (a pinned
+// share's directory, which holds the file), the file's name is opened in
+// it where the system's calls can.
+ReadOutcome OpenForReading(const QByteArray &nativePath, const SystemHandle *held, Links links, qintptr *file,
+                           int *error);
 // Ok with the stamp of an opened regular file; NotRegular (with *error 0),
 // or Unreadable with the error when the file cannot say what it is.
 ReadOutcome StatOpened(qintptr file, FileStamp *stamp, int *error);

@@ -7,12 +7,15 @@
 
 // O_NOFOLLOW makes a link at the last component fail with ELOOP; a FIFO
 // opened with O_NONBLOCK returns at once instead of waiting for a writer.
-ReadOutcome OpenForReading(const QByteArray &nativePath, Links links, qintptr *file, int *error)
+ReadOutcome OpenForReading(const QByteArray &nativePath, const SystemHandle *held, Links links, qintptr *file,
+                           int *error)
 {
     const int follow = links == Links::Followed ? 0 : O_NOFOLLOW;
+    const int dir = held ? static_cast<int>(held->Get()) : AT_FDCWD;
+    const QByteArray path = held ? nativePath.mid(nativePath.lastIndexOf('/') + 1) : nativePath;
     int fd;
     do {
-        fd = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | follow | O_CLOEXEC | O_NOCTTY);
+        fd = ::openat(dir, path.constData(), O_RDONLY | O_NONBLOCK | follow | O_CLOEXEC | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         *error = errno;

@@ -6,7 +6,8 @@
 #include <fcntl.h>
 #include <io.h>
 
-ReadOutcome OpenForReading(const QByteArray &nativePath, Links links, qintptr *file, int *error)
+// The path was looked at just now; the call goes by it.
+ReadOutcome OpenForReading(const QByteArray &nativePath, const SystemHandle *, Links links, qintptr *file, int *error)
 {
     const HANDLE handle = OpenEntry(WidePath(nativePath), GENERIC_READ, links == Links::Followed);
     if (handle == INVALID_HANDLE_VALUE) {

@@ -2,6 +2,7 @@
 
 #include "os/errortext.h"
 #include "os/safewrite_p.h"
+#include "os/sharedir_p.h"
 #include "os/writefault.h"
 
 #include <QRandomGenerator>
@@ -96,6 +97,18 @@ int RewriteInPlace(const Place &place, const SystemHandle &dir, const QString &p
     return file.Close();
 }
 
+// In a pinned share its own directory, held since the first pin; else the
+// directory by its path.
+int OpenPlaceDirectory(const Place &place, SystemHandle *dir)
+{
+    const ShareUse share = UsePinnedShare(NativeDirectory(place), true);
+    if (!share.pinned)
+        return OpenDirectory(place, dir);
+    if (share.error)
+        return share.error;
+    return OpenHeldDirectory(*share.dir, dir);
+}
+
 } // namespace
 
 int ReplaceFileSafely(const QString &path, const QByteArray &bytes)
@@ -104,7 +117,7 @@ int ReplaceFileSafely(const QString &path, const QByteArray &bytes)
     if (!NamesADirectoryEntry(place.name))
         return EISDIR;
     SystemHandle dir;
-    const int dirError = OpenDirectory(place, &dir);
+    const int dirError = OpenPlaceDirectory(place, &dir);
     // A rename over a directory would fail too; this says so before a
     // temporary file is made, and before what else is wrong.
     if (DirectoryStandsAt(place, dir))
@@ -146,7 +159,10 @@ int RemoveFileEntry(const QString &path)
     const Place place = PlaceOf(path);
     if (!NamesADirectoryEntry(place.name))
         return EISDIR;
-    return RemoveEntry(place);
+    SystemHandle dir;
+    if (const int error = OpenPlaceDirectory(place, &dir))
+        return error;
+    return RemoveEntry(place, dir);
 }
 
 int RemoveOwnLeftovers(const QString &path)
@@ -154,9 +170,12 @@ int RemoveOwnLeftovers(const QString &path)
     const Place place = PlaceOf(path);
     if (!NamesADirectoryEntry(place.name))
         return 0;
+    SystemHandle dir;
+    if (OpenPlaceDirectory(place, &dir))
+        return 0;
     const EntryName prefix = TemporaryPrefix(place.name);
     int removed = 0;
-    ListDirectory(place, prefix, [&](const EntryName &name, const ListedEntry &entry) {
+    ListDirectory(place, dir, prefix, [&](const EntryName &name, const ListedEntry &entry) {
         if (IsTemporaryName(name, prefix) && IsOwnRegularFile(entry) && RemoveListed(entry))
             ++removed;
     });

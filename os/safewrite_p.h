@@ -64,6 +64,10 @@ qsizetype CharacterStart(const EntryName &name, qsizetype at);
 // Opens place's directory, where the system's calls name entries by an open
 // directory; else only checks that it is one.
 int OpenDirectory(const Place &place, SystemHandle *dir);
+// Place's directory as os/sharedir_p.h takes it.
+QByteArray NativeDirectory(const Place &place);
+// The held directory of a pinned share as OpenDirectory would give it.
+int OpenHeldDirectory(const SystemHandle &held, SystemHandle *dir);
 // Whether a directory itself (not a link to one) stands at place's name.
 bool DirectoryStandsAt(const Place &place, const SystemHandle &dir);
 // Creates name in the directory, never opening what is there already
@@ -87,14 +91,15 @@ int Truncate(const SystemHandle &file);
 
 // Deletes the entry at place's name, a link and never what it points to; a
 // directory is refused.
-int RemoveEntry(const Place &place);
+int RemoveEntry(const Place &place, const SystemHandle &dir);
 
 // One entry of a listing, as the system's half has it.
 struct ListedEntry;
 using EachListed = std::function<void(const EntryName &name, const ListedEntry &entry)>;
-// Every entry of place's directory whose name begins with prefix, and
-// perhaps others; nothing where it cannot be listed.
-void ListDirectory(const Place &place, const EntryName &prefix, const EachListed &each);
+// Every entry of place's directory (dir, as OpenDirectory gave it) whose
+// name begins with prefix, and perhaps others; nothing where it cannot be
+// listed.
+void ListDirectory(const Place &place, const SystemHandle &dir, const EntryName &prefix, const EachListed &each);
 // A regular file (no link, directory or device) whose owner is this user.
 bool IsOwnRegularFile(const ListedEntry &entry);
 bool RemoveListed(const ListedEntry &entry);

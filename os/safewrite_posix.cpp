@@ -83,6 +83,20 @@ int OpenDirectory(const Place &place, SystemHandle *dir)
     return error;
 }
 
+QByteArray NativeDirectory(const Place &place)
+{
+    return place.dir;
+}
+
+int OpenHeldDirectory(const SystemHandle &held, SystemHandle *dir)
+{
+    const int fd = ::openat(Fd(held), ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    dir->Reset(fd);
+    return 0;
+}
+
 bool DirectoryStandsAt(const Place &place, const SystemHandle &dir)
 {
     struct stat existing {};
@@ -165,19 +179,15 @@ int Truncate(const SystemHandle &file)
     return ::ftruncate(Fd(file), 0) == 0 ? 0 : errno;
 }
 
-int RemoveEntry(const Place &place)
+int RemoveEntry(const Place &place, const SystemHandle &dir)
 {
-    SystemHandle dir;
-    if (const int error = OpenDirectory(place, &dir))
-        return error;
     return ::unlinkat(Fd(dir), place.name.constData(), 0) == 0 ? 0 : errno;
 }
 
 // readdir takes no pattern: every entry.
-void ListDirectory(const Place &place, const EntryName &, const EachListed &each)
+void ListDirectory(const Place &, const SystemHandle &dir, const EntryName &, const EachListed &each)
 {
-    int error = 0;
-    const int fd = OpenDirectoryAt(place.dir, O_RDONLY, &error);
+    const int fd = ::openat(Fd(dir), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     DIR *listing = ::fdopendir(fd);

@@ -85,6 +85,17 @@ int OpenDirectory(const Place &place, SystemHandle *)
     return attributes & FILE_ATTRIBUTE_DIRECTORY ? 0 : ENOTDIR;
 }
 
+QByteArray NativeDirectory(const Place &place)
+{
+    return place.dir.toUtf8();
+}
+
+// The path was looked at just now; the calls go by it.
+int OpenHeldDirectory(const SystemHandle &, SystemHandle *)
+{
+    return 0;
+}
+
 bool DirectoryStandsAt(const Place &place, const SystemHandle &)
 {
     const DWORD attributes = GetFileAttributesW(WidePath(place.path).c_str());
@@ -151,7 +162,7 @@ int Truncate(const SystemHandle &file)
     return SetEndOfFile(Win(file)) ? 0 : LastErrorAsErrno();
 }
 
-int RemoveEntry(const Place &place)
+int RemoveEntry(const Place &place, const SystemHandle &)
 {
     const std::wstring target = WidePath(place.path);
     const DWORD attributes = GetFileAttributesW(target.c_str());
@@ -166,7 +177,7 @@ int RemoveEntry(const Place &place)
     return DeleteFileW(target.c_str()) ? 0 : LastErrorAsErrno();
 }
 
-void ListDirectory(const Place &place, const EntryName &prefix, const EachListed &each)
+void ListDirectory(const Place &place, const SystemHandle &, const EntryName &prefix, const EachListed &each)
 {
     WIN32_FIND_DATAW found;
     const HANDLE find = FindFirstFileW(WidePath(place.dir + prefix + u'*').c_str(), &found);

@@ -1,14 +1,16 @@
 #include "viewer/pelmoria_view.h"
 
-#include "os/cp932.h"
 #include "common/desktop.h"
 #include "common/paths.h"
 #include "controls/controls.h"
 #include "controls/directorylist.h"
 #include "controls/filelist.h"
 #include "desktop/fonts.h"
-#include "os/nativepath.h"
 #include "desktop/twips.h"
+#include "os/cp932.h"
+#include "os/errortext.h"
+#include "os/nativepath.h"
+#include "os/sharedir.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -192,8 +194,12 @@ void Pelmoria_view::Load()
 
 bool Pelmoria_view::OpenDirectory(const QString &dir)
 {
-    if (Pelmoriaviewdir->SetPath(dir))
+    if (Pelmoriaviewdir->SetPath(dir)) {
+        // The directory opened now is the share from here on.
+        share_ = Pelmoriaviewdir->Path();
+        PinShare(share_);
         return true;
+    }
     Pelmoriaviewdir->SetPath(ProgramDir);
     return false;
 }
@@ -218,8 +224,26 @@ void Pelmoria_view::ShowSelectedFile()
     Viewikisaki->setPlainText(shownText_);
 }
 
+bool Pelmoria_view::ShareIsTheFirst()
+{
+    if (share_.isEmpty() || !SameShareName(Pelmoriaviewfiles->Path(), share_))
+        return true;
+    if (PinShare(share_) != ShareReplaced) {
+        toldReplaced_ = false;
+        return true;
+    }
+    // The lists and the pane keep what the share held.
+    if (!toldReplaced_) {
+        toldReplaced_ = true;
+        TheDesktop().ShowMessage(ShareReplacedText, DirWarningTitle);
+    }
+    return false;
+}
+
 void Pelmoria_view::Poll()
 {
+    if (!ShareIsTheFirst())
+        return;
     Pelmoriaviewfiles->Follow();
     if (shownPath_.isEmpty())
         return;

@@ -57,6 +57,12 @@ protected:
 
 private:
     void SetPaneSize(int points);
+    // Whether the share, when the lists show it, is still the directory it
+    // was at the opening; told once when not.
+    bool ShareIsTheFirst();
+
+    QString share_; // the shared directory as the lists spell it
+    bool toldReplaced_ = false;
 
     QByteArray shownPath_;  // the file in the pane; empty when none is
     FileStamp shownStamp_;

@@ -1,7 +1,9 @@
 #include "board/core/boardlive.h"
 
 #include "common/clock.h"
+#include "os/errortext.h"
 #include "os/nativepath.h"
+#include "os/sharedir.h"
 
 BoardLive::BoardLive(const QString &dir, int intervalMs, QObject *parent)
     : QObject(parent), dir_(dir), poller_(NativePath(dir))
@@ -17,6 +19,10 @@ BoardLive::BoardLive(const QString &dir, int intervalMs, QObject *parent)
 
 void BoardLive::PollNow()
 {
+    // The share is the directory dir_ led to at the first poll that found
+    // it; the poller's look then refuses any other.
+    if (!pinned_ && !dir_.isEmpty())
+        pinned_ = PinShare(dir_) == 0;
     PollResult result = poller_.Poll();
     const QDateTime now = Now();
     readable_ = result.ok;
@@ -28,6 +34,11 @@ void BoardLive::PollNow()
     ++polls_;
     WatchHint();
     emit polled();
+}
+
+QString BoardLive::Notice() const
+{
+    return !readable_ && error_ == ShareReplaced ? ShareReplacedText : QString();
 }
 
 void BoardLive::SetChangeHints(bool on)

@@ -35,6 +35,9 @@ public:
     // The state of the last poll.
     bool DirectoryReadable() const { return readable_; }
     int LastError() const { return error_; }
+    // What the board says of the last poll's failure where it is more than
+    // a directory that cannot be read: the share replaced. Empty else.
+    QString Notice() const;
     QDateTime LastPoll() const { return lastPoll_; }
     int PollCount() const { return polls_; }
 
@@ -51,6 +54,7 @@ private:
     QTimer hintDelay_;
     std::unique_ptr<QFileSystemWatcher> watcher_;
     bool hints_ = true;
+    bool pinned_ = false;
     bool readable_ = false;
     int error_ = 0;
     QDateTime lastPoll_;

@@ -87,6 +87,14 @@ int RunBoardServeOnly(QCoreApplication &app)
     live.PollNow();
     if (!live.DirectoryReadable())
         std::fprintf(stderr, "PelmoriaBoard: %s\n", MissingShareText(live.Directory()).toLocal8Bit().constData());
+    // In the log once a replacement; the page says it at every look.
+    bool toldReplaced = false;
+    QObject::connect(&live, &BoardLive::polled, &app, [&live, &toldReplaced] {
+        const QString notice = live.Notice();
+        if (!notice.isEmpty() && !toldReplaced)
+            std::fprintf(stderr, "PelmoriaBoard: %s\n", notice.toLocal8Bit().constData());
+        toldReplaced = !notice.isEmpty();
+    });
     const std::unique_ptr<BoardWeb> web = ServeBoard(&live, options);
     if (!web)
         return 1;

@@ -10,10 +10,14 @@ void AppendField(QByteArray &out, const char *key, const QString &value)
     AppendJsonString(out, value);
 }
 
-void AppendPoll(QByteArray &out, const QString &poll, bool ok)
+void AppendPoll(QByteArray &out, const QString &poll, bool ok, const QString &notice)
 {
     AppendField(out, "poll", poll);
     out.append(ok ? ",\"ok\":true" : ",\"ok\":false");
+    if (!notice.isEmpty()) {
+        out.append(',');
+        AppendField(out, "notice", notice);
+    }
 }
 } // namespace
 
@@ -51,19 +55,19 @@ QByteArray RowsJson(const std::vector<WebRow> &rows)
     return out;
 }
 
-QByteArray BoardJsonAround(const QByteArray &rowsJson, const QString &poll, bool ok)
+QByteArray BoardJsonAround(const QByteArray &rowsJson, const QString &poll, bool ok, const QString &notice)
 {
     QByteArray out;
     out.reserve(rowsJson.size() + 200);
-    out.append(BoardJsonHead(poll, ok)).append(rowsJson).append('}');
+    out.append(BoardJsonHead(poll, ok, notice)).append(rowsJson).append('}');
     return out;
 }
 
-QByteArray BoardJsonHead(const QString &poll, bool ok)
+QByteArray BoardJsonHead(const QString &poll, bool ok, const QString &notice)
 {
     QByteArray out;
     out.append('{');
-    AppendPoll(out, poll, ok);
+    AppendPoll(out, poll, ok, notice);
     out.append(",\"columns\":[");
     for (int c = 0; c < BoardModel::ColumnCount; ++c) {
         if (c)
@@ -74,17 +78,17 @@ QByteArray BoardJsonHead(const QString &poll, bool ok)
     return out;
 }
 
-QByteArray BoardJson(const std::vector<WebRow> &rows, const QString &poll, bool ok)
+QByteArray BoardJson(const std::vector<WebRow> &rows, const QString &poll, bool ok, const QString &notice)
 {
-    return BoardJsonAround(RowsJson(rows), poll, ok);
+    return BoardJsonAround(RowsJson(rows), poll, ok, notice);
 }
 
 QByteArray UpdateJson(const std::vector<WebRow> &upserts, const std::vector<QByteArray> &removedIds,
-                      const QString &poll, bool ok)
+                      const QString &poll, bool ok, const QString &notice)
 {
     QByteArray out;
     out.append('{');
-    AppendPoll(out, poll, ok);
+    AppendPoll(out, poll, ok, notice);
     out.append(",\"upsert\":[");
     bool first = true;
     for (const WebRow &row : upserts) {

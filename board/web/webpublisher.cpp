@@ -126,6 +126,7 @@ void WebPublisher::Publish(std::vector<WebRow> upserts, std::vector<QByteArray> 
     lastRemovals_ = int(removedIds.size());
     const QString poll = BoardTimeText(live_->LastPoll());
     const bool ok = live_->DirectoryReadable();
+    const QString notice = live_->Notice();
     std::shared_ptr<const WebSnapshot> snapshot;
     const auto current = hub_->Snapshot();
     if (rowsChanged || !upserts.empty()) {
@@ -133,9 +134,9 @@ void WebPublisher::Publish(std::vector<WebRow> upserts, std::vector<QByteArray> 
         rows.reserve(order_.size());
         for (const Entry &e : order_)
             rows.push_back(e.row);
-        snapshot = std::make_shared<WebSnapshot>(std::move(rows), poll, ok);
-    } else if (current->Poll() != poll || current->Ok() != ok) {
-        snapshot = std::make_shared<WebSnapshot>(current->RowSet(), poll, ok);
+        snapshot = std::make_shared<WebSnapshot>(std::move(rows), poll, ok, notice);
+    } else if (current->Poll() != poll || current->Ok() != ok || current->Notice() != notice) {
+        snapshot = std::make_shared<WebSnapshot>(current->RowSet(), poll, ok, notice);
     }
-    hub_->Publish(std::move(snapshot), EventBytes("update", UpdateJson(upserts, removedIds, poll, ok)));
+    hub_->Publish(std::move(snapshot), EventBytes("update", UpdateJson(upserts, removedIds, poll, ok, notice)));
 }

@@ -32,13 +32,15 @@ private:
 // around the same rows.
 class WebSnapshot {
 public:
-    WebSnapshot(std::shared_ptr<const WebRowSet> rows, QString poll, bool ok);
-    WebSnapshot(std::vector<WebRow> rows, QString poll, bool ok);
+    WebSnapshot(std::shared_ptr<const WebRowSet> rows, QString poll, bool ok, QString notice = {});
+    WebSnapshot(std::vector<WebRow> rows, QString poll, bool ok, QString notice = {});
 
     const std::vector<WebRow> &Rows() const { return rows_->Rows(); }
     const std::shared_ptr<const WebRowSet> &RowSet() const { return rows_; }
     const QString &Poll() const { return poll_; }
     bool Ok() const { return ok_; }
+    // Why the directory could not be read, when the board says why.
+    const QString &Notice() const { return notice_; }
     // The board as /board.json gives it.
     QByteArray Json() const;
     // The same in pieces, the rows' JSON being the row set's own bytes.
@@ -51,6 +53,7 @@ private:
     std::shared_ptr<const WebRowSet> rows_;
     QString poll_;
     bool ok_;
+    QString notice_;
     mutable std::once_flag startOnce_;
     mutable QByteArray start_;
 };

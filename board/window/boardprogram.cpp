@@ -27,6 +27,7 @@ BoardProgram::BoardProgram(const QString &dir, const BoardOptions &options)
 {
     connect(window_.get(), &BoardWindow::receptionRequested, this, &BoardProgram::EnterReception);
     connect(live_.get(), &BoardLive::polled, this, &BoardProgram::CloseSettledBox);
+    connect(live_.get(), &BoardLive::polled, this, &BoardProgram::SayShareReplaced);
 }
 
 BoardProgram::~BoardProgram() = default;
@@ -70,6 +71,21 @@ void BoardProgram::CloseSettledBox()
         if (box && box->isVisible() && box->windowTitle() == BoardDirWarningTitle && box->text() == boxText_)
             box->done(QMessageBox::Ok);
     }
+}
+
+// Once a replacement, however many polls find it; again only after the
+// share was there once more.
+void BoardProgram::SayShareReplaced()
+{
+    const QString notice = live_->Notice();
+    if (notice.isEmpty()) {
+        toldReplaced_ = false;
+        return;
+    }
+    if (toldReplaced_)
+        return;
+    toldReplaced_ = true;
+    TheDesktop().ShowMessage(notice, BoardDirWarningTitle);
 }
 
 void BoardProgram::EnterReception()

@@ -45,6 +45,7 @@ public:
 private:
     void SayDirectoryState();
     void CloseSettledBox();
+    void SayShareReplaced();
 
     std::unique_ptr<BoardLive> live_;
     std::unique_ptr<BoardWindow> window_;
@@ -53,6 +54,7 @@ private:
     bool startInReception_ = false;
     QString boxText_; // the box up now, if any
     bool boxWaitsForRows_ = false;
+    bool toldReplaced_ = false;
     QRect windowPlace_; // the window's place before the reception screen
 };
 

@@ -136,6 +136,8 @@ void BoardWindow::ShowPollState()
     QString text;
     if (live_->PollCount() == 0)
         text = QStringLiteral("読み込み中…");
+    else if (!live_->Notice().isEmpty())
+        text = live_->Notice() + QStringLiteral("　最終確認 ") + time;
     else if (!live_->DirectoryReadable())
         text = live_->Directory() + QStringLiteral("を読めません。") + FileErrorReason(live_->LastError())
                + QStringLiteral("現れるのを待っています。最終確認 ") + time;

@@ -3,9 +3,11 @@
 #include "common/atomicwrite.h"
 #include "common/desktop.h"
 #include "common/paths.h"
+#include "common/settings.h"
 #include "common/statusfile.h"
 #include "common/textfile.h"
 #include "os/fileidentity.h"
+#include "os/sharedir.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -61,6 +63,8 @@ bool MoveStatusFile(const QString &sharedDirAtOpen, const QString &nameAtOpen)
     const QString newPath = StatusFilePath();
     if (oldPath == newPath)
         return true;
+    // The directory the person names here is the share as it is now.
+    RepinShare(sharedDirAtOpen, Settings.ikisaki_dir);
     // A save whose new file could not be written (a directory that does not
     // exist) left the file this run wrote where it was; the opening's path
     // does not name it.

@@ -14,6 +14,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -112,6 +113,7 @@ private slots:
     void filterAndKeyboard();
     void missingDirectoryWaits();
     void emptyDirectorySaid();
+    void replacedShareSaidOnce();
     void boxGoesWhenTheShareComes_data();
     void boxGoesWhenTheShareComes();
     void accelerators();
@@ -283,6 +285,37 @@ void TstBoardWindow::emptyDirectorySaid()
     none.Start();
     QTRY_COMPARE(int(fx.desktop.messages.size()), 2);
     QCOMPARE(fx.desktop.messages[1].prompt, QStringLiteral("共有ディレクトリがありません。"));
+}
+
+// The share swapped for a link to another folder: none of that folder's
+// rows, the reason in the status line, and a box once.
+void TstBoardWindow::replacedShareSaidOnce()
+{
+#ifdef Q_OS_WIN
+    QSKIP("QFile::link makes a shortcut on Windows, no link a path leads through");
+#endif
+    BoardFixture fx;
+    const QString share = fx.dir.path() + QStringLiteral("/行先");
+    const QString elsewhere = fx.dir.path() + QStringLiteral("/private");
+    QVERIFY(QDir().mkdir(share));
+    QVERIFY(QDir().mkdir(elsewhere));
+    PostHome(share, QStringLiteral("私"));
+    PostHome(elsewhere, QStringLiteral("社外秘"));
+    BoardProgram board(share, Every(100));
+    board.Start();
+    QTRY_COMPARE(board.Window()->Table()->model()->rowCount(), 1);
+
+    QVERIFY(QDir(fx.dir.path()).rename(QStringLiteral("行先"), QStringLiteral("行先.old")));
+    QVERIFY(QFile::link(elsewhere, share));
+    const QString replaced = QStringLiteral("共有ディレクトリが別の場所に置き換えられています");
+    QTRY_COMPARE(int(fx.desktop.messages.size()), 1);
+    QCOMPARE(fx.desktop.messages[0].prompt, replaced);
+    QCOMPARE(fx.desktop.messages[0].title, QStringLiteral("Dir WARNING!"));
+    QVERIFY2(board.Window()->PollLabel()->text().startsWith(replaced), qPrintable(board.Window()->PollLabel()->text()));
+    const int polls = board.Live()->PollCount();
+    QTRY_VERIFY(board.Live()->PollCount() >= polls + 3);
+    QCOMPARE(int(fx.desktop.messages.size()), 1);
+    QCOMPARE(Names(board.Window()->Table()), QStringList{QStringLiteral("私")});
 }
 
 // With real boxes: the box that says the share is missing (or empty) goes

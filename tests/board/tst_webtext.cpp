@@ -9,6 +9,7 @@
 #include "board/web/webrequest.h"
 #include "board/web/webtable.h"
 #include "board/web/webtext.h"
+#include "os/errortext.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -135,6 +136,15 @@ void TestWebText::jsonRowsParseBack()
     QCOMPARE(error.error, QJsonParseError::NoError);
     QCOMPARE(update.object()[QStringLiteral("removed")].toArray()[0].toString(), QStringLiteral("6162"));
     QCOMPARE(update.object()[QStringLiteral("ok")].toBool(), false);
+    QVERIFY(!update.object().contains(QStringLiteral("notice")));
+    // Why the board is not live, when it says why: the page shows it.
+    const QString replaced = QStringLiteral("共有ディレクトリが別の場所に置き換えられています");
+    for (const QByteArray &json : {UpdateJson(rows, {}, QString(), false, replaced),
+                                   BoardJson(rows, QString(), false, replaced)}) {
+        const QJsonObject said = QJsonDocument::fromJson(json, &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(said[QStringLiteral("notice")].toString(), replaced);
+    }
 }
 
 // A line end inside data would split the event; JSON has none.
@@ -331,6 +341,11 @@ void TestWebText::piecesShareTheRows()
     QCOMPARE(json[1].constData(), snapshot.RowSet()->Json().constData());
     QCOMPARE(json[0] + json[1] + json[2], snapshot.Json());
     QCOMPARE(snapshot.JsonPieces()[1].constData(), json[1].constData());
+    // The served pieces say what the whole JSON says of a replaced share.
+    const WebSnapshot replaced(snapshot.RowSet(), QString(), false, ShareReplacedText);
+    const std::vector<QByteArray> notice = replaced.JsonPieces();
+    QCOMPARE(notice[0] + notice[1] + notice[2], replaced.Json());
+    QVERIFY(replaced.Json().contains(ShareReplacedText.toUtf8()));
     const std::vector<QByteArray> page = BoardPagePieces(snapshot, "n1");
     QCOMPARE(page.size(), size_t(3));
     QCOMPARE(page[1].constData(), snapshot.RowSet()->Html().constData());

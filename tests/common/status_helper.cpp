@@ -6,6 +6,8 @@
 //   atseat  PostAtSeat (start-up, and the end of the away display)
 //   crash   the away text, killed (SIGKILL) between making the temporary
 //           file and renaming it
+//   session one run: away or atseat for each line of stdin, "done" after
+//           each, so that the share can change between a run's steps
 #include "common/clock.h"
 #include "common/desktop.h"
 #include "common/settings.h"
@@ -13,6 +15,9 @@
 #include "os/safewrite.h"
 
 #include <QCoreApplication>
+
+#include <iostream>
+#include <string>
 
 #include <csignal>
 #include <cstdio>
@@ -39,7 +44,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 4) {
-        std::fprintf(stderr, "usage: status_helper SHARE NAME away|atseat|crash\n");
+        std::fprintf(stderr, "usage: status_helper SHARE NAME away|atseat|crash|session\n");
         return 2;
     }
     PrintingDesktop desktop;
@@ -63,6 +68,15 @@ int main(int argc, char **argv)
         };
         SetWriteFault(fault);
         PostStatus(away);
+    } else if (op == u"session") {
+        for (std::string line; std::getline(std::cin, line);) {
+            if (line == "away")
+                PostStatus(away);
+            else if (line == "atseat")
+                PostAtSeat();
+            std::printf("done\n");
+            std::fflush(stdout);
+        }
     } else {
         std::fprintf(stderr, "unknown step %s\n", qPrintable(op));
         return 2;

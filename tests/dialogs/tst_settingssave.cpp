@@ -42,6 +42,8 @@ private slots:
     void otherSpellingKeepsTheFile();
     void moveStaysInTheShare_data();
     void moveStaysInTheShare();
+    void moveAfterTheShareWasSwapped_data();
+    void moveAfterTheShareWasSwapped();
     void wholeNumbers_data();
     void wholeNumbers();
     void screenPassword_data();
@@ -327,6 +329,59 @@ void TestSettingsSave::moveStaysInTheShare()
     QCOMPARE(EntriesOf(fx_->Share()), QStringList{"B.txt"});
     QVERIFY(!QFileInfo(fx_->Share("B.txt")).isSymLink());
     QCOMPARE(ReadBytes(fx_->Share("B.txt")), DialogFixture::AtSeatBytes(QStringLiteral("B")));
+}
+
+void TestSettingsSave::moveAfterTheShareWasSwapped_data()
+{
+    QTest::addColumn<QString>("dir"); // what the save names: "share" or "other"
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("inOther");
+    const QString replaced = QStringLiteral("共有ディレクトリが別の場所に置き換えられています");
+    const QString share = QStringLiteral("share") + DirSeparator();
+    QTest::newRow("the same directory, another name")
+        << "share" << QStringList{share + QStringLiteral("B.txtに書き込めません。\n") + replaced} << QStringList{};
+    QTest::newRow("another directory named")
+        << "other" << QStringList{share + QStringLiteral("A.txtを削除できません。\n") + replaced}
+        << QStringList{"B.txt"};
+}
+
+// The share swapped for a link to a private folder after this run's first
+// write: a save that names the same directory writes and deletes nothing
+// there; one that names another takes that one as it is now.
+void TestSettingsSave::moveAfterTheShareWasSwapped()
+{
+    QFETCH(QString, dir);
+    QFETCH(QStringList, messages);
+    QFETCH(QStringList, inOther);
+#ifdef Q_OS_WIN
+    QSKIP("a POSIX link: QFile::link makes a plain shortcut file here");
+#endif
+    const QString privateDir = fx_->Path(QStringLiteral("private"));
+    const QString other = fx_->Native(QStringLiteral("other"));
+    QVERIFY(QDir().mkpath(privateDir));
+    QVERIFY(QDir().mkpath(other));
+    QVERIFY(WriteBytes(privateDir + QStringLiteral("/A.txt"), "private A\r\n"));
+    QVERIFY(WriteBytes(privateDir + QStringLiteral("/B.txt"), "private B\r\n"));
+    Where_coler *w = Open(Stored(QStringLiteral("A")));
+    QVERIFY(w);
+    QVERIFY(WriteStatusFile(QStringLiteral("away")));
+    QVERIFY(QDir(fx_->dir.path()).rename(QStringLiteral("share"), QStringLiteral("share.old")));
+    QVERIFY(QFile::link(privateDir, fx_->Share()));
+
+    w->P_name_txt->setText(QStringLiteral("B"));
+    if (dir == QLatin1String("other"))
+        w->P_ikisakitxt->setText(other);
+    w->Command1->click();
+
+    QStringList told;
+    for (const auto &message : fx_->desktop.messages)
+        told << message.prompt.mid(message.prompt.indexOf(QStringLiteral("share")));
+    QCOMPARE(told, messages);
+    QCOMPARE(ReadBytes(privateDir + QStringLiteral("/A.txt")), QByteArray("private A\r\n"));
+    QCOMPARE(ReadBytes(privateDir + QStringLiteral("/B.txt")), QByteArray("private B\r\n"));
+    QCOMPARE(EntriesOf(privateDir), (QStringList{"A.txt", "B.txt"}));
+    QCOMPARE(EntriesOf(other), inOther);
+    QCOMPARE(EntriesOf(fx_->Path(QStringLiteral("share.old"))), QStringList{"A.txt"});
 }
 
 void TestSettingsSave::wholeNumbers_data()

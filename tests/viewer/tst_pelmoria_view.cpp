@@ -123,6 +123,7 @@ private slots:
 
     void pollsEveryTwoSeconds();
     void listFollowsTheDirectory();
+    void replacedShareShowsNothingOfTheOtherPlace();
     void shownFileFollowsItsChanges();
     void sameTextKeepsThePane();
     void shownFileGone_data();
@@ -812,6 +813,28 @@ void ViewerTest::listFollowsTheDirectory()
     QCOMPARE(view.Pelmoriaviewfiles->FileName(), QStringLiteral("鈴木.txt"));
     QCOMPARE(clicked.count(), 0);
     QVERIFY(fx_->desktop.messages.isEmpty());
+}
+
+// The share swapped for a link to another folder: the list and the pane
+// keep what the share held, and the viewer says why once.
+void ViewerTest::replacedShareShowsNothingOfTheOtherPlace()
+{
+    Pelmoria_view &view = Open();
+    Select(QStringLiteral("山田.txt"));
+    const QString shown = view.Viewikisaki->toPlainText();
+    const QString elsewhere = fx_->Path(QStringLiteral("private"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    QVERIFY(WriteBytes(elsewhere + QStringLiteral("/社外秘.txt"), "secret\r\n"));
+    QVERIFY(WriteBytes(elsewhere + QStringLiteral("/山田.txt"), "private\r\n"));
+    QVERIFY(QDir(fx_->dir.path()).rename(QStringLiteral("share"), QStringLiteral("share.old")));
+    QVERIFY(QFile::link(elsewhere, Share()));
+    view.Poll();
+    view.Poll();
+    QCOMPARE(view.Pelmoriaviewfiles->Names(), (QStringList{"山田.txt", "鈴木.txt"}));
+    QCOMPARE(view.Viewikisaki->toPlainText(), shown);
+    QCOMPARE(int(fx_->desktop.messages.size()), 1);
+    QCOMPARE(fx_->desktop.messages[0].prompt, QStringLiteral("共有ディレクトリが別の場所に置き換えられています"));
+    QCOMPARE(fx_->desktop.messages[0].title, QStringLiteral("Dir WARNING!"));
 }
 
 void ViewerTest::shownFileFollowsItsChanges()
