@@ -1,19 +1,19 @@
 #include "desktop/presence.h"
 
-PresenceSource::~PresenceSource() = default;
+#include "desktop/presence_p.h"
 
-namespace {
-// Until the system's sources come: a desktop that tells nothing.
-class SilentPresence : public PresenceSource {
-public:
-    using PresenceSource::PresenceSource;
-    int IdleSeconds() const override { return -1; }
-    bool SessionClosing() const override { return false; }
-    QStringList LockSources() const override { return {}; }
-};
-} // namespace
+#include <QGuiApplication>
+
+PresenceSource::~PresenceSource() = default;
 
 PresenceSource *MakeDesktopPresence(QObject *parent)
 {
-    return new SilentPresence(parent);
+    PresenceSource *source = MakeSystemPresence(parent);
+#if QT_CONFIG(sessionmanager)
+    // The session manager asks for the data before the end: XSMP on X11,
+    // WM_QUERYENDSESSION on Windows (Qt's own mapping).
+    if (qGuiApp)
+        QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, source, &PresenceSource::sessionEnding);
+#endif
+    return source;
 }
