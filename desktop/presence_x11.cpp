@@ -56,8 +56,7 @@ QVariant Property(const QDBusConnection &bus, const QString &path, const QString
 class BusPresence : public PresenceSource {
     Q_OBJECT
 public:
-    explicit BusPresence(QObject *parent)
-        : PresenceSource(parent), sessionId_(qEnvironmentVariable("XDG_SESSION_ID"))
+    explicit BusPresence(QObject *parent) : PresenceSource(parent), sessionId_(qEnvironmentVariable("XDG_SESSION_ID"))
     {
         connect(this, &PresenceSource::sessionEnding, this, [this] { ended_ = true; });
         QDBusConnection session = QDBusConnection::sessionBus();
@@ -89,9 +88,9 @@ public:
         const QDBusConnection system = QDBusConnection::systemBus();
         if (!system.isConnected())
             return false;
-        if (!sessionPath_.isEmpty() &&
-            Property(system, sessionPath_, SessionInterface, QStringLiteral("State")).toString() ==
-                QLatin1String("closing"))
+        if (!sessionPath_.isEmpty()
+            && Property(system, sessionPath_, SessionInterface, QStringLiteral("State")).toString()
+                   == QLatin1String("closing"))
             return true;
         return Property(system, ManagerPath, ManagerInterface, QStringLiteral("PreparingForShutdown")).toBool();
     }
@@ -122,8 +121,7 @@ private slots:
             emit sessionEnding();
     }
 
-    void sessionPropertiesChanged(const QString &interface, const QVariantMap &changed,
-                                  const QStringList &invalidated)
+    void sessionPropertiesChanged(const QString &interface, const QVariantMap &changed, const QStringList &invalidated)
     {
         if (interface != SessionInterface)
             return;
@@ -173,9 +171,8 @@ private:
     void UseSession(const QString &path)
     {
         sessionPath_ = path;
-        QDBusConnection::systemBus().connect(
-            Login1, path, Properties, QStringLiteral("PropertiesChanged"), this,
-            SLOT(sessionPropertiesChanged(QString, QVariantMap, QStringList)));
+        QDBusConnection::systemBus().connect(Login1, path, Properties, QStringLiteral("PropertiesChanged"), this,
+                                             SLOT(sessionPropertiesChanged(QString, QVariantMap, QStringList)));
         // Locked already when we start.
         AskLockedHint();
     }

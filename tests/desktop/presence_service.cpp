@@ -58,8 +58,8 @@ public:
                                                     QStringLiteral("not in a session"));
         } else if (member == QLatin1String("GetSession")) {
             const QString id = args.value(0).toString();
-            const bool found = (logind_->finds == QLatin1String("id") && id == QLatin1String("c7")) ||
-                               (logind_->finds == QLatin1String("auto") && id == QLatin1String("auto"));
+            const bool found = (logind_->finds == QLatin1String("id") && id == QLatin1String("c7"))
+                               || (logind_->finds == QLatin1String("auto") && id == QLatin1String("auto"));
             answer = found ? message.createReply(QVariant::fromValue(QDBusObjectPath(SessionPath)))
                            : message.createErrorReply(QStringLiteral("org.freedesktop.login1.NoSuchSession"),
                                                       QStringLiteral("no session ") + id);
@@ -133,8 +133,8 @@ int main(int argc, char **argv)
                 logind.finds = arg;
                 if (!login1Registered) {
                     ok = system.registerVirtualObject(QStringLiteral("/org/freedesktop/login1"), &login1,
-                                                      QDBusConnection::SubPath) &&
-                         system.registerService(Login1);
+                                                      QDBusConnection::SubPath)
+                         && system.registerService(Login1);
                     login1Registered = ok;
                 }
             } else if (command == QLatin1String("locked")) {
@@ -148,8 +148,8 @@ int main(int argc, char **argv)
                 logind.preparing = on;
             } else if (command == QLatin1String("shutdown")) {
                 logind.preparing = on;
-                QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
-                                                                 ManagerInterface, QStringLiteral("PrepareForShutdown"));
+                QDBusMessage signal = QDBusMessage::createSignal(
+                    QStringLiteral("/org/freedesktop/login1"), ManagerInterface, QStringLiteral("PrepareForShutdown"));
                 signal << on;
                 ok = system.send(signal);
             } else {

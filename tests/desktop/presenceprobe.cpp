@@ -83,9 +83,8 @@ int main(int argc, char **argv)
     };
     QObject::connect(source, &PresenceSource::lockedChanged, &app,
                      [&](bool locked) { write(QStringLiteral("locked %1").arg(int(locked))); });
-    QObject::connect(source, &PresenceSource::sessionEnding, &app, [&] {
-        write(QStringLiteral("ending closing=%1").arg(int(source->SessionClosing())));
-    });
+    QObject::connect(source, &PresenceSource::sessionEnding, &app,
+                     [&] { write(QStringLiteral("ending closing=%1").arg(int(source->SessionClosing()))); });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [&] { write(QStringLiteral("commitData")); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&] { write(QStringLiteral("quit")); });
     write(QStringLiteral("pid %1 sources=%2")

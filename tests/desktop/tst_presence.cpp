@@ -70,9 +70,8 @@ QString TestPresence::StartBus(const QString &name, const QString &type)
     config.close();
     auto *daemon = new QProcess(this);
     daemons_ << daemon;
-    daemon->start(QStringLiteral("dbus-daemon"),
-                  {QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
-                   QStringLiteral("--config-file=") + config.fileName()});
+    daemon->start(QStringLiteral("dbus-daemon"), {QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
+                                                  QStringLiteral("--config-file=") + config.fileName()});
     if (!daemon->waitForStarted() || !daemon->waitForReadyRead(WaitMs))
         return {};
     return QString::fromUtf8(daemon->readLine()).trimmed();
