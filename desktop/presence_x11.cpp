@@ -8,6 +8,7 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QSet>
 #include <QVariantMap>
@@ -39,6 +40,8 @@ constexpr ScreenSaver ScreenSavers[] = {
 // A SIGTERM waits on this answer: a bus that does not answer at once
 // counts as no bus.
 constexpr int AskMs = 500;
+// What nothing waits on may take longer: logind is slow at a login.
+constexpr int LookUpMs = 10000;
 
 QVariant Property(const QDBusConnection &bus, const QString &path, const QString &interface, const QString &name)
 {
@@ -62,9 +65,17 @@ public:
         QDBusConnection session = QDBusConnection::sessionBus();
         if (session.isConnected()) {
             // From any sender: a screen saver that starts later reaches us too.
-            for (const ScreenSaver &saver : ScreenSavers)
+            auto *gone = new QDBusServiceWatcher(this);
+            gone->setConnection(session);
+            gone->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+            for (const ScreenSaver &saver : ScreenSavers) {
                 session.connect(QString(), QLatin1String(saver.path), QLatin1String(saver.name),
                                 QStringLiteral("ActiveChanged"), this, SLOT(screenSaverChanged(bool, QDBusMessage)));
+                gone->addWatchedService(QLatin1String(saver.name));
+            }
+            // A screen saver that ends (or crashes) locks nothing any more.
+            connect(gone, &QDBusServiceWatcher::serviceUnregistered, this,
+                    [this](const QString &name) { Vote(name, false); });
         }
         QDBusConnection system = QDBusConnection::systemBus();
         if (system.isConnected()) {
@@ -157,7 +168,7 @@ private:
         default:
             return;
         }
-        auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(ask, AskMs), this);
+        auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(ask, LookUpMs), this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, step](QDBusPendingCallWatcher *call) {
             call->deleteLater();
             const QDBusPendingReply<QDBusObjectPath> reply = *call;
@@ -181,7 +192,7 @@ private:
     {
         QDBusMessage ask = QDBusMessage::createMethodCall(Login1, sessionPath_, Properties, QStringLiteral("Get"));
         ask << SessionInterface << QStringLiteral("LockedHint");
-        auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(ask, AskMs), this);
+        auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(ask, LookUpMs), this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *call) {
             call->deleteLater();
             const QDBusPendingReply<QDBusVariant> reply = *call;

@@ -34,6 +34,7 @@ private slots:
     void thisSessionOnly();
     void shutdown();
     void sourcesTogether();
+    void screenSaverGone();
     void offX11();
     void noBus();
 
@@ -252,6 +253,19 @@ void TestPresence::sourcesTogether()
     QVERIFY(locked.wait(WaitMs));
     QCOMPARE(locked, (QList<QVariantList>{QVariantList{true}, QVariantList{false}}));
     Tell(QStringLiteral("drop org.gnome.ScreenSaver"));
+}
+
+// A screen saver that ends while it holds the lock holds it no more.
+void TestPresence::screenSaverGone()
+{
+    const auto source = Source();
+    QSignalSpy locked(source.get(), &PresenceSource::lockedChanged);
+    Tell(QStringLiteral("own org.mate.ScreenSaver"));
+    Tell(QStringLiteral("active org.mate.ScreenSaver /org/mate/ScreenSaver 1"));
+    QVERIFY(locked.wait(WaitMs));
+    Tell(QStringLiteral("drop org.mate.ScreenSaver"));
+    QVERIFY(locked.wait(WaitMs));
+    QCOMPARE(locked, (QList<QVariantList>{QVariantList{true}, QVariantList{false}}));
 }
 
 void TestPresence::offX11()
