@@ -14,9 +14,8 @@
 #   Qt turns the first into commitDataRequest and the second into
 #   aboutToQuit. A prefix of the run's own: the end reaches every program of
 #   its wineserver.
-# - GetLastInputInfo counts only input that reaches a Wine window: a
-#   pointer move over the bare X root leaves it as it was, so the test
-#   shows the idle time growing, not its end.
+# - GetLastInputInfo counts only input that reaches a Wine window: the
+#   pointer moves over a window of the probe's.
 set -euo pipefail
 probe=$(realpath "$1")
 shots=$(realpath -m "$2")
@@ -55,13 +54,20 @@ expect_line '^locked 0$' "the unlock did not reach the source"
 echo "WM_WTSSESSION_CHANGE: lock and unlock reached the source"
 
 idle() { run_wine "$probe" idle | tr -d '\r'; }
-xdotool mousemove 10 10
+run_wine "$probe" window &
+track $!
+need_window '^presenceprobe$' 60 "the probe's window" >/dev/null || exit 1
+xdotool mousemove 50 50
+sleep 0.3
 first=$(idle)
 [[ $first =~ ^[0-9]+$ ]] || fail "no idle time: $first"
 sleep 2.5
 second=$(idle)
 [ "$second" -ge $((first + 2)) ] || fail "the idle time did not grow without input: $first, then $second"
-echo "GetLastInputInfo: idle $first s, then $second s after 2.5 s without input"
+xdotool mousemove 150 150
+third=$(idle)
+[ "$third" -lt "$second" ] || fail "a pointer move did not end the idle time: $second, then $third"
+echo "GetLastInputInfo: idle $first s, $second s after 2.5 s without input, $third s after a pointer move"
 
 run_wine wineboot --end-session >/dev/null 2>&1 || true
 expect_line '^quit$' "the end of the session did not end the probe"

@@ -7,13 +7,16 @@
 //                               closing=1" for sessionEnding, "commitData"
 //                               for Qt's commitDataRequest, "quit" for
 //                               aboutToQuit; until it is ended
+//   presenceprobe window        shows a window titled "presenceprobe" at
+//                               0,0 (input reaches Wine only through its
+//                               windows) until it is ended
 //   presenceprobe send PID lock|unlock   (Windows) posts WM_WTSSESSION_CHANGE
 //                               to every top-level window of process PID
 #include "desktop/presence.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QTextStream>
+#include <QWidget>
 #include <QtGlobal>
 
 #ifdef Q_OS_WIN
@@ -68,6 +71,13 @@ int main(int argc, char **argv)
         std::printf("closing=%d sources=%s\n", int(source->SessionClosing()),
                     qPrintable(source->LockSources().join(QLatin1Char(','))));
         return 0;
+    }
+    if (mode == "window") {
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("presenceprobe"));
+        window.setGeometry(0, 0, 300, 300);
+        window.show();
+        return app.exec();
     }
     if (mode != "watch" || argc < 3) {
         std::fprintf(stderr, "usage: presenceprobe idle|sources|watch FILE\n");
