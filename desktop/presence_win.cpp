@@ -1,4 +1,4 @@
-#include "desktop/presence_p.h"
+#include "desktop/presence.h"
 
 #include "desktop/win32window.h"
 
@@ -90,8 +90,8 @@ bool SessionWindow::nativeEvent(const QByteArray &, void *message, qintptr *)
         else if (msg->wParam == WTS_SESSION_UNLOCK)
             presence_->Locked(false);
         break;
-    // Qt turns the first into commitDataRequest and the second into
-    // aboutToQuit; both are said here too, so that neither depends on it.
+    // Each is the session's end (Qt turns the first into commitDataRequest,
+    // the second into aboutToQuit).
     case WM_QUERYENDSESSION:
         emit presence_->sessionEnding();
         break;
@@ -110,7 +110,7 @@ bool SessionWindow::nativeEvent(const QByteArray &, void *message, qintptr *)
 
 } // namespace
 
-PresenceSource *MakeSystemPresence(QObject *parent)
+PresenceSource *MakeDesktopPresence(QObject *parent)
 {
     return new WindowsPresence(parent);
 }

@@ -1,4 +1,4 @@
-#include "desktop/presence_p.h"
+#include "desktop/presence.h"
 
 #include "desktop/x11connection.h"
 
@@ -10,6 +10,8 @@
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QSet>
 #include <QVariantMap>
 
@@ -55,13 +57,22 @@ QVariant Property(const QDBusConnection &bus, const QString &path, const QString
 
 // The session bus's screen savers and logind on the system bus. Each
 // source has its vote; the desktop is locked while any says so, and
-// KDE's two paths are one vote.
+// KDE's two paths are one vote. The X session manager (XSMP) ends a session
+// with a save and then its Die, which Qt turns into commitDataRequest and a
+// Quit sent to the application; a save alone is a checkpoint (xsm's, with
+// its save type Global or Both), after which the session goes on.
 class BusPresence : public PresenceSource {
     Q_OBJECT
 public:
     explicit BusPresence(QObject *parent) : PresenceSource(parent), sessionId_(qEnvironmentVariable("XDG_SESSION_ID"))
     {
         connect(this, &PresenceSource::sessionEnding, this, [this] { ended_ = true; });
+#if QT_CONFIG(sessionmanager)
+        if (qGuiApp) {
+            connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this] { savedBySessionManager_ = true; });
+            qGuiApp->installEventFilter(this);
+        }
+#endif
         QDBusConnection session = QDBusConnection::sessionBus();
         if (session.isConnected()) {
             // From any sender: a screen saver that starts later reaches us too.
@@ -122,8 +133,19 @@ public:
         return found;
     }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == qGuiApp && event->type() == QEvent::Quit && savedBySessionManager_)
+            emit sessionEnding();
+        return false;
+    }
+
 private slots:
-    void screenSaverChanged(bool active, const QDBusMessage &message) { Vote(message.interface(), active); }
+    void screenSaverChanged(bool active, const QDBusMessage &message)
+    {
+        Vote(message.interface(), active);
+    }
 
     void prepareForShutdown(bool starting)
     {
@@ -220,11 +242,12 @@ private:
     bool locked_ = false;
     bool shutdownPending_ = false;
     bool ended_ = false;
+    bool savedBySessionManager_ = false;
 };
 
 } // namespace
 
-PresenceSource *MakeSystemPresence(QObject *parent)
+PresenceSource *MakeDesktopPresence(QObject *parent)
 {
     return new BusPresence(parent);
 }

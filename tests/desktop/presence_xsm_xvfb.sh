@@ -1,8 +1,9 @@
 #!/bin/bash
-# The end of a session under a real X session manager (xsm, XSMP): the
-# presence source started by it says that the session ends when xsm shuts
-# the session down, through Qt's commitDataRequest, and that the session is
-# closing then; the program ends after.
+# The end of a session under a real X session manager (xsm, XSMP): xsm's
+# checkpoint, a save of the session that goes on, is no end (Qt tells it as
+# commitDataRequest all the same); xsm's shutdown, a save and then the
+# session manager's Die, is, and the session is closing then; the program
+# ends after.
 #   presence_xsm_xvfb.sh BUILD_DIR MAKEFILES WORK_DIR
 #
 # xsm has no command line for its shutdown: its buttons are pressed (no
@@ -33,23 +34,35 @@ expect_line '^pid ' "xsm did not start the probe"
 main=$(need_window '^xsm: Default$' 20 "xsm's window") || exit 1
 read -r X Y _ <<<"$(window_geometry "$main")"
 
+# save_dialog: xsm's dialog asks for the session's name, then the button at
+# its foot saves.
+save_dialog() {
+  sleep 1
+  xdotool mousemove $((X + 200)) $((Y + 119)) click 1
+  sleep 0.3
+  xdotool type --delay 40 office
+  xdotool mousemove $((X + 78)) $((Y + 238)) click 1
+}
+
+# Checkpoint.
+xdotool mousemove $((X + 45)) $((Y + 49)) click 1
+save_dialog
+expect_line '^commitData$' "xsm's checkpoint gave no commitDataRequest"
+! grep -q '^ending' "$log" || fail "a checkpoint ended the session: $(tr '\n' '|' <"$log")"
+echo "xsm's checkpoint: $(tr '\n' ' ' <"$log")"
+
 # Shutdown, With Checkpoint: the menu opens while the button is held.
 xdotool mousemove $((X + 143)) $((Y + 49)) mousedown 1
 sleep 0.5
 xdotool mousemove $((X + 167)) $((Y + 77))
 sleep 0.3
 xdotool mouseup 1
-sleep 1
 shot presence-xsm-dialog.png
-# Its dialog asks for the session's name before it shuts down.
-xdotool mousemove $((X + 200)) $((Y + 119)) click 1
-sleep 0.3
-xdotool type --delay 40 office
-xdotool mousemove $((X + 75)) $((Y + 238)) click 1
+save_dialog
 
 expect_line '^quit$' "xsm's shutdown did not end the probe"
-grep -qx 'ending closing=1' "$log" || fail "the session's end did not reach the source: $(tr '\n' '|' <"$log")"
-grep -qx commitData "$log" || fail "Qt gave no commitDataRequest: $(tr '\n' '|' <"$log")"
-[ "$(grep -c '^ending' "$log")" = 1 ] || fail "the end was told more than once: $(tr '\n' '|' <"$log")"
+[ "$(grep -c '^commitData$' "$log")" = 2 ] || fail "Qt did not tell the shutdown's save: $(tr '\n' '|' <"$log")"
+{ [ "$(grep -c '^ending' "$log")" = 1 ] && [ "$(tail -n 2 "$log" | tr '\n' ' ')" = "ending closing=1 quit " ]; } ||
+  fail "the session's end did not reach the source once, after the save: $(tr '\n' '|' <"$log")"
 echo "xsm's shutdown: $(tr '\n' ' ' <"$log")"
 echo "PASS: the session's end under xsm"
