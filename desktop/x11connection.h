@@ -5,7 +5,8 @@
 #include <cstdint>
 
 // The one way to X for what Qt leaves out (the away display's hold, the
-// window manager's frame before mapping, the task bar, the start state).
+// window manager's frame before mapping, the task bar, the start state, the
+// idle time).
 // Every xcb use starts from X11Connection(), which is null off X, so
 // nothing reaches X on another platform (offscreen answers for X too).
 
@@ -36,3 +37,7 @@ void X11TellWindowManager(xcb_connection_t *connection, std::uint32_t window, st
 
 // Whether the window manager announces the atom in _NET_SUPPORTED.
 bool X11Supported(xcb_connection_t *connection, std::uint32_t atom);
+
+// Milliseconds since the last keyboard or mouse input on the display, from
+// the MIT-SCREEN-SAVER extension; -1 when the server lacks it.
+std::int64_t X11IdleMilliseconds(xcb_connection_t *connection);

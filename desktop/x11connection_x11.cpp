@@ -5,6 +5,7 @@
 
 #include <QtGui/qguiapplication_platform.h>
 
+#include <xcb/screensaver.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -92,4 +93,16 @@ bool X11Supported(xcb_connection_t *connection, std::uint32_t atom)
     return atom != XCB_ATOM_NONE
            && X11Property(connection, X11Root(connection), X11Atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM)
                   .contains(atom);
+}
+
+std::int64_t X11IdleMilliseconds(xcb_connection_t *connection)
+{
+    const xcb_query_extension_reply_t *extension = xcb_get_extension_data(connection, &xcb_screensaver_id);
+    if (!extension || !extension->present)
+        return -1;
+    xcb_screensaver_query_info_reply_t *reply = xcb_screensaver_query_info_reply(
+        connection, xcb_screensaver_query_info(connection, X11Root(connection)), nullptr);
+    const std::int64_t idle = reply ? std::int64_t(reply->ms_since_user_input) : -1;
+    std::free(reply);
+    return idle;
 }

@@ -91,3 +91,12 @@ pelmoria_add_windows_test(os tst_fileidentity LIBS pelmoria_os pelmoria_test_sup
 # Windows program on its desktop that records the keys it gets, asks for the
 # foreground and the cursor, and reports what Windows says of them.
 add_executable(lockprobe ${CMAKE_CURRENT_SOURCE_DIR}/away/lockprobe_win.cpp)
+
+# The desktop's presence source under Xvfb and Wine
+# (packaging/windows/presence_wine.sh): the source in a program of its own,
+# which writes what it is told, and posts the session's lock to another.
+add_executable(presenceprobe ${CMAKE_CURRENT_SOURCE_DIR}/desktop/presenceprobe.cpp)
+target_link_libraries(presenceprobe PRIVATE pelmoria_desktop)
+add_test(NAME presence_wine COMMAND bash ${PROJECT_SOURCE_DIR}/packaging/windows/presence_wine.sh
+         $<TARGET_FILE:presenceprobe> ${CMAKE_CURRENT_BINARY_DIR}/wine-shots)
+set_tests_properties(presence_wine PROPERTIES TIMEOUT 300)

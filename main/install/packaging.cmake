@@ -55,7 +55,7 @@ endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 # What the programs link against on Debian 12, and the fonts.
-set(PELMORIA_RUNTIME_PACKAGES libqt6widgets6 libqt6gui6 libqt6network6 libqt6core6 libsodium23 libxcb1 libmicrohttpd12)
+set(PELMORIA_RUNTIME_PACKAGES libqt6widgets6 libqt6gui6 libqt6network6 libqt6core6 libsodium23 libxcb1 libxcb-screensaver0 libqt6dbus6 libmicrohttpd12)
 if(PELMORIA_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
