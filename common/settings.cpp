@@ -10,13 +10,7 @@
 
 SettingsRecord Settings;
 
-namespace {
-
-constexpr int MaxRecords = 21;
-
-// #TRUE#, #FALSE#, True and False in any case, or a number (0 is false);
-// nullopt for anything else, which leaves the field as it was.
-std::optional<bool> ToTruth(const QString &item)
+std::optional<bool> TruthOfItem(const QString &item)
 {
     if (item == QLatin1String("#TRUE#") || item.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
         return true;
@@ -27,6 +21,10 @@ std::optional<bool> ToTruth(const QString &item)
         return number->value != 0;
     return std::nullopt;
 }
+
+namespace {
+
+constexpr int MaxRecords = 21;
 
 void ApplyRecord(SettingsRecord &s, const QString &key, const QString &value)
 {
@@ -70,7 +68,7 @@ void ApplyRecord(SettingsRecord &s, const QString &key, const QString &value)
     }
     for (const auto &f : truths) {
         if (key == QLatin1String(f.key)) {
-            if (const auto truth = ToTruth(value))
+            if (const auto truth = TruthOfItem(value))
                 s.*f.field = *truth;
             return;
         }

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 // The settings of the program, named by their keys in pelmoria.ini.
 struct SettingsRecord {
@@ -46,6 +47,11 @@ bool LoadSettings();
 // Reads the records of the settings file at path into s by LoadSettings's
 // rule, with no message and no after-load step; false when it cannot be read.
 bool ReadSettingsFile(const QString &path, SettingsRecord &s);
+
+// A truth-value item: #TRUE#, #FALSE#, True and False in any case, or a
+// number (0 is false); nullopt for anything else, which leaves the field as
+// it was.
+std::optional<bool> TruthOfItem(const QString &item);
 
 // Writes Settings whole to the settings file, a clear password hashed first.
 // Returns whether the file now holds the record (a failure is reported).

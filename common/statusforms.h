@@ -17,6 +17,9 @@ inline const QString ReturnLead = QStringLiteral("着席予定: ");
 inline const QString PhoneLead = QStringLiteral("　");
 inline const QString PhoneOk = QStringLiteral("電話はＯＫです");
 inline const QString PhoneNg = QStringLiteral("緊急時以外のTELはＮＧ");
+// Ends the place of an away status that the desktop's lock or idle time
+// wrote, not the person: an older reader takes it as part of the place.
+inline const QString AutoMark = QStringLiteral("（自動）");
 
 // trip: name + TripNameTail, DestinationLead + place, day + TripDayTail,
 // then the timestamp line

@@ -98,6 +98,7 @@ bool ParseAway(const QStringList &lines, ParsedStatus *out)
         return false;
     if (!TakeStamp(lines, at + 3, out))
         return false;
+    out->automatic = out->destination.endsWith(AutoMark);
     out->state = StatusState::Away;
     return true;
 }

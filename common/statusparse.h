@@ -17,7 +17,8 @@ enum class PhoneNote { None, Ok, Ng };
 struct ParsedStatus {
     StatusState state = StatusState::Unknown;
     QString person;       // the name the first line gives; empty when none
-    QString destination;  // 行先; for Unknown the first line
+    QString destination;  // 行先 as written; for Unknown the first line
+    bool automatic = false;  // away, written by the lock or idle time (AutoMark)
     QString returnTime;   // 着席予定; for a trip the day back at the office
     PhoneNote phone = PhoneNote::None;
     QString stampText;    // the timestamp line as written

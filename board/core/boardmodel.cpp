@@ -89,6 +89,8 @@ QVariant BoardModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
         if (index.column() == ReturnColumn && Overdue(r))
             return QStringLiteral("着席予定の時刻を過ぎています");
+        if (index.column() == DestinationColumn && row.status.automatic)
+            return AutomaticTip;
         if (Stale(r))
             return QStringLiteral("今日より前の状態です");
         return {};

@@ -55,5 +55,8 @@ private:
     QHash<QByteArray, int> index_;
 };
 
+// The tip of a place that the lock or idle time wrote (AutoMark ends it).
+inline const QString AutomaticTip = QStringLiteral("画面ロックか無操作で自動的に書かれた離席です");
+
 // Shown after 着席予定 when it has passed.
 inline const QString OverdueMarkText = QStringLiteral("（超過）");

@@ -36,7 +36,8 @@ void AppendRowJson(QByteArray &out, const WebRow &row)
     out.append(',');
     AppendField(out, "updated", row.updated);
     out.append(row.overdue ? ",\"overdue\":true" : ",\"overdue\":false");
-    out.append(row.stale ? ",\"stale\":true}" : ",\"stale\":false}");
+    out.append(row.stale ? ",\"stale\":true" : ",\"stale\":false");
+    out.append(row.automatic ? ",\"auto\":true}" : ",\"auto\":false}");
 }
 
 QByteArray RowsJson(const std::vector<WebRow> &rows)

@@ -108,6 +108,7 @@ std::vector<QByteArray> BoardPagePieces(const WebSnapshot &snapshot, const QByte
         {"POLL", HtmlText(snapshot.Poll())},
         {"EMPTY", snapshot.Rows().empty() ? QByteArray() : QByteArray(" hidden")},
         {"OVERDUEMARK", JsonString(OverdueMarkText)},
+        {"AUTOTIP", JsonString(AutomaticTip)},
     };
     return {ExpandTemplate(before, values), snapshot.RowSet()->Html(), ExpandTemplate(after, values)};
 }

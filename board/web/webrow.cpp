@@ -16,6 +16,7 @@ WebRow WebRowOf(const BoardModel &model, int r)
     w.updated = model.CellText(r, BoardModel::UpdatedColumn);
     w.overdue = model.Overdue(r);
     w.stale = model.Stale(r);
+    w.automatic = row.readable && row.status.automatic;
     return w;
 }
 

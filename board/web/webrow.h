@@ -21,6 +21,7 @@ struct WebRow {
     QString updated;
     bool overdue = false;
     bool stale = false;
+    bool automatic = false; // the lock or idle time wrote it, not the person
 
     bool operator==(const WebRow &) const = default;
 };

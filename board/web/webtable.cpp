@@ -43,7 +43,15 @@ QByteArray BoardRowsHtml(const std::vector<WebRow> &rows)
         html += "\">";
         AppendHtmlText(html, row.stateText);
         html += "</td>";
-        AppendCell(html, "dest", row.destination);
+        if (row.automatic) {
+            html += "<td class=\"dest auto\" title=\"";
+            AppendHtmlText(html, AutomaticTip);
+            html += "\">";
+            AppendHtmlText(html, row.destination);
+            html += "</td>";
+        } else {
+            AppendCell(html, "dest", row.destination);
+        }
         AppendCell(html, row.overdue ? "back overdue" : "back", row.overdue ? row.back + OverdueMarkText : row.back);
         AppendCell(html, "phone", row.phone);
         AppendCell(html, "updated", row.updated);

@@ -9,7 +9,6 @@
 #include "main/away/messagepicture.h"
 #include "main/away/passwordwait.h"
 #include "desktop/fonts.h"
-#include "desktop/endsignals.h"
 #include "controls/maskedbox.h"
 #include "desktop/screenlock.h"
 #include "desktop/topmost.h"
@@ -185,23 +184,12 @@ void pelmoriablack::HoldTheDesktop()
     others_.HideShown();
     lock_ = new ScreenLock(this);
     lock_->afterCheck = [this] { others_.HideShown(); };
-    endSignals_ = new EndSignals([this] { EndWhileAway(); }, this);
 }
 
 void pelmoriablack::LetGoOfTheDesktop()
 {
     delete lock_;
     lock_ = nullptr;
-    delete endSignals_;
-    endSignals_ = nullptr;
-}
-
-void pelmoriablack::EndWhileAway()
-{
-    // A logout or shutdown: the person is still away, so the status file
-    // stays as it is.
-    LetGoOfTheDesktop();
-    TheDesktop().EndProgram();
 }
 
 void pelmoriablack::paswordshow()

@@ -10,7 +10,6 @@ class CaptionFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class EndSignals;
 class QTimer;
 class QWindow;
 class ScreenLock;
@@ -35,6 +34,10 @@ public:
 
     // With a password: the hold on the desktop while the display runs.
     ScreenLock *Lock() const { return lock_; }
+
+    // Before the program ends while away (a logout, a shutdown, a kill): the
+    // desktop is let go, the status file left to the caller.
+    void LetGoOfTheDesktop();
 
     CaptionFrame *Passwd_Frame;
     QLabel *passwd_label;
@@ -62,8 +65,6 @@ private:
     void StartWaiting();
     void KeepWaiting();
     void HoldTheDesktop();
-    void LetGoOfTheDesktop();
-    void EndWhileAway();
 
     QWidget *mainWindow_;
     BounceBox picture_{10, 0, 0, 0};
@@ -72,6 +73,5 @@ private:
     // Until when the frame waits, in milliseconds since the epoch of Now(); 0: it does not.
     qint64 waitUntil_ = 0;
     ScreenLock *lock_ = nullptr;
-    EndSignals *endSignals_ = nullptr;
     OtherWindows others_{this};
 };

@@ -226,7 +226,7 @@ Where_coler::Where_coler()
     Setting_w = Place(new MultiRowTabs(5, this), "Setting_w", 120, 120, 5295, 3615);
     Setting_w->setFont(controlFont);
     Setting_w->setTabFont(MakeFont(Gothic, 9.75));
-    for (const char16_t *caption : {u"私", u"フォント", u"色", u"大きさ", u"移動量", u"終了時", u"共有", u"ScreenPASS"})
+    for (const char16_t *caption : {u"私", u"フォント", u"色", u"大きさ", u"移動量", u"終了時", u"共有", u"ScreenPASS", u"自動"})
         Setting_w->addTab(QString::fromUtf16(caption));
 
     QWidget *page = Setting_w->page(TabMe);
@@ -300,6 +300,23 @@ Where_coler::Where_coler()
     // Edits go through the keys, where the placeholder is dropped first.
     screenpassa->setContextMenuPolicy(Qt::NoContextMenu);
     screenpassa->setAcceptDrops(false);
+
+    // Above the preview, which covers the page's lower part on every tab.
+    page = Setting_w->page(TabAuto);
+    P_lock_away = Place(new QCheckBox(QStringLiteral("画面ロックで離席"), page), "P_lock_away", 360, 720, 2055, 255);
+    Label12 = Place(MakeLabel(page, QStringLiteral("ロックは検出できません"), 0x000000C0, controlFont), "Label12", 2520,
+                    735, 2655, 255);
+    P_idle_away = Place(new QCheckBox(QStringLiteral("無操作で離席"), page), "P_idle_away", 360, 1080, 1695, 255);
+    P_idle_minutes = Place(new QLineEdit(page), "P_idle_minutes", 2100, 1065, 495, 270);
+    SetImeMode(P_idle_minutes, ImeMode::Off);
+    P_idle_minutes->setAccessibleName(QStringLiteral("無操作の時間（分）"));
+    Label10 = Place(MakeLabel(page, QStringLiteral("分後"), WindowText, controlFont), "Label10", 2655, 1080, 615, 255);
+    Label11 = Place(MakeLabel(page, QStringLiteral("離席時の行先"), WindowText, controlFont), "Label11", 360, 1455, 1095,
+                    255);
+    P_away_text = Place(new QLineEdit(page), "P_away_text", 1500, 1425, 1695, 270);
+    SetImeMode(P_away_text, ImeMode::On);
+    P_away_text->setAccessibleName(QStringLiteral("離席時の行先"));
+    P_logout_home = Place(new QCheckBox(QStringLiteral("ログアウトで帰宅"), page), "P_logout_home", 3360, 1440, 1815, 255);
 
     // Above the tab control, whichever tab is up.
     txtColor = Place(new PreviewBox(QStringLiteral("あア亜 Aa"), this), "txtColor", 360, 1920, 4695, 1575);
@@ -387,6 +404,16 @@ bool Where_coler::Load()
 
     P_ikisakitxt->setEnabled(Settings.dir_ckeck);
     Command3->setEnabled(Settings.dir_ckeck);
+
+    const PresenceSettings presence = LoadPresenceSettings();
+    P_lock_away->setChecked(presence.lockAway);
+    P_idle_away->setChecked(presence.idleAway);
+    P_idle_minutes->setText(QString::number(presence.idleMinutes));
+    P_away_text->setText(presence.awayText);
+    P_logout_home->setChecked(presence.sessionEndHome);
+    const QStringList sources = lockSources ? lockSources() : QStringList();
+    Label12->setVisible(sources.isEmpty());
+    P_lock_away->setToolTip(sources.join(QLatin1Char('\n')));
 
     Command1->setFocus();
     return true;
@@ -521,6 +548,11 @@ void Where_coler::Save()
     const auto speed = WholeNumber(P_text_speed->text());
     if (!speed && Refuse(WholeNumberPrompt(QStringLiteral("移動量")), TabSpeed, P_text_speed))
         return;
+    if (Refuse(TextFieldRefusal(QStringLiteral("離席時の行先"), P_away_text->text()), TabAuto, P_away_text))
+        return;
+    const auto minutes = IdleMinutesOf(P_idle_minutes->text());
+    if (!minutes && Refuse(IdleMinutesPrompt, TabAuto, P_idle_minutes))
+        return;
     // A new password is typed twice: the box masks every slip.
     const bool newPassword = !(placeholderIntact_ && screenpassa->text() == Placeholder);
     if (newPassword && !screenpassa->text().isEmpty()) {
@@ -558,12 +590,24 @@ void Where_coler::Save()
             return;
         }
     }
+
     // A settings file that could not be written has been reported; the
     // status file then stays where the file on disk says it is.
     if (!SaveSettings()) {
         Settings = before;
         return;
     }
+    PresenceSettings presence;
+    presence.lockAway = P_lock_away->isChecked();
+    presence.idleAway = P_idle_away->isChecked();
+    presence.idleMinutes = *minutes;
+    presence.awayText = P_away_text->text();
+    presence.sessionEndHome = P_logout_home->isChecked();
+    // In a file of its own, so that pelmoria.ini keeps its fifteen lines. A
+    // failure is reported and keeps the switches in force; the settings
+    // file is written already and its save goes on.
+    if (SavePresenceSettings(presence) && presenceSaved)
+        presenceSaved(presence);
     if (Settings.dir_ckeck)
         MoveStatusFile(SharedDirAtOpen, NameAtOpen);
     else

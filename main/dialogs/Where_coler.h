@@ -1,6 +1,9 @@
 #pragma once
 
+#include "common/presencesettings.h"
+
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -30,9 +33,13 @@ public:
 
     // The main window's ApplySharingMode; the program sets it.
     static inline std::function<void(bool)> applySharingMode;
+    // The desktop's lock sources, by name (none when unset), and the step
+    // that takes a saved presence file at once; the program sets them.
+    static inline std::function<QStringList()> lockSources;
+    static inline std::function<void(const PresenceSettings &)> presenceSaved;
 
     // The tabs of Setting_w, in order.
-    enum Tab { TabMe, TabFont, TabColour, TabSize, TabSpeed, TabAtEnd, TabSharing, TabScreenPass };
+    enum Tab { TabMe, TabFont, TabColour, TabSize, TabSpeed, TabAtEnd, TabSharing, TabScreenPass, TabAuto };
 
     // The opening sequence; false when the program ended in it.
     bool Load();
@@ -92,6 +99,16 @@ public:
     QPushButton *Command3;
 
     QLineEdit *screenpassa;
+
+    // What the desktop's lock, idle time and session end write.
+    QCheckBox *P_lock_away;
+    QLabel *Label12;  // says when the desktop tells of no lock
+    QCheckBox *P_idle_away;
+    QLineEdit *P_idle_minutes;
+    QLabel *Label10;
+    QLabel *Label11;
+    QLineEdit *P_away_text;
+    QCheckBox *P_logout_home;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

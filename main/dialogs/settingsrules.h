@@ -47,3 +47,6 @@ QString TextFieldRefusal(const QString &field, const QString &text);
 // for anything else and for a number outside -32768 to 32767.
 std::optional<std::int16_t> WholeNumber(const QString &text);
 QString WholeNumberPrompt(const QString &field);
+
+// The idle minutes at the save: a whole number from 1 to 240.
+inline const QString IdleMinutesPrompt = QStringLiteral("無操作の時間には 1 から 240 までの数値を入力して下さい。");

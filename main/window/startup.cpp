@@ -6,7 +6,9 @@
 #include "main/dialogs/ikisakiform.h"
 #include "main/dialogs/keikoku_non_kyoyu.h"
 #include "main/window/pelmoria_fast.h"
+#include "main/window/presencekeeper.h"
 #include "desktop/fonts.h"
+#include "desktop/presence.h"
 #include "desktop/singleinstance.h"
 #include "desktop/widgetsdesktop.h"
 
@@ -33,6 +35,12 @@ int RunPelmoria(QApplication &app)
     window.showDestinationEditor = [] { ikisakiform::ShowWindow(); };
     window.showSettingsWindow = [] { Where_coler::ShowWindow(); };
     Where_coler::applySharingMode = [&window](bool sharing) { window.ApplySharingMode(sharing); };
+    // From here to the end of the run: the desktop's lock, idle time and
+    // session end, and the end signals.
+    PresenceSource *presence = MakeDesktopPresence(&app);
+    PresenceKeeper keeper(presence, &window);
+    Where_coler::lockSources = [presence] { return presence->LockSources(); };
+    Where_coler::presenceSaved = [&keeper](const PresenceSettings &saved) { keeper.Apply(saved); };
     if (!window.Load())
         return 0;
     window.show();

@@ -18,8 +18,6 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <csignal>
-
 // The away display over a fresh program directory, its main window a plain
 // widget, the clock in the test's hand.
 class AwayDisplayTest : public QObject {
@@ -59,8 +57,7 @@ private slots:
     void lockHidesTheOtherWindows_data();
     void lockHidesTheOtherWindows();
     void messageAtLoadIsNotHidden();
-    void endSignalLeavesTheStatus_data();
-    void endSignalLeavesTheStatus();
+    void letGoLeavesTheStatus();
 
 private:
     void WriteSettings(const QString &password, bool sharing = true, int fontSize = 48);
@@ -734,35 +731,20 @@ void AwayDisplayTest::messageAtLoadIsNotHidden()
     QVERIFY(desktop.stayedUp);
 }
 
-void AwayDisplayTest::endSignalLeavesTheStatus_data()
+void AwayDisplayTest::letGoLeavesTheStatus()
 {
-    QTest::addColumn<int>("signal");
-    QTest::newRow("SIGTERM") << SIGTERM;
-    QTest::newRow("SIGHUP") << SIGHUP;
-    QTest::newRow("SIGINT") << SIGINT;
-}
-
-void AwayDisplayTest::endSignalLeavesTheStatus()
-{
-    QFETCH(int, signal);
     WriteSettings(QStringLiteral("abc"));
     const QByteArray away = "away\r\n";
     QVERIFY(WriteBytes(StatusFile(), away));
-    struct sigaction before {};
-    QVERIFY(::sigaction(signal, nullptr, &before) == 0);
     QVERIFY(Open());
+    QVERIFY(away_->Lock());
     fx_->desktop.events.clear();
-    // A logout: the person is still away, and the program ends.
-    QVERIFY(::raise(signal) == 0);
-    QTRY_COMPARE(fx_->desktop.events, QStringList{QStringLiteral("end")});
-    QCOMPARE(ReadBytes(StatusFile()), away);
+    // Before a logout or a kill ends the program: the desktop goes free, the
+    // person is still away, and the display itself ends nothing.
+    away_->LetGoOfTheDesktop();
     QVERIFY(!away_->Lock());
-
-    // At the display's end the signals have their earlier handling again.
-    away_->endofblackveiw();
-    struct sigaction now {};
-    QVERIFY(::sigaction(signal, nullptr, &now) == 0);
-    QVERIFY(now.sa_handler == before.sa_handler);
+    QCOMPARE(ReadBytes(StatusFile()), away);
+    QVERIFY(fx_->desktop.events.isEmpty());
 }
 
 int main(int argc, char **argv)

@@ -168,7 +168,7 @@ void TestWhereColer::windowItself()
     QStringList captions;
     for (int i = 0; i < tabs->count(); ++i)
         captions << tabs->tabText(i);
-    QCOMPARE(captions, QStringList({"私", "フォント", "色", "大きさ", "移動量", "終了時", "共有", "ScreenPASS"}));
+    QCOMPARE(captions, QStringList({"私", "フォント", "色", "大きさ", "移動量", "終了時", "共有", "ScreenPASS", "自動"}));
     QCOMPARE(tabs->tabsPerRow(), 5);
     QCOMPARE(tabs->rowCount(), 2);
     QCOMPARE(tabs->currentIndex(), int(Where_coler::TabScreenPass));
