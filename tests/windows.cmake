@@ -34,7 +34,7 @@ function(pelmoria_add_windows_test dir name)
 endfunction()
 
 pelmoria_add_windows_test(common tst_cp932 LIBS pelmoria_common)
-foreach(test tst_settings tst_statusfile tst_lists)
+foreach(test tst_settings tst_presencesettings tst_statusfile tst_lists)
   pelmoria_add_windows_test(common ${test} LIBS pelmoria_common pelmoria_test_support)
 endforeach()
 # It checks the stored hash with libsodium itself.

@@ -47,6 +47,7 @@ private slots:
     // The board's desktops are Japanese; the collation is the locale's.
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan)); }
     void cells();
+    void automaticPlace();
     void overdue_data();
     void overdue();
     void staleAtMidnight();
@@ -104,6 +105,23 @@ void TstBoardModel::cells()
     QVERIFY(!m.Stale(0));
     QCOMPARE(m.Rows()[7].updated, QDateTime(Today, QTime(8, 0))); // the file's time
     QCOMPARE(m.headerData(BoardModel::UpdatedColumn, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("更新"));
+}
+
+// A place the lock or idle time wrote shows as written, with a tip saying so.
+void TstBoardModel::automaticPlace()
+{
+    BoardModel m;
+    m.Apply(Upserts({Row(QStringLiteral("私"), Away(QStringLiteral("私"), QStringLiteral("離席中（自動）"), QString(),
+                                                    QStringLiteral("2026/12/20 9:00:00"))),
+                     Row(QStringLiteral("山田"), Away(QStringLiteral("山田"), QStringLiteral("会議室"), QString(),
+                                                      QStringLiteral("2026/12/20 9:00:00")))}),
+            QDateTime(Today, QTime(10, 0)));
+    const QModelIndex marked = m.index(0, BoardModel::DestinationColumn);
+    QCOMPARE(marked.data().toString(), QStringLiteral("離席中（自動）"));
+    QCOMPARE(m.index(0, BoardModel::StateColumn).data().toString(), QStringLiteral("外出"));
+    QCOMPARE(marked.data(Qt::ToolTipRole).toString(), AutomaticTip);
+    QVERIFY(m.index(0, BoardModel::NameColumn).data(Qt::ToolTipRole).isNull());
+    QVERIFY(m.index(1, BoardModel::DestinationColumn).data(Qt::ToolTipRole).isNull());
 }
 
 void TstBoardModel::overdue_data()

@@ -40,6 +40,8 @@ private slots:
     void writtenForms();
     void files_data();
     void files();
+    void automaticMark_data();
+    void automaticMark();
     void timestampRoundTrip_data();
     void timestampRoundTrip();
     void timestampForms_data();
@@ -222,6 +224,44 @@ void TstStatusParse::files()
     QCOMPARE(row.status.destination, destination);
     QCOMPARE(row.status.returnTime, back);
     QVERIFY(row.updated.isValid());
+}
+
+// The away status the desktop's lock or idle time writes: an away status
+// like any other (an older board reads the place as written, mark and
+// all), with the mark at the place's end.
+void TstStatusParse::automaticMark_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<StatusState>("state");
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<bool>("automatic");
+    // 行先: 離席中（自動）, 着席予定: empty
+    const QByteArray autoPlace = QByteArray::fromHex("8D7390E63A2097A390C8928681698EA993AE816A0D0A");
+    const QByteArray emptyBack = QByteArray::fromHex("928590C8975C92E83A200D0A");
+    QTest::newRow("as the lock writes it") << (AwayName + autoPlace + emptyBack + PhoneOk + Stamp) << StatusState::Away
+                                           << QStringLiteral("離席中（自動）") << true;
+    QTest::newRow("no name line") << (autoPlace + emptyBack + PhoneOk + Stamp) << StatusState::Away
+                                  << QStringLiteral("離席中（自動）") << true;
+    QTest::newRow("the person's own") << WorkedExample << StatusState::Away << QStringLiteral("その辺り") << false;
+    QTest::newRow("the mark not at the end")
+        << (AwayName + QByteArray::fromHex("8D7390E63A2081698EA993AE816A97A390C892860D0A") + emptyBack + PhoneOk + Stamp)
+        << StatusState::Away << QStringLiteral("（自動）離席中") << false;
+    QTest::newRow("a trip's place with the mark")
+        << (QByteArray::fromHex("8E84814082CD8F6F92A3928682C582B70D0A") + autoPlace
+            + QByteArray::fromHex("96BE93FA814082C982CD8F6F8ED082B582DC82B70D0A") + Stamp)
+        << StatusState::Trip << QStringLiteral("離席中（自動）") << false;
+}
+
+void TstStatusParse::automaticMark()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(StatusState, state);
+    QFETCH(QString, destination);
+    QFETCH(bool, automatic);
+    const ParsedStatus parsed = ParseStatusBytes(bytes);
+    QCOMPARE(parsed.state, state);
+    QCOMPARE(parsed.destination, destination);
+    QCOMPARE(parsed.automatic, automatic);
 }
 
 // A timestamp reads back to the moment it was written from, in the locales

@@ -130,7 +130,13 @@ void TestWebText::jsonRowsParseBack()
     QCOMPARE(row[QStringLiteral("state")].toString(), QStringLiteral("unknown"));
     QCOMPARE(row[QStringLiteral("overdue")].toBool(), true);
     QCOMPARE(row[QStringLiteral("stale")].toBool(), false);
+    QCOMPARE(row[QStringLiteral("auto")].toBool(), false);
     QCOMPARE(doc.object()[QStringLiteral("columns")].toArray().size(), 6);
+    // A status the lock or idle time wrote says so beside its place.
+    rows[0].automatic = true;
+    const QJsonDocument marked = QJsonDocument::fromJson(BoardJson(rows, QString(), true), &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(marked.object()[QStringLiteral("rows")].toArray()[0].toObject()[QStringLiteral("auto")].toBool(), true);
 
     const QJsonDocument update = QJsonDocument::fromJson(UpdateJson(rows, {"6162"}, QString(), false), &error);
     QCOMPARE(error.error, QJsonParseError::NoError);
@@ -366,6 +372,8 @@ void TestWebText::page()
     away.stateText = QStringLiteral("外出");
     away.back = QStringLiteral("10:00");
     away.overdue = true;
+    away.destination = QStringLiteral("離席中（自動）");
+    away.automatic = true;
     const WebSnapshot snapshot({hostile, away}, QStringLiteral("2026/12/20 10:00:00"), true);
     const QByteArray nonce = NewNonce();
     QCOMPARE(nonce.size(), 24);
@@ -408,6 +416,11 @@ void TestWebText::page()
     // The mark is the page's: its script adds it to rows that come later.
     QVERIFY(page.contains("const OVERDUE_MARK = \"（超過）\";"));
     QVERIFY(rows.contains("<td class=\"state s-away\">外出</td>"));
+    // The place as written, its tip saying who wrote it; rows that come
+    // later get the same from the script.
+    QVERIFY(rows.contains("<td class=\"dest auto\" title=\"画面ロックか無操作で自動的に書かれた離席です\">離席中（自動）</td>"));
+    QVERIFY(page.contains("const AUTO_TIP = \"画面ロックか無操作で自動的に書かれた離席です\";"));
+    QCOMPARE(rows.count("class=\"dest auto\""), 1);
     // The state colours are the window's.
     QVERIFY(page.contains(".s-away{background:#ffe699;color:#3d2e00}"));
 }
