@@ -1,5 +1,6 @@
 #include "support/dialogfixture.h"
 
+#include "common/presencesettings.h"
 #include "common/screenpassword.h"
 #include "common/statusfile.h"
 #include "controls/multirowtabs.h"
@@ -34,6 +35,8 @@ private slots:
     void cleanup();
 
     void everyControlIntoTheFile();
+    void presenceIntoItsFile();
+    void presenceFileNotWritten();
     void unchangedLeavesTheStatusFile_data();
     void unchangedLeavesTheStatusFile();
     void statusFileMoves_data();
@@ -124,6 +127,68 @@ void TestSettingsSave::everyControlIntoTheFile()
     QCOMPARE(ReadBytes(SettingsFilePath()), DialogFixture::SettingsBytes(expected));
     QCOMPARE(Settings, expected);
     QCOMPARE(fx_->desktop.messages.size(), 0);
+}
+
+// The lock, idle and logout switches go into presence.ini; pelmoria.ini
+// keeps its fifteen lines.
+void TestSettingsSave::presenceIntoItsFile()
+{
+    std::optional<PresenceSettings> handed;
+    Where_coler::presenceSaved = [&handed](const PresenceSettings &s) { handed = s; };
+    Where_coler *w = Open(Stored(QStringLiteral("A")));
+    QVERIFY(w);
+    w->P_lock_away->setChecked(false);
+    w->P_idle_away->setChecked(true);
+    w->P_idle_minutes->setText(QStringLiteral(" 240 "));
+    w->P_away_text->setText(QStringLiteral("会議中"));
+    w->P_logout_home->setChecked(false);
+    w->Command1->click();
+    QVERIFY(!Where_coler::Open());
+    QCOMPARE(ReadBytes(PresenceFilePath()), QByteArray("\"lock_away\",#FALSE#\r\n"
+                                                       "\"idle_away\",#TRUE#\r\n"
+                                                       "\"idle_minutes\",240\r\n"
+                                                       "\"logout_home\",#FALSE#\r\n"
+                                                       "\"away_text\",\"")
+                                                + QByteArray::fromHex("89EF8B639286") + "\"\r\n");
+    QCOMPARE(ReadBytes(SettingsFilePath()), DialogFixture::SettingsBytes(Stored(QStringLiteral("A"))));
+    QVERIFY(handed);
+    QCOMPARE(*handed, LoadPresenceSettings());
+    QCOMPARE(fx_->desktop.messages.size(), 0);
+
+    // Saved untouched, the defaults as the file had them.
+    QVERIFY(QFile::remove(PresenceFilePath()));
+    w = fx_->OpenSettings();
+    QVERIFY(w);
+    w->Command1->click();
+    QCOMPARE(LoadPresenceSettings(), PresenceSettings{});
+    QCOMPARE(ReadBytes(PresenceFilePath()).count("\r\n"), 5);
+}
+
+void TestSettingsSave::presenceFileNotWritten()
+{
+    bool handed = false;
+    Where_coler::presenceSaved = [&handed](const PresenceSettings &) { handed = true; };
+    const QByteArray old = "\"idle_away\",#TRUE#\r\n";
+    QVERIFY(WriteBytes(PresenceFilePath(), old));
+    Where_coler *w = Open(Stored(QStringLiteral("A")));
+    QVERIFY(w);
+    QVERIFY(w->P_idle_away->isChecked());
+    w->P_name_txt->setText(QStringLiteral("B"));
+    w->P_idle_away->setChecked(false);
+    WriteFault fault;
+    fault.pathPrefix = PresenceFilePath();
+    fault.error = ENOSPC;
+    SetWriteFault(fault);
+    w->Command1->click();
+    ClearWriteFailure();
+    // Said, the old file whole and the switches in force; the rest saved.
+    QCOMPARE(fx_->desktop.messages.size(), 1);
+    QVERIFY(fx_->desktop.messages.first().prompt.startsWith(PresenceFilePath()));
+    QCOMPARE(ReadBytes(PresenceFilePath()), old);
+    QVERIFY(!handed);
+    QCOMPARE(ReadBytes(SettingsFilePath()), DialogFixture::SettingsBytes(Stored(QStringLiteral("B"))));
+    QCOMPARE(ReadBytes(fx_->Share("B.txt")), DialogFixture::AtSeatBytes(QStringLiteral("B")));
+    QVERIFY(!Where_coler::Open());
 }
 
 void TestSettingsSave::unchangedLeavesTheStatusFile_data()
@@ -572,6 +637,13 @@ void TestSettingsSave::refusals_data()
     QTest::newRow("a size that is no number") << "text_Points" << "abc" << 3 << "大きさには -32768 から 32767 までの数値を入力して下さい。";
     QTest::newRow("a size with letters") << "text_Points" << "20pt" << 3 << "大きさには -32768 から 32767 までの数値を入力して下さい。";
     QTest::newRow("a speed beyond 16 bits") << "P_text_speed" << "40000" << 4 << "移動量には -32768 から 32767 までの数値を入力して下さい。";
+    QTest::newRow("an away text with \"") << "P_away_text" << "\"会議\"" << 8 << "離席時の行先に「\"」や改行は使えません。";
+    QTest::newRow("an away text code page 932 lacks") << "P_away_text" << "회의" << 8 << "離席時の行先の「회」(U+D68C)は保存できない文字です。";
+    const QString minutes = QStringLiteral("無操作の時間には 1 から 240 までの数値を入力して下さい。");
+    QTest::newRow("idle minutes 0") << "P_idle_minutes" << "0" << 8 << minutes;
+    QTest::newRow("idle minutes 241") << "P_idle_minutes" << "241" << 8 << minutes;
+    QTest::newRow("idle minutes 1.5") << "P_idle_minutes" << "1.5" << 8 << minutes;
+    QTest::newRow("idle minutes empty") << "P_idle_minutes" << "" << 8 << minutes;
 }
 
 void TestSettingsSave::refusals()
@@ -601,6 +673,7 @@ void TestSettingsSave::refusals()
     QCOMPARE(EntriesOf(fx_->Share()), QStringList{"A.txt"});
     QCOMPARE(ReadBytes(fx_->Share("A.txt")), OldStatus);
     QVERIFY(OldStatusPath.isEmpty());
+    QVERIFY(!QFile::exists(PresenceFilePath()));
 }
 
 void TestSettingsSave::sharingOff_data()

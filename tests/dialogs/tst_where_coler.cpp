@@ -2,6 +2,7 @@
 #include "support/dialogfixture.h"
 #include "support/uncshare.h"
 
+#include "common/presencesettings.h"
 #include "common/screenpassword.h"
 #include "main/away/messagepicture.h"
 #include "main/dialogs/previewbox.h"
@@ -31,6 +32,8 @@ private slots:
     void opening_data();
     void opening();
     void openingReadsTheFileAfresh();
+    void autoTab_data();
+    void autoTab();
     void showingAgainKeepsTheEdits();
     void closeWithoutSaving();
 
@@ -128,6 +131,14 @@ void TestWhereColer::layout_data()
     QTest::newRow("P_ikisakitxt") << "P_ikisakitxt" << 6 << QRect(24, 88, 257, 18) << "SHARE" << pg << 9.0;
     QTest::newRow("Command3") << "Command3" << 6 << QRect(280, 88, 33, 19) << "..." << pg << 9.0;
     QTest::newRow("screenpassa") << "screenpassa" << 7 << QRect(24, 72, 289, 25) << "" << pg << 12.0;
+    QTest::newRow("P_lock_away") << "P_lock_away" << 8 << QRect(24, 48, 137, 17) << "画面ロックで離席" << pg << 9.0;
+    QTest::newRow("Label12") << "Label12" << 8 << QRect(168, 49, 177, 17) << "ロックは検出できません" << pg << 9.0;
+    QTest::newRow("P_idle_away") << "P_idle_away" << 8 << QRect(24, 72, 113, 17) << "無操作で離席" << pg << 9.0;
+    QTest::newRow("P_idle_minutes") << "P_idle_minutes" << 8 << QRect(140, 71, 33, 18) << "10" << pg << 9.0;
+    QTest::newRow("Label10") << "Label10" << 8 << QRect(177, 72, 41, 17) << "分後" << pg << 9.0;
+    QTest::newRow("Label11") << "Label11" << 8 << QRect(24, 97, 73, 17) << "離席時の行先" << pg << 9.0;
+    QTest::newRow("P_away_text") << "P_away_text" << 8 << QRect(100, 95, 113, 18) << "離席中" << pg << 9.0;
+    QTest::newRow("P_logout_home") << "P_logout_home" << 8 << QRect(224, 96, 121, 17) << "ログアウトで帰宅" << pg << 9.0;
 }
 
 void TestWhereColer::layout()
@@ -205,6 +216,53 @@ void TestWhereColer::windowItself()
 
     QVERIFY(QTest::qWaitForWindowActive(w));
     QCOMPARE(QApplication::focusWidget(), w->Command1);
+}
+
+void TestWhereColer::autoTab_data()
+{
+    QTest::addColumn<QStringList>("sources");
+    QTest::newRow("a desktop with no lock to tell") << QStringList();
+    QTest::newRow("a desktop with its lock") << QStringList{QStringLiteral("org.freedesktop.ScreenSaver")};
+}
+
+// The switches as presence.ini has them, and a word when the desktop tells
+// of no lock; the page above the preview, nothing over anything.
+void TestWhereColer::autoTab()
+{
+    QFETCH(QStringList, sources);
+    Where_coler::lockSources = [sources] { return sources; };
+    PresenceSettings stored;
+    stored.lockAway = false;
+    stored.idleAway = true;
+    stored.idleMinutes = 45;
+    stored.awayText = QStringLiteral("打合せ");
+    stored.sessionEndHome = false;
+    QVERIFY(SavePresenceSettings(stored));
+    Where_coler *w = OpenWith(DialogFixture::Example(fx_->Share()));
+    QVERIFY(w);
+    QCOMPARE(w->Setting_w->currentIndex(), int(Where_coler::TabScreenPass));
+    w->Setting_w->setCurrentIndex(Where_coler::TabAuto);
+    QVERIFY(!w->P_lock_away->isChecked());
+    QVERIFY(w->P_idle_away->isChecked());
+    QCOMPARE(w->P_idle_minutes->text(), QStringLiteral("45"));
+    QCOMPARE(w->P_away_text->text(), QStringLiteral("打合せ"));
+    QVERIFY(!w->P_logout_home->isChecked());
+    QCOMPARE(w->Label12->isVisible(), sources.isEmpty());
+    QCOMPARE(w->P_lock_away->toolTip(), sources.join(QLatin1Char('\n')));
+    QWidget *page = w->Setting_w->page(Where_coler::TabAuto);
+    const QList<QWidget *> controls{w->P_lock_away, w->Label12, w->P_idle_away, w->P_idle_minutes,
+                                    w->Label10, w->Label11, w->P_away_text, w->P_logout_home};
+    const QRect preview(page->mapFrom(w, w->txtColor->geometry().topLeft()), w->txtColor->size());
+    for (QWidget *a : controls) {
+        QVERIFY2(a->geometry().top() >= w->Setting_w->headerHeight(), qPrintable(a->objectName()));
+        QVERIFY2(!a->geometry().intersects(preview), qPrintable(a->objectName()));
+        QVERIFY2(page->rect().contains(a->geometry()), qPrintable(a->objectName()));
+        for (QWidget *b : controls)
+            QVERIFY2(a == b || !a->geometry().intersects(b->geometry()),
+                     qPrintable(a->objectName() + QLatin1Char(' ') + b->objectName()));
+    }
+    // Nothing saved by the opening.
+    QCOMPARE(LoadPresenceSettings(), stored);
 }
 
 void TestWhereColer::opening_data()

@@ -45,6 +45,8 @@ public:
         delete ikisakiform::Open();
         delete keikoku_non_kyoyu::Open();
         Where_coler::applySharingMode = nullptr;
+        Where_coler::lockSources = nullptr;
+        Where_coler::presenceSaved = nullptr;
         main.reset();
         OldStatusPath.clear();
     }
