@@ -54,7 +54,7 @@ PresenceSettings ReadPresenceFile(const QString &path)
     for (int records = 0; records < MaxRecords && !file.AtEnd(); ++records) {
         const QString key = ReadItem(file);
         if (file.AtEnd())
-            break;  // a key without its value
+            break; // a key without its value
         ApplyRecord(s, key, ReadItem(file));
     }
     return s;

@@ -8,11 +8,11 @@
 // person: a file of its own beside pelmoria.ini, whose fifteen lines other
 // PCs and tools rely on.
 struct PresenceSettings {
-    bool lockAway = true;       // the desktop's lock writes the away status
-    bool idleAway = false;      // so do idleMinutes without input
+    bool lockAway = true;  // the desktop's lock writes the away status
+    bool idleAway = false; // so do idleMinutes without input
     int idleMinutes = 10;
-    bool sessionEndHome = true; // a logout or shutdown writes 帰宅
-    QString awayText = QStringLiteral("離席中");  // the destination they write
+    bool sessionEndHome = true;                  // a logout or shutdown writes 帰宅
+    QString awayText = QStringLiteral("離席中"); // the destination they write
 
     bool operator==(const PresenceSettings &) const = default;
 };

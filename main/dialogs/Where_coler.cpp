@@ -226,7 +226,8 @@ Where_coler::Where_coler()
     Setting_w = Place(new MultiRowTabs(5, this), "Setting_w", 120, 120, 5295, 3615);
     Setting_w->setFont(controlFont);
     Setting_w->setTabFont(MakeFont(Gothic, 9.75));
-    for (const char16_t *caption : {u"私", u"フォント", u"色", u"大きさ", u"移動量", u"終了時", u"共有", u"ScreenPASS", u"自動"})
+    for (const char16_t *caption :
+         {u"私", u"フォント", u"色", u"大きさ", u"移動量", u"終了時", u"共有", u"ScreenPASS", u"自動"})
         Setting_w->addTab(QString::fromUtf16(caption));
 
     QWidget *page = Setting_w->page(TabMe);
@@ -311,12 +312,13 @@ Where_coler::Where_coler()
     SetImeMode(P_idle_minutes, ImeMode::Off);
     P_idle_minutes->setAccessibleName(QStringLiteral("無操作の時間（分）"));
     Label10 = Place(MakeLabel(page, QStringLiteral("分後"), WindowText, controlFont), "Label10", 2655, 1080, 615, 255);
-    Label11 = Place(MakeLabel(page, QStringLiteral("離席時の行先"), WindowText, controlFont), "Label11", 360, 1455, 1095,
-                    255);
+    Label11 = Place(MakeLabel(page, QStringLiteral("離席時の行先"), WindowText, controlFont), "Label11", 360, 1455,
+                    1095, 255);
     P_away_text = Place(new QLineEdit(page), "P_away_text", 1500, 1425, 1695, 270);
     SetImeMode(P_away_text, ImeMode::On);
     P_away_text->setAccessibleName(QStringLiteral("離席時の行先"));
-    P_logout_home = Place(new QCheckBox(QStringLiteral("ログアウトで帰宅"), page), "P_logout_home", 3360, 1440, 1815, 255);
+    P_logout_home =
+        Place(new QCheckBox(QStringLiteral("ログアウトで帰宅"), page), "P_logout_home", 3360, 1440, 1815, 255);
 
     // Above the tab control, whichever tab is up.
     txtColor = Place(new PreviewBox(QStringLiteral("あア亜 Aa"), this), "txtColor", 360, 1920, 4695, 1575);

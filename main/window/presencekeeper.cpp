@@ -7,12 +7,12 @@
 #include "common/statusfile.h"
 #include "common/statusforms.h"
 #include "common/statusparse.h"
-#include "main/away/pelmoriablack.h"
-#include "main/window/pelmoria_fast.h"
 #include "controls/checkvalue.h"
 #include "controls/dropdowncombo.h"
 #include "desktop/endsignals.h"
 #include "desktop/presence.h"
+#include "main/away/pelmoriablack.h"
+#include "main/window/pelmoria_fast.h"
 #include "os/saferead.h"
 
 #include <QCheckBox>
@@ -26,8 +26,7 @@ constexpr qint64 StatusReadLimit = 64 * 1024;
 bool TripInStatusFile()
 {
     const ReadResult read = ReadRegularFile(StatusFilePath(), StatusReadLimit);
-    return read.outcome == ReadOutcome::Ok
-           && ParseStatusBytes(read.bytes, read.truncated).state == StatusState::Trip;
+    return read.outcome == ReadOutcome::Ok && ParseStatusBytes(read.bytes, read.truncated).state == StatusState::Trip;
 }
 
 } // namespace

@@ -21,7 +21,8 @@ const QByteArray DefaultBytes = "\"lock_away\",#TRUE#\r\n"
                                 "\"idle_away\",#FALSE#\r\n"
                                 "\"idle_minutes\",10\r\n"
                                 "\"logout_home\",#TRUE#\r\n"
-                                "\"away_text\",\"" + QByteArray::fromHex("97A390C89286") + "\"\r\n";
+                                "\"away_text\",\""
+                                + QByteArray::fromHex("97A390C89286") + "\"\r\n";
 
 } // namespace
 
@@ -82,11 +83,11 @@ void TstPresenceSettings::write_data()
                                                        "\"away_text\",\"")
                                                 + QByteArray::fromHex("89EF8B639286") + "\"\r\n";
     QTest::newRow("an empty text") << With(true, false, 1, true, QString())
-                                                  << QByteArray("\"lock_away\",#TRUE#\r\n"
-                                                                "\"idle_away\",#FALSE#\r\n"
-                                                                "\"idle_minutes\",1\r\n"
-                                                                "\"logout_home\",#TRUE#\r\n"
-                                                                "\"away_text\",\"\"\r\n");
+                                   << QByteArray("\"lock_away\",#TRUE#\r\n"
+                                                 "\"idle_away\",#FALSE#\r\n"
+                                                 "\"idle_minutes\",1\r\n"
+                                                 "\"logout_home\",#TRUE#\r\n"
+                                                 "\"away_text\",\"\"\r\n");
     QTest::newRow("a comma and blanks") << With(true, false, 10, true, QStringLiteral(" a, b "))
                                         << QByteArray("\"lock_away\",#TRUE#\r\n"
                                                       "\"idle_away\",#FALSE#\r\n"
@@ -115,15 +116,15 @@ void TstPresenceSettings::read_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<PresenceSettings>("expected");
     const PresenceSettings defaults;
-    const QByteArray cp932Text = QByteArray::fromHex("89EF8B639286");  // 会議中
+    const QByteArray cp932Text = QByteArray::fromHex("89EF8B639286"); // 会議中
     QTest::newRow("missing") << false << QByteArray() << defaults;
     QTest::newRow("empty") << true << QByteArray() << defaults;
     QTest::newRow("as written") << true << DefaultBytes << defaults;
     QTest::newRow("broken: binary") << true << QByteArray("\x00\xff\x81\r\n\x1a,,\"", 9) << defaults;
     QTest::newRow("broken: a key without its value") << true << QByteArray("\"idle_away\"") << defaults;
     // As in pelmoria.ini, the end of the file ends the item.
-    QTest::newRow("a quote never closed") << true << QByteArray("\"away_text\",\"会議")
-                                          << With(true, false, 10, true, QStringLiteral("会議"));
+    QTest::newRow("a quote never closed")
+        << true << QByteArray("\"away_text\",\"会議") << With(true, false, 10, true, QStringLiteral("会議"));
     QTest::newRow("cp932, every value") << true
                                         << QByteArray("\"lock_away\",#FALSE#\r\n\"idle_away\",#TRUE#\r\n"
                                                       "\"idle_minutes\",30\r\n\"logout_home\",#FALSE#\r\n"
@@ -133,23 +134,25 @@ void TstPresenceSettings::read_data()
     QTest::newRow("hand-written UTF-8, LF, other truth forms")
         << true << QByteArray("\"away_text\",\"会議中\"\n\"idle_away\",True\n\"lock_away\",0\n\"idle_minutes\", 45 \n")
         << With(false, true, 45, true, QStringLiteral("会議中"));
-    QTest::newRow("UTF-8 with a byte order mark")
-        << true << QByteArray("\xEF\xBB\xBF\"away_text\",\"打合せ\"\r\n") << With(true, false, 10, true, QStringLiteral("打合せ"));
+    QTest::newRow("UTF-8 with a byte order mark") << true << QByteArray("\xEF\xBB\xBF\"away_text\",\"打合せ\"\r\n")
+                                                  << With(true, false, 10, true, QStringLiteral("打合せ"));
     QTest::newRow("unknown keys and a key twice")
-        << true << QByteArray("\"Endsave\",#TRUE#\r\n\"idle_minutes\",20\r\n\"idle_minutes\",25\r\n\"LOCK_AWAY\",#FALSE#\r\n")
+        << true
+        << QByteArray("\"Endsave\",#TRUE#\r\n\"idle_minutes\",20\r\n\"idle_minutes\",25\r\n\"LOCK_AWAY\",#FALSE#\r\n")
         << With(true, false, 25, true, QStringLiteral("離席中"));
     QTest::newRow("minutes 0") << true << QByteArray("\"idle_minutes\",0\r\n") << defaults;
     QTest::newRow("minutes 1") << true << QByteArray("\"idle_minutes\",1\r\n") << With(true, false, 1, true, "離席中");
-    QTest::newRow("minutes 240") << true << QByteArray("\"idle_minutes\",240\r\n") << With(true, false, 240, true, "離席中");
+    QTest::newRow("minutes 240") << true << QByteArray("\"idle_minutes\",240\r\n")
+                                 << With(true, false, 240, true, "離席中");
     QTest::newRow("minutes 241") << true << QByteArray("\"idle_minutes\",241\r\n") << defaults;
     QTest::newRow("minutes -5") << true << QByteArray("\"idle_minutes\",-5\r\n") << defaults;
     QTest::newRow("minutes 12.5") << true << QByteArray("\"idle_minutes\",12.5\r\n") << defaults;
     QTest::newRow("minutes abc") << true << QByteArray("\"idle_minutes\",abc\r\n") << defaults;
     QTest::newRow("minutes 99999999999") << true << QByteArray("\"idle_minutes\",99999999999\r\n") << defaults;
-    QTest::newRow("a switch neither true nor false") << true << QByteArray("\"logout_home\",maybe\r\n\"lock_away\",yes\r\n")
-                                                     << defaults;
-    QTest::newRow("a text code page 932 lacks") << true << QByteArray("\"away_text\",\"離席\xF0\x9F\x98\x80\"\r\n")
-                                                << defaults;
+    QTest::newRow("a switch neither true nor false")
+        << true << QByteArray("\"logout_home\",maybe\r\n\"lock_away\",yes\r\n") << defaults;
+    QTest::newRow("a text code page 932 lacks")
+        << true << QByteArray("\"away_text\",\"離席\xF0\x9F\x98\x80\"\r\n") << defaults;
     QTest::newRow("a text holding a quote") << true << QByteArray("\"away_text\",ab\"cd\r\n") << defaults;
 }
 
@@ -202,7 +205,7 @@ void TstPresenceSettings::awayTextFits()
 void TstPresenceSettings::idleMinutes_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("minutes");  // 0: refused
+    QTest::addColumn<int>("minutes"); // 0: refused
     QTest::newRow("1") << "1" << 1;
     QTest::newRow("240") << "240" << 240;
     QTest::newRow("blanks around") << " 15 " << 15;

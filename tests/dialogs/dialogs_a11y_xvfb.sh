@@ -34,7 +34,7 @@ sleep 0.5
 # その他の設定, the third item of the menu bar.
 click_in "$main" 150 9
 need_window '^その他の設定$' 10 "the settings window" >/dev/null || exit 1
-expected=$(printf '%s\t0\n' 私 フォント 色 大きさ 移動量 終了時 共有; printf 'ScreenPASS\t1')
+expected=$(printf '%s\t0\n' 私 フォント 色 大きさ 移動量 終了時 共有; printf 'ScreenPASS\t1\n自動\t0')
 tabs=$(a11y "$app_pid" その他の設定 tabs) || fail "no settings window in the accessibility tree"
 [ "$tabs" = "$expected" ] || fail "the page tabs read: $(echo "$tabs" | tr '\t\n' ': ')"
 
@@ -55,6 +55,7 @@ select_tab 私 label 氏名
 select_tab フォント "check box" "太字(ボールド)"
 select_tab 色 label 緑
 select_tab 終了時 "check box" "終了時の「行先」保存"
+select_tab 自動 "check box" "ログアウトで帰宅"
 select_tab 共有 "check box" "共有ディレクトリを使う"
 shot where_coler-a11y.png
 

@@ -99,7 +99,7 @@ xdotool key Return
 gone '^入力 ERROR!$' || fail "the message did not close"
 
 # 共有, in the front row while ScreenPASS is up, then "...".
-click_at $((SX + 170)) $((SY + 40))
+click_at $((SX + 133)) $((SY + 40))
 click_at $((SX + 304)) $((SY + 105))
 picker=$(need_window '^行先表示共有ディレクトリー指定$' 10 "the picker") || exit 1
 sleep 0.3

@@ -391,7 +391,7 @@ for u in "${users[@]}"; do
   settings=$(need_window '^その他の設定$' 10 "the settings window of $u" "${pid[$u]}") || exit 1
   place "$settings" "411 384 458 256"
   read -r SX SY < <(origin "$settings")
-  click_at $((SX + 170)) $((SY + 40))  # 共有, in the front row
+  click_at $((SX + 133)) $((SY + 40))  # 共有, in the front row
   click_at $((SX + 304)) $((SY + 105)) # ...
   picker_window=$(need_window "^$picker\$" 10 "the picker of $u" "${pid[$u]}") || exit 1
   # Up to the office, then into shared2: a double click opens an entry.

@@ -2,14 +2,14 @@
 #include "common/presencesettings.h"
 #include "common/settings.h"
 #include "common/statusfile.h"
-#include "main/away/pelmoriablack.h"
-#include "main/window/pelmoria_fast.h"
-#include "main/window/presencekeeper.h"
-#include "main/window/presencerules.h"
 #include "controls/checkvalue.h"
 #include "controls/dropdowncombo.h"
 #include "desktop/fonts.h"
 #include "desktop/presence.h"
+#include "main/away/pelmoriablack.h"
+#include "main/window/pelmoria_fast.h"
+#include "main/window/presencekeeper.h"
+#include "main/window/presencerules.h"
 #include "support/fixture.h"
 
 #include <QApplication>
@@ -27,9 +27,9 @@ QByteArray Cp932Line(const char *hex)
 }
 
 const QByteArray Stamp = "2026/12/20 4:25:50\r\n";
-const QByteArray NameLine = Cp932Line("8E84202082CD89BA8B4C82C982A282DC82B7");  // 私  は下記にいます
-const QByteArray AutoPlace = Cp932Line("8D7390E63A2097A390C8928681698EA993AE816A");  // 行先: 離席中（自動）
-const QByteArray EmptyBack = Cp932Line("928590C8975C92E83A20");  // 着席予定: 
+const QByteArray NameLine = Cp932Line("8E84202082CD89BA8B4C82C982A282DC82B7");      // 私  は下記にいます
+const QByteArray AutoPlace = Cp932Line("8D7390E63A2097A390C8928681698EA993AE816A"); // 行先: 離席中（自動）
+const QByteArray EmptyBack = Cp932Line("928590C8975C92E83A20");                     // 着席予定:
 const QByteArray PhoneOk = Cp932Line("81409364986282CD826E826A82C582B7");
 const QByteArray PhoneNg = Cp932Line("81408BD98B7D8E9E88C88A4F82CC54454C82CD826D8266");
 const QByteArray AutoAway = NameLine + AutoPlace + EmptyBack + PhoneOk + Stamp;
@@ -246,10 +246,11 @@ void PresenceKeeperTest::lockWritesAwayAndBack_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("away");
     QTest::newRow("calls fine") << true << QStringLiteral("離席中") << AutoAway;
-    QTest::newRow("no calls") << false << QStringLiteral("離席中") << (NameLine + AutoPlace + EmptyBack + PhoneNg + Stamp);
-    QTest::newRow("a text of the person's") << true << QStringLiteral("会議中")
-                                            << (NameLine + Cp932Line("8D7390E63A2089EF8B63928681698EA993AE816A")
-                                                + EmptyBack + PhoneOk + Stamp);
+    QTest::newRow("no calls") << false << QStringLiteral("離席中")
+                              << (NameLine + AutoPlace + EmptyBack + PhoneNg + Stamp);
+    QTest::newRow("a text of the person's")
+        << true << QStringLiteral("会議中")
+        << (NameLine + Cp932Line("8D7390E63A2089EF8B63928681698EA993AE816A") + EmptyBack + PhoneOk + Stamp);
 }
 
 void PresenceKeeperTest::lockWritesAwayAndBack()
@@ -262,14 +263,14 @@ void PresenceKeeperTest::lockWritesAwayAndBack()
     Start(switches);
     QVERIFY(WriteBytes(StatusFile(), AtSeat));
     SetCheckValue(window_->Check1, phoneOk ? 1 : 0);
-    window_->message->setEditText(QStringLiteral("会議室"));  // not what the lock writes
+    window_->message->setEditText(QStringLiteral("会議室")); // not what the lock writes
 
     source_->Lock(true);
     QCOMPARE(ReadBytes(StatusFile()), away);
     // The window stays as it is; the desktop's lock covers the screen.
     QVERIFY(!window_->Away());
     QVERIFY(window_->isVisible());
-    source_->Lock(true);  // told twice: written once
+    source_->Lock(true); // told twice: written once
     QCOMPARE(stamps_, 1);
 
     source_->Lock(false);
@@ -326,7 +327,7 @@ void PresenceKeeperTest::lockWhileAwayDisplayChangesNothing()
     window_->Execute();
     QVERIFY(window_->Away());
     const QByteArray executed = ReadBytes(StatusFile());
-    QVERIFY(executed.startsWith(NameLine + Cp932Line("8D7390E63A2082BB82CC95D382E8")));  // 行先: その辺り
+    QVERIFY(executed.startsWith(NameLine + Cp932Line("8D7390E63A2082BB82CC95D382E8"))); // 行先: その辺り
     stamps_ = 0;
     source_->Lock(true);
     source_->Lock(false);
@@ -423,7 +424,7 @@ void PresenceKeeperTest::settingsWindowSwitches()
 
 void PresenceKeeperTest::sessionEndWritesHomeOnce_data()
 {
-    QTest::addColumn<bool>("bySignal");  // else the desktop's word first
+    QTest::addColumn<bool>("bySignal"); // else the desktop's word first
     QTest::addColumn<int>("signal");
     QTest::addColumn<QByteArray>("before");
     QTest::newRow("the desktop's word, then SIGTERM") << false << SIGTERM << AtSeat;
