@@ -98,6 +98,7 @@ private slots:
     void sessionEndWritesHomeOnce_data();
     void sessionEndWritesHomeOnce();
     void sessionEndKeepsATrip();
+    void sessionEndThatCannotWrite();
     void sessionEndWithTheSwitchOff();
     void sessionEndWhileAway();
     void killAtTheSeatEnds();
@@ -474,6 +475,23 @@ void PresenceKeeperTest::sessionEndKeepsATrip()
     QCOMPARE(fx_->desktop.events, QStringList{"end"});
     QCOMPARE(ReadBytes(StatusFile()), Trip);
     QCOMPARE(stamps_, 0);
+}
+
+void PresenceKeeperTest::sessionEndThatCannotWrite()
+{
+    Start();
+    QVERIFY(WriteBytes(StatusFile(), AutoAway));
+    WriteFault fault;
+    fault.pathPrefix = StatusFile();
+    fault.error = ENOSPC;
+    SetWriteFault(fault);
+    source_->EndSession();
+    ClearWriteFailure();
+    // Said, the old file whole, and the program ends all the same.
+    QCOMPARE(fx_->desktop.events, QStringList({"message", "end"}));
+    QVERIFY(fx_->desktop.messages.first().prompt.startsWith(StatusFile()));
+    QCOMPARE(ReadBytes(StatusFile()), AutoAway);
+    QCOMPARE(EntriesOf(Share()), QStringList{"私.txt"});
 }
 
 void PresenceKeeperTest::sessionEndWithTheSwitchOff()
