@@ -71,6 +71,7 @@ foreach(test tst_where_coler tst_settingssave tst_list_f tst_ikisakiform)
 endforeach()
 pelmoria_add_windows_test(dialogs tst_keikoku GUI LIBS pelmoria_dialogs)
 pelmoria_add_windows_test(window tst_pelmoria_fast GUI LIBS pelmoria_window pelmoria_test_support)
+pelmoria_add_windows_test(window tst_presencekeeper GUI LIBS pelmoria_window pelmoria_test_support)
 pelmoria_add_windows_test(board tst_boardwindow GUI LIBS pelmoria_board pelmoria_test_support)
 # Paths on a share as Windows names it (UNC, drive letter); the share itself
 # is packaging/windows/share_wine.sh's.

@@ -67,7 +67,7 @@ void TstPresenceSettings::defaults()
     QCOMPARE(s.idleMinutes, 10);
     QVERIFY(s.sessionEndHome);
     QCOMPARE(s.awayText, QStringLiteral("離席中"));
-    QCOMPARE(PresenceFilePath(), fx_->Path(QStringLiteral("presence.ini")));
+    QCOMPARE(QDir::fromNativeSeparators(PresenceFilePath()), fx_->Path(QStringLiteral("presence.ini")));
 }
 
 void TstPresenceSettings::write_data()

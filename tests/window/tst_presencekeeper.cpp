@@ -155,7 +155,9 @@ void PresenceKeeperTest::Start(const PresenceSettings &switches)
     source_ = std::make_unique<TestPresence>();
     keeper_ = std::make_unique<PresenceKeeper>(source_.get(), window_.get());
     QCOMPARE(keeper_->Switches(), switches);
+#ifdef Q_OS_UNIX
     QVERIFY(keeper_->SignalsArmed());
+#endif
     QVERIFY(window_->Load());
     window_->show();
     fx_->desktop.events.clear();
@@ -426,12 +428,18 @@ void PresenceKeeperTest::settingsWindowSwitches()
 void PresenceKeeperTest::sessionEndWritesHomeOnce_data()
 {
     QTest::addColumn<bool>("bySignal"); // else the desktop's word first
-    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("signal");    // 0: none follows
     QTest::addColumn<QByteArray>("before");
+#ifdef Q_OS_UNIX
     QTest::newRow("the desktop's word, then SIGTERM") << false << SIGTERM << AtSeat;
     QTest::newRow("SIGTERM of a closing session") << true << SIGTERM << AtSeat;
     QTest::newRow("SIGHUP of a closing session") << true << SIGHUP << AtSeat;
     QTest::newRow("over the lock's away status") << false << SIGTERM << QByteArray();
+#else
+    // Windows ends a session by window messages, which the desktop's word stands for.
+    QTest::newRow("the desktop's word") << false << 0 << AtSeat;
+    QTest::newRow("over the lock's away status") << false << 0 << QByteArray();
+#endif
 }
 
 void PresenceKeeperTest::sessionEndWritesHomeOnce()
@@ -452,8 +460,9 @@ void PresenceKeeperTest::sessionEndWritesHomeOnce()
     source_->closing = true;
     if (!bySignal)
         source_->EndSession();
-    QVERIFY(::raise(signal) == 0);
-    QTRY_COMPARE(fx_->desktop.Count(QStringLiteral("end")), bySignal ? 1 : 2);
+    if (signal)
+        QVERIFY(::raise(signal) == 0);
+    QTRY_COMPARE(fx_->desktop.Count(QStringLiteral("end")), bySignal || !signal ? 1 : 2);
     QCOMPARE(ReadBytes(StatusFile()), WentHome);
     QCOMPARE(stamps_, 1);
     QCOMPARE(ReadBytes(LastDestinationPath()), QByteArray::fromHex("89EF8B638EBA0D0A2031200D0A"));
@@ -502,9 +511,11 @@ void PresenceKeeperTest::sessionEndWithTheSwitchOff()
     // ends the program with the file as it is.
     source_->EndSession();
     QVERIFY(fx_->desktop.events.isEmpty());
+#ifdef Q_OS_UNIX
     source_->closing = true;
     QVERIFY(::raise(SIGTERM) == 0);
     QTRY_COMPARE(fx_->desktop.events, QStringList{"end"});
+#endif
     QCOMPARE(ReadBytes(StatusFile()), AtSeat);
     QCOMPARE(stamps_, 0);
 }
@@ -526,24 +537,36 @@ void PresenceKeeperTest::sessionEndWhileAway()
 
 void PresenceKeeperTest::killAtTheSeatEnds()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("no end signals on Windows");
+#else
     Start();
     QVERIFY(WriteBytes(StatusFile(), AtSeat));
     QVERIFY(::raise(SIGTERM) == 0);
     QTRY_COMPARE(fx_->desktop.events, QStringList{"end"});
     QCOMPARE(ReadBytes(StatusFile()), AtSeat);
+#endif
 }
 
 void PresenceKeeperTest::endSignalWhileAwayLeavesTheStatus_data()
 {
     QTest::addColumn<int>("signal");
+#ifdef Q_OS_UNIX
     QTest::newRow("SIGTERM") << SIGTERM;
     QTest::newRow("SIGHUP") << SIGHUP;
     QTest::newRow("SIGINT") << SIGINT;
+#else
+    QTest::newRow("none on Windows") << 0;
+#endif
 }
 
 void PresenceKeeperTest::endSignalWhileAwayLeavesTheStatus()
 {
     QFETCH(int, signal);
+#ifndef Q_OS_UNIX
+    Q_UNUSED(signal);
+    QSKIP("no end signals on Windows");
+#else
     WriteSettings(true, QStringLiteral("abc"));
     struct sigaction before {};
     QVERIFY(::sigaction(signal, nullptr, &before) == 0);
@@ -565,6 +588,7 @@ void PresenceKeeperTest::endSignalWhileAwayLeavesTheStatus()
     struct sigaction now {};
     QVERIFY(::sigaction(signal, nullptr, &now) == 0);
     QVERIFY(now.sa_handler == before.sa_handler);
+#endif
 }
 
 int main(int argc, char **argv)
