@@ -176,7 +176,7 @@ click_in "$main" 160 8
 settings=$(need_window '^その他の設定$' 20 "the settings window") || exit 1
 sleep 1
 # The 共有 tab shows the share as it was given.
-click_in "$settings" 169 40
+click_in "$settings" 133 40
 sleep 0.5
 shot share-settings.png
 # The 私 tab (its row then comes next to the page), its name field.
