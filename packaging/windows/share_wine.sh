@@ -200,7 +200,7 @@ sleep 1
 click_in "$main" 160 8
 settings=$(need_window '^その他の設定$' 20 "the settings window") || exit 1
 sleep 1
-click_in "$settings" 169 40
+click_in "$settings" 133 40
 sleep 0.5
 click_in "$settings" 160 105
 xdotool key ctrl+a
