@@ -34,6 +34,9 @@ PELMORIA_LINUX_STATUS_HELPER=$linux/tests/common/status_helper \
 echo "=== windows: the away display's lock under Xvfb and Wine (at $((SECONDS - started)) s)"
 "$here/lock_wine.sh" "$builddir"/pelmoria-*-win64.zip "$builddir/tests/lockprobe.exe" \
   "$linux/main/install/pelmoria_makefiles" "$builddir/wine-shots"
+echo "=== windows: the session's end writes 帰宅 under Xvfb and Wine (at $((SECONDS - started)) s)"
+"$here/session_end_wine.sh" "$builddir"/pelmoria-*-win64.zip "$linux/main/install/pelmoria_makefiles" \
+  "$linux/tests/common/status_helper" "$builddir/wine-shots"
 echo "=== windows: a mixed office on a real SMB share, UNC path and drive letter (at $((SECONDS - started)) s)"
 rc=0
 "$here/share_wine.sh" "$builddir"/pelmoria-*-win64.zip "$linux/main/install/pelmoria_makefiles" \

@@ -4,6 +4,7 @@
 // one a line as "title<TAB>prompt" (line ends in the prompt as "/").
 //   away    PostStatus of the worked example's away text (Execute)
 //   atseat  PostAtSeat (start-up, and the end of the away display)
+//   home    PostStatus of the went-home text (帰宅終了)
 //   crash   the away text, killed (SIGKILL) between making the temporary
 //           file and renaming it
 //   session one run: away or atseat for each line of stdin, "done" after
@@ -44,7 +45,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 4) {
-        std::fprintf(stderr, "usage: status_helper SHARE NAME away|atseat|crash|session\n");
+        std::fprintf(stderr, "usage: status_helper SHARE NAME away|atseat|home|crash|session\n");
         return 2;
     }
     PrintingDesktop desktop;
@@ -59,6 +60,8 @@ int main(int argc, char **argv)
         PostStatus(away);
     } else if (op == u"atseat") {
         PostAtSeat();
+    } else if (op == u"home") {
+        PostStatus(WentHomeText());
     } else if (op == u"crash") {
         WriteFault fault;
         fault.step = WriteFault::Step::Rename;
