@@ -67,8 +67,9 @@ tell() {  # COMMAND...: one command to the service, answered ok
 line() { echo "$(sjis_hex "$1")0d0a"; }
 stamp='([2-7][0-9a-f])+3a(3[0-9]){2}3a(3[0-9]){2}0d0a'
 atseat=$(line '山田  は自席にいます')
-# A fresh program folder's 電話OK is checked.
+# A fresh program folder's 電話OK is ticked.
 auto_away=$(line '山田  は下記にいます')$(line '行先: 離席中（自動）')$(line '着席予定: ')$(line '　電話はＯＫです')$stamp
+auto_away_ng=$(line '山田  は下記にいます')$(line '行先: 離席中（自動）')$(line '着席予定: ')$(line '　緊急時以外のTELはＮＧ')$stamp
 went_home=$(line '山田　は')$(line '帰宅しました')$stamp
 unstamped() { LC_ALL=C sed '$d' "$1" | od -An -v -tx1 | tr -d ' \n'; }
 
@@ -128,10 +129,13 @@ tell active org.freedesktop.ScreenSaver /org/freedesktop/ScreenSaver 1
 timed "the screen saver's lock to the away bytes" "$auto_away"
 tell active org.freedesktop.ScreenSaver /org/freedesktop/ScreenSaver 0
 timed "its unlock to the at-seat bytes" "$atseat"
+# With 電話OK unticked, its other line.
+click_at $((X + 168)) $((Y + 94))
 tell locked 1
-timed "logind's LockedHint to the away bytes" "$auto_away"
+timed "logind's LockedHint to the away bytes" "$auto_away_ng"
 tell locked 0
 timed "its end to the at-seat bytes" "$atseat"
+click_at $((X + 168)) $((Y + 94))
 
 # 実行: its status stays through a lock and the unlock.
 click_at $((X + 236)) $((Y + 131))
