@@ -79,7 +79,7 @@ start() {  # Pelmoria from its folder, until its window and at-seat line
   # (written over a status file alone)
   local had=0
   [ -f "$status" ] && had=1
-  (cd "$program" && exec ./Pelmoria) &
+  (cd "$program" && exec ./Pelmoria 2>>"$work/pelmoria.err") &
   app=$!
   track "$app"
   main=$(need_window '^行き先表示板  Ver2.1$' 20 "the main window" "$app") || exit 1
@@ -186,4 +186,6 @@ xdotool mousemove 300 300
 timed "a pointer move to the at-seat bytes" "$atseat"
 kill -TERM "$app"
 ended "SIGTERM after idle"
+# A sanitizer's build says what it found on the way.
+! grep -q 'Sanitizer' "$work/pelmoria.err" || fail "Pelmoria's runs: $(grep -A20 Sanitizer "$work/pelmoria.err")"
 echo "PASS"
