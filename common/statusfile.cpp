@@ -41,6 +41,13 @@ bool WriteStatusLines(const QString &text, bool withTimestamp)
                                  FileErrorTitle);
         return false;
     }
+    // A name set by hand in pelmoria.ini, past the settings window's rule:
+    // no Windows PC could open the file.
+    if (IsWindowsDeviceName(Settings.name)) {
+        TheDesktop().ShowMessage(path + QStringLiteral("に書き込めません。\nWindows の装置の名前です。"),
+                                 FileErrorTitle);
+        return false;
+    }
     if (!ShareIsTheFirst())
         return false;
     TextFileOut file(path);

@@ -413,6 +413,9 @@ void TstFaults::unwritablePaths_data()
         PostStatus(QStringLiteral("x"));
         return false;
     }) << "share/a/b.txt" << "名前に / や \\ は使えません。";
+    QTest::newRow("name of a Windows device, set by hand")
+        << "nul" << "share" << QString() << Operation([] { return WriteStatusFile(QStringLiteral("x")); })
+        << "share/nul.txt" << "Windows の装置の名前です。";
     QTest::newRow("status file, shared directory gone")
         << "私" << "gone" << QString() << Operation([] { return WriteStatusFile(QStringLiteral("x")); })
         << "gone/私.txt" << "ファイルまたはディレクトリが見つかりません。";
