@@ -21,8 +21,11 @@ msibuild "$work/pelmoria.msi" -i "$work/_ForceCodepage.idt"
 for pair in MenuPelmoria=行き先表示板 MenuViewer=行き先ビューア MenuBoard=行き先一覧 StartupPelmoria=行き先表示板; do
   msibuild "$work/pelmoria.msi" -q "UPDATE Shortcut SET Name = '${pair#*=}' WHERE Shortcut = '${pair%%=*}'"
 done
-msibuild "$work/pelmoria.msi" -q "UPDATE Component SET Condition = 'STARTATLOGON = \"1\"' WHERE Component = 'StartAtLogon'"
-msibuild "$work/pelmoria.msi" -q "UPDATE Component SET Condition = 'SHAREDIR' WHERE Component = 'Defaults'"
+# A condition holds at an uninstall too, where the property is not given
+# (nor in the old product's removal by an upgrade): there it must hold, or
+# the entry and the defaults would stay behind.
+msibuild "$work/pelmoria.msi" -q "UPDATE Component SET Condition = 'STARTATLOGON = \"1\" OR REMOVE ~= \"ALL\"' WHERE Component = 'StartAtLogon'"
+msibuild "$work/pelmoria.msi" -q "UPDATE Component SET Condition = 'SHAREDIR OR REMOVE ~= \"ALL\"' WHERE Component = 'Defaults'"
 # Every name and condition is in place, or the package is not made.
 names=$(msiinfo export "$work/pelmoria.msi" Shortcut | cut -f3 | tail -n +4 | sort | tr '\n' ' ')
 [ "$names" = "行き先ビューア 行き先一覧 行き先表示板 行き先表示板 " ] || { echo "msi.sh: Start-menu names: $names" >&2; exit 1; }
