@@ -56,10 +56,14 @@ entries() {  # NAME: the .lnk files of that name
   find "$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu" \
     "$prefix/drive_c/users" -path '*Start Menu*' -name "$1.lnk" 2>/dev/null | sort
 }
-defaults_value() {  # NAME: the string value the MSI left for the first settings
-  WINEPREFIX=$prefix WINEDEBUG=-all wine reg query 'HKLM\SOFTWARE\Pelmoria\Defaults' /v "$1" 2>/dev/null |
-    tr -d '\r' | sed -n "s/^ *$1 *REG_SZ *//p"
+defaults_value() {  # NAME: the value the MSI left for the first settings, as
+  # Wine's registry file spells it (after msiexec_quiet: the server has
+  # written it out)
+  awk -v name="\"$1\"" '/^\[/ { here = ($0 ~ /^\[Software\\\\Pelmoria\\\\Defaults\]/) }
+    here && index($0, name "=") == 1 { print substr($0, length(name) + 2) }' "$prefix/system.reg"
 }
+# The share as the registry file spells it: \ doubled, 行先 as \x884c\x5148.
+unc_share_reg='"\\\\pelmoria-server\\share\\\x884c\x5148"'
 
 echo "--- install, silently, with the office's share and the start at logon"
 msiexec_quiet /i "$(winpath "$msi")" "SHAREDIR=$unc_share" STARTATLOGON=1
@@ -69,7 +73,8 @@ for file in Pelmoria.exe PELMORIV.exe PelmoriaBoard.exe pelmoria.html pelmoria.d
 done
 cmp -s "$installed/pelmoria.html" "$folder/pelmoria.html" || fail "the installed help is not the folder's"
 [ ! -e "$installed/pelmoria.ini" ] || fail "the installed folder has a pelmoria.ini of its own"
-[ "$(defaults_value dir_ckeck)" = '#TRUE#' ] || fail "no sharing in the office's defaults"
+[ "$(defaults_value dir_ckeck)" = '"#TRUE#"' ] || fail "no sharing in the office's defaults"
+[ "$(defaults_value ikisaki_dir)" = "$unc_share_reg" ] || fail "the office's share is $(defaults_value ikisaki_dir)"
 
 # Each entry is the MSI's own, pointing at its program.
 shortcuts=$(msiinfo export "$msi" Shortcut | tail -n +4 | cut -f1,2,3,5 | sort)
@@ -152,18 +157,20 @@ kept() {  # WHEN: every user's file and the status file as they were
   cmp -s "$status" "$keep/status" || fail "$1: the status file changed or went"
 }
 
-echo "--- an upgrade to a newer MSI, without the start at logon"
+echo "--- an upgrade to a newer MSI: the share not given again, the start at logon turned off"
 newer=$work/newer
 cp -r "$folder" "$newer"
 printf '<!-- the newer version -->\r\n' >>"$newer/pelmoria.html"
 "$here/msi.sh" "$newer" 99.0.1 "$work/pelmoria-newer.msi"
-msiexec_quiet /i "$(winpath "$work/pelmoria-newer.msi")" "SHAREDIR=$unc_share"
+msiexec_quiet /i "$(winpath "$work/pelmoria-newer.msi")" STARTATLOGON=0
+[ "$(defaults_value ikisaki_dir)" = "$unc_share_reg" ] ||
+  fail "the upgrade lost the office's share: '$(defaults_value ikisaki_dir)'"
 cmp -s "$installed/pelmoria.html" "$newer/pelmoria.html" || fail "the upgrade did not replace the help"
 products=$(WINEPREFIX=$prefix WINEDEBUG=-all wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null |
   tr -d '\r' | grep -c 'DisplayName *REG_SZ *Pelmoria' || true)
 [ "$products" = 1 ] || fail "$products Pelmoria products after the upgrade, not 1"
 kept "after the upgrade"
-[ -z "$(entries 行き先表示板 | grep '/StartUp/' || true)" ] || fail "the start at logon stayed without STARTATLOGON"
+[ -z "$(entries 行き先表示板 | grep '/StartUp/' || true)" ] || fail "the start at logon stayed with STARTATLOGON=0"
 [ -n "$(entries 行き先一覧)" ] || fail "the upgrade lost the Start-menu entries"
 # The user's own settings and destinations are the ones the new programs take.
 start_pelmoria
@@ -172,7 +179,7 @@ wine_kill
 wineserver_wait
 kept "after the upgraded programs ran"
 cmp -s "$appdata/pelmoria.html" "$newer/pelmoria.html" || fail "the user's help did not follow the upgrade"
-echo "upgraded to 99.0.1: one product, the new help, the user's files as they were"
+echo "upgraded to 99.0.1: one product, the new help, the office's share kept, no start at logon, the user's files as they were"
 
 echo "--- uninstall"
 msiexec_quiet /x "$(winpath "$work/pelmoria-newer.msi")"
