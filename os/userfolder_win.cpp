@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include <windows.h>
+
 #include <knownfolders.h>
 #include <lmcons.h>
 #include <shlobj.h>
@@ -44,16 +45,17 @@ QList<std::pair<QString, QString>> InstalledDefaults()
         wchar_t data[2048];
         DWORD dataSize = sizeof data;
         DWORD type = 0;
-        const LONG result = RegEnumValueW(key, index, name, &nameSize, nullptr, &type,
-                                          reinterpret_cast<BYTE *>(data), &dataSize);
+        const LONG result =
+            RegEnumValueW(key, index, name, &nameSize, nullptr, &type, reinterpret_cast<BYTE *>(data), &dataSize);
         if (result == ERROR_NO_MORE_ITEMS)
             break;
         if (result != ERROR_SUCCESS || type != REG_SZ)
-            continue;  // too long for a setting, or not a text
+            continue; // too long for a setting, or not a text
         int length = static_cast<int>(dataSize / sizeof(wchar_t));
         while (length > 0 && data[length - 1] == L'\0')
             --length;
-        values.append({QString::fromWCharArray(name, static_cast<int>(nameSize)), QString::fromWCharArray(data, length)});
+        values.append(
+            {QString::fromWCharArray(name, static_cast<int>(nameSize)), QString::fromWCharArray(data, length)});
     }
     RegCloseKey(key);
     return values;

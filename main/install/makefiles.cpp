@@ -158,8 +158,7 @@ int main(int argc, char *argv[])
         QStringLiteral("FILE"));
     const QCommandLineOption settingsOnlyOption(QStringLiteral("settings-only"),
                                                 QStringLiteral("Write pelmoria.ini only."));
-    const QCommandLineOption windowsOption(QStringLiteral("windows"),
-                                           QStringLiteral("Write the help for Windows."));
+    const QCommandLineOption windowsOption(QStringLiteral("windows"), QStringLiteral("Write the help for Windows."));
     const QCommandLineOption demoOption(QStringLiteral("demo-office"),
                                         QStringLiteral("Write a demo's status files and time.ini only."));
     const QCommandLineOption checkNameOption(QStringLiteral("check-name"),

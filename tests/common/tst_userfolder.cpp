@@ -19,16 +19,16 @@ QByteArray SettingsBytes(const QByteArray &sharing, const QByteArray &shared, co
            + name
            + "\"\r\n\"bule_txt\",0\r\n\"red_txt\",255\r\n\"green_txt\",255\r\n\"F_size\",48\r\n\"speed\",12\r\n"
              "\"F_name\",\""
-           + Hex("826C827220835383568362834E")  // ＭＳ ゴシック
+           + Hex("826C827220835383568362834E") // ＭＳ ゴシック
            + "\"\r\n\"F_bold\",#TRUE#\r\n\"F_italic\",#FALSE#\r\n\"F_underline\",#FALSE#\r\n"
              "\"F_strikethru\",0\r\n\"Screen_PASS\",\"\"\r\n";
 }
 
-const QByteArray Destinations = Hex("89EF8B638EBA0D0A");  // 会議室
+const QByteArray Destinations = Hex("89EF8B638EBA0D0A"); // 会議室
 const QByteArray Help = "<p>help</p>\r\n";
 // The administrator's defaults: sharing on \\server\share\行先, their own name.
 const QByteArray OfficeDefaults = "\"dir_ckeck\",#TRUE#\r\n\"ikisaki_dir\",\"\\\\server\\share\\" + Hex("8D7390E6")
-                                  + "\"\r\n\"name\",\"" + Hex("8AC7979D8ED2") + "\"\r\n";  // 行先, 管理者
+                                  + "\"\r\n\"name\",\"" + Hex("8AC7979D8ED2") + "\"\r\n"; // 行先, 管理者
 
 } // namespace
 
@@ -78,8 +78,8 @@ void TstUserFolder::cleanup()
 
 void TstUserFolder::folderChosen_data()
 {
-    QTest::addColumn<QStringList>("installed");  // the files in the programs' folder
-    QTest::addColumn<bool>("userFolder");        // whether the user's folder is the one
+    QTest::addColumn<QStringList>("installed"); // the files in the programs' folder
+    QTest::addColumn<bool>("userFolder");       // whether the user's folder is the one
     const QString ini = QStringLiteral("pelmoria.ini"), dat = QStringLiteral("pelmoria.dat"),
                   html = QStringLiteral("pelmoria.html");
     QTest::newRow("zip folder") << QStringList{ini, dat, html} << false;
@@ -115,22 +115,20 @@ void TstUserFolder::folderChosen()
              SettingsBytes("#TRUE#", "\\\\server\\share\\" + Hex("8D7390E6"), EncodeCp932(login)));
     QCOMPARE(ReadBytes(ProgramDir + QStringLiteral("pelmoria.dat")), Destinations);
     QCOMPARE(ReadBytes(ProgramDir + QStringLiteral("pelmoria.html")), Help);
-    QCOMPARE(EntriesOf(userFolder_),
-             (QStringList{QStringLiteral("pelmoria.dat"), QStringLiteral("pelmoria.html"),
-                          QStringLiteral("pelmoria.ini")}));
+    QCOMPARE(EntriesOf(userFolder_), (QStringList{QStringLiteral("pelmoria.dat"), QStringLiteral("pelmoria.html"),
+                                                  QStringLiteral("pelmoria.ini")}));
     QVERIFY(fx_->desktop.messages.isEmpty());
 }
 
 void TstUserFolder::laterStartKeepsTheUsersFiles()
 {
-    for (const auto &[name, bytes] : {std::pair{QStringLiteral("pelmoria.dat"), Destinations},
-                                      std::pair{QStringLiteral("pelmoria.html"), Help},
-                                      std::pair{InstalledDefaultsFileName, OfficeDefaults}})
+    for (const auto &[name, bytes] :
+         {std::pair{QStringLiteral("pelmoria.dat"), Destinations}, std::pair{QStringLiteral("pelmoria.html"), Help},
+          std::pair{InstalledDefaultsFileName, OfficeDefaults}})
         QVERIFY(WriteBytes(fx_->Path(name), bytes));
     QVERIFY(QDir().mkpath(userFolder_));
     const QString folder = WithTrailingSeparator(userFolder_);
-    const QByteArray own = SettingsBytes("#FALSE#", "", Hex("8E529363")), ownList = "x\r\n",
-                     ownTimes = "10:00\r\n";
+    const QByteArray own = SettingsBytes("#FALSE#", "", Hex("8E529363")), ownList = "x\r\n", ownTimes = "10:00\r\n";
     const QStringList users = {QStringLiteral("pelmoria.ini"), QStringLiteral("pelmoria.dat"),
                                QStringLiteral("time.ini"), QStringLiteral("pelmoria.prv")};
     const QList<QByteArray> bytes = {own, ownList, ownTimes, "\"a\",#TRUE#\r\n"};

@@ -247,8 +247,8 @@ void TstInstall::windowsHelp()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QCOMPARE(Run(QStringLiteral(PELMORIA_MAKEFILES), {QStringLiteral("--out"), dir.path(), QStringLiteral("--windows")}),
-             0);
+    QCOMPARE(
+        Run(QStringLiteral(PELMORIA_MAKEFILES), {QStringLiteral("--out"), dir.path(), QStringLiteral("--windows")}), 0);
     const QByteArray bytes = ReadBytes(dir.filePath(QStringLiteral("pelmoria.html")));
     QVERIFY(bytes.startsWith("<!DOCTYPE html>\r\n"));
     QVERIFY(bytes.endsWith("</html>\r\n"));
@@ -256,7 +256,7 @@ void TstInstall::windowsHelp()
     QCOMPARE(bytes.count("\r\n"), bytes.count('\r'));
     const QString decoded = DecodeCp932(bytes);
     QVERIFY(!decoded.contains(QChar::ReplacementCharacter));
-    QCOMPARE(EncodeCp932(decoded), bytes);  // no character was lost as "?"
+    QCOMPARE(EncodeCp932(decoded), bytes); // no character was lost as "?"
 
     QString source = QString::fromUtf8(ReadBytes(QStringLiteral(PELMORIA_HELP_SOURCE)));
     QString parts = QString::fromUtf8(ReadBytes(QStringLiteral(PELMORIA_WINDOWS_HELP_SOURCE)));
@@ -281,14 +281,14 @@ void TstInstall::windowsHelp()
     expectedText.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
     QCOMPARE(decoded.split(QLatin1Char('\n')), expectedText.split(QLatin1Char('\n')));
 
-    for (const char *word : {"install-menu", "setup-folder", "upgrade.sh", "home-folder", ".deb", ".tar.gz",
-                             "debian", "X11", "Wayland", "ワークスペース", "Super+D", "~/", "/etc/",
-                             "ウィンドウマネージャー", "…/pelmoria.ini", "<!--"})
+    for (const char *word :
+         {"install-menu", "setup-folder", "upgrade.sh", "home-folder", ".deb", ".tar.gz", "debian", "X11", "Wayland",
+          "ワークスペース", "Super+D", "~/", "/etc/", "ウィンドウマネージャー", "…/pelmoria.ini", "<!--"})
         QVERIFY2(!decoded.contains(QString::fromUtf8(word), Qt::CaseInsensitive), word);
     // What a Windows office needs to read there.
-    for (const char *word : {"msiexec", "SHAREDIR=", "STARTATLOGON=1", "\\\\server\\share", "UNC",
-                             "Ctrl+Alt+Del", "shell:startup", "%APPDATA%\\Pelmoria", "Pelmoria.exe",
-                             "画面パスワードを忘れたとき", "新しい版"})
+    for (const char *word :
+         {"msiexec", "SHAREDIR=", "STARTATLOGON=1", "\\\\server\\share", "UNC", "Ctrl+Alt+Del", "shell:startup",
+          "%APPDATA%\\Pelmoria", "Pelmoria.exe", "画面パスワードを忘れたとき", "新しい版"})
         QVERIFY2(decoded.contains(QString::fromUtf8(word)), word);
 }
 
