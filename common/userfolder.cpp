@@ -3,6 +3,7 @@
 #include "common/atomicwrite.h"
 #include "common/paths.h"
 #include "common/settings.h"
+#include "common/statusfile.h"
 #include "os/cp932.h"
 #include "os/saferead.h"
 #include "os/userfolder.h"
@@ -17,14 +18,14 @@ constexpr qint64 MaxCopiedBytes = 16 * 1024 * 1024;
 // stays as the defaults have it.
 bool UsableName(const QString &name)
 {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+    if (name.isEmpty() || name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
         return false;
     for (const QChar c : name) {
         if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0)
             || QStringLiteral("\\/:*?\"<>|").contains(c))
             return false;
     }
-    return DecodeCp932(EncodeCp932(name)) == name;
+    return !IsWindowsDeviceName(name) && DecodeCp932(EncodeCp932(name)) == name;
 }
 
 // Copies when the copy is missing, or (always) differs from the source.
