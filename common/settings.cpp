@@ -26,7 +26,9 @@ namespace {
 
 constexpr int MaxRecords = 21;
 
-void ApplyRecord(SettingsRecord &s, const QString &key, const QString &value)
+} // namespace
+
+void ApplySetting(SettingsRecord &s, const QString &key, const QString &value)
 {
     struct TextField {
         const char *key;
@@ -75,8 +77,6 @@ void ApplyRecord(SettingsRecord &s, const QString &key, const QString &value)
     }
 }
 
-} // namespace
-
 SettingsRecord FirstSettings()
 {
     SettingsRecord s;
@@ -115,7 +115,7 @@ bool ReadSettingsFile(const QString &path, SettingsRecord &s)
         if (file.AtEnd())
             break;  // a key without its value
         const QString value = ReadItem(file);
-        ApplyRecord(s, key, value);
+        ApplySetting(s, key, value);
     }
     return true;
 }

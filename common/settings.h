@@ -33,6 +33,10 @@ extern SettingsRecord Settings;
 // What an office's defaults file does not name keeps these.
 SettingsRecord FirstSettings();
 
+// One record of a settings file, key and value, into s by the file's rule:
+// an unknown key or a truth that is none leaves s as it was.
+void ApplySetting(SettingsRecord &s, const QString &key, const QString &value);
+
 // ProgramDir + "pelmoria.ini".
 QString SettingsFilePath();
 

@@ -34,7 +34,7 @@ function(pelmoria_add_windows_test dir name)
 endfunction()
 
 pelmoria_add_windows_test(common tst_cp932 LIBS pelmoria_common)
-foreach(test tst_settings tst_presencesettings tst_statusfile tst_lists)
+foreach(test tst_settings tst_presencesettings tst_statusfile tst_lists tst_userfolder)
   pelmoria_add_windows_test(common ${test} LIBS pelmoria_common pelmoria_test_support)
 endforeach()
 # It checks the stored hash with libsodium itself.
@@ -101,3 +101,14 @@ target_link_libraries(presenceprobe PRIVATE pelmoria_desktop)
 add_test(NAME presence_wine COMMAND bash ${PROJECT_SOURCE_DIR}/packaging/windows/presence_wine.sh
          $<TARGET_FILE:presenceprobe> ${CMAKE_CURRENT_BINARY_DIR}/wine-shots)
 set_tests_properties(presence_wine PROPERTIES TIMEOUT 300)
+
+# The programs' version information and icons, read out of the .exe files.
+set(PELMORIA_FILE_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.0.0)
+foreach(pair Pelmoria=行き先表示板 PELMORIV=行き先ビューア PelmoriaBoard=行き先一覧)
+  string(REPLACE "=" ";" pair ${pair})
+  list(GET pair 0 program)
+  list(GET pair 1 description)
+  add_test(NAME resources_${program}
+    COMMAND ${PROJECT_SOURCE_DIR}/packaging/windows/resources_check.sh $<TARGET_FILE:${program}>
+      ${description} ${PELMORIA_FILE_VERSION})
+endforeach()

@@ -3,6 +3,7 @@
 #include "common/desktop.h"
 #include "common/paths.h"
 #include "common/settings.h"
+#include "common/userfolder.h"
 #include "desktop/fonts.h"
 #include "desktop/singleinstance.h"
 #include "desktop/widgetsdesktop.h"
@@ -36,7 +37,7 @@ int RunPelmoriaView(QApplication &app)
         desktop.ShowMessageOnTop(QStringLiteral("すでにpelmoriaviewは起動されています"), QStringLiteral("PELMOR~1"));
         desktop.EndProgram();
     }
-    SetProgramDir(QCoreApplication::applicationDirPath());
+    ChooseProgramDir(QCoreApplication::applicationDirPath());
 
     const std::unique_ptr<Pelmoria_view> window = OpenViewer();
     if (!window)

@@ -3,12 +3,13 @@
 #include "board/core/boardoptions.h"
 #include "common/paths.h"
 #include "common/settings.h"
+#include "common/userfolder.h"
 
 #include <QCoreApplication>
 
 bool BoardShare(const BoardOptions &options, QString *dir)
 {
-    SetProgramDir(QCoreApplication::applicationDirPath());
+    ChooseProgramDir(QCoreApplication::applicationDirPath());
     *dir = options.share;
     if (dir->isEmpty()) {
         // The main program's settings beside us name the shared directory,

@@ -1,7 +1,7 @@
 // Writes the files of a program folder with the programs' own writers:
 // pelmoria.ini, pelmoria.dat and the help document pelmoria.html.
 //
-//   pelmoria_makefiles --out DIR [--defaults FILE] [--shared DIR] [--name NAME] [--settings-only]
+//   pelmoria_makefiles --out DIR [--defaults FILE] [--shared DIR] [--name NAME] [--settings-only] [--windows]
 //   pelmoria_makefiles --demo-office --out DIR --shared DIR
 //   pelmoria_makefiles --check-name NAME
 //
@@ -9,6 +9,10 @@
 // file names read over them by the programs' own rule; then --shared turns
 // sharing on with DIR as the shared directory and --name sets the user's
 // name. --settings-only writes pelmoria.ini alone: the folder scripts use it.
+// --windows writes the Windows help: pelmoria.html is one source for both
+// systems, its Linux passages marked as blocks (<!-- linux: NAME --> to
+// <!-- /linux -->), each of which pelmoria-windows.html replaces by its block
+// of the same name; the Linux help is the source as it is.
 // --demo-office writes only a demo's people: three status files in the shared
 // directory and a time.ini in the folder. --check-name exits 1 when NAME
 // is a Windows device name, which the settings window refuses, else 0.
@@ -32,6 +36,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
 
 #include <cstdio>
 #include <functional>
@@ -43,15 +49,62 @@ const QStringList InitialDestinations = {
     QStringLiteral("来客対応"), QStringLiteral("休憩"), QStringLiteral("銀行"), QStringLiteral("郵便局"),
 };
 
-bool WriteHelp(const QString &path)
+QString HelpSource(const QString &name)
 {
-    QFile source(QStringLiteral(":/pelmoria.html"));
-    if (!source.open(QIODevice::ReadOnly)) {
+    QFile source(QStringLiteral(":/") + name);
+    if (!source.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(source.readAll()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+// Empty, and a word on stderr, when a Linux block has no Windows one or a
+// Windows block stands nowhere: the two helps must not drift apart unseen.
+QString WindowsHelp(const QString &source, const QString &parts)
+{
+    const QRegularExpression linuxStart(QStringLiteral("^<!-- linux: (\\S+) -->$"));
+    const QRegularExpression windowsStart(QStringLiteral("^<!-- windows: (\\S+) -->$"));
+    QMap<QString, QStringList> blocks;
+    QString open;
+    for (const QString &line : parts.split(QLatin1Char('\n'))) {
+        if (const auto start = windowsStart.match(line); start.hasMatch())
+            blocks[open = start.captured(1)];
+        else if (line == QLatin1String("<!-- /windows -->"))
+            open.clear();
+        else if (!open.isEmpty())
+            blocks[open] += line;
+    }
+    QStringList out;
+    QString skipping;
+    for (const QString &line : source.split(QLatin1Char('\n'))) {
+        if (const auto start = linuxStart.match(line); start.hasMatch()) {
+            skipping = start.captured(1);
+            if (!blocks.contains(skipping)) {
+                std::fprintf(stderr, "pelmoria_makefiles: no Windows passage for %s\n", qPrintable(skipping));
+                return {};
+            }
+            out += blocks.take(skipping);
+        } else if (line == QLatin1String("<!-- /linux -->")) {
+            skipping.clear();
+        } else if (skipping.isEmpty()) {
+            out += line;
+        }
+    }
+    if (!blocks.isEmpty()) {
+        std::fprintf(stderr, "pelmoria_makefiles: no Linux passage for %s\n", qPrintable(blocks.firstKey()));
+        return {};
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+bool WriteHelp(const QString &path, bool windows)
+{
+    QString text = HelpSource(QStringLiteral("pelmoria.html"));
+    if (windows && !text.isEmpty())
+        text = WindowsHelp(text, HelpSource(QStringLiteral("pelmoria-windows.html")));
+    if (text.isEmpty()) {
         std::fprintf(stderr, "pelmoria_makefiles: the help source is missing\n");
         return false;
     }
-    QString text = QString::fromUtf8(source.readAll());
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (!text.endsWith(QLatin1Char('\n')))
         text += QLatin1Char('\n');
     text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
@@ -105,13 +158,14 @@ int main(int argc, char *argv[])
         QStringLiteral("FILE"));
     const QCommandLineOption settingsOnlyOption(QStringLiteral("settings-only"),
                                                 QStringLiteral("Write pelmoria.ini only."));
+    const QCommandLineOption windowsOption(QStringLiteral("windows"), QStringLiteral("Write the help for Windows."));
     const QCommandLineOption demoOption(QStringLiteral("demo-office"),
                                         QStringLiteral("Write a demo's status files and time.ini only."));
     const QCommandLineOption checkNameOption(QStringLiteral("check-name"),
                                              QStringLiteral("Exit 1 when NAME is a Windows device name."),
                                              QStringLiteral("NAME"));
-    parser.addOptions(
-        {outOption, sharedOption, nameOption, defaultsOption, settingsOnlyOption, demoOption, checkNameOption});
+    parser.addOptions({outOption, sharedOption, nameOption, defaultsOption, settingsOnlyOption, windowsOption,
+                       demoOption, checkNameOption});
     parser.process(app);
     if (parser.isSet(checkNameOption))
         return IsWindowsDeviceName(parser.value(checkNameOption)) ? 1 : 0;
@@ -155,6 +209,6 @@ int main(int argc, char *argv[])
     if (parser.isSet(settingsOnlyOption))
         return ok ? 0 : 1;
     ok = WriteDestinationList(InitialDestinations) && ok;
-    ok = WriteHelp(ProgramDir + QStringLiteral("pelmoria.html")) && ok;
+    ok = WriteHelp(ProgramDir + QStringLiteral("pelmoria.html"), parser.isSet(windowsOption)) && ok;
     return ok ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include "common/paths.h"
 #include "common/settings.h"
+#include "common/userfolder.h"
 #include "main/dialogs/Where_coler.h"
 #include "main/dialogs/ikisakiform.h"
 #include "main/dialogs/keikoku_non_kyoyu.h"
@@ -27,7 +28,7 @@ int RunPelmoria(QApplication &app)
         desktop.ShowMessageOnTop(QStringLiteral("すでにpelmoriaは起動されています"), QStringLiteral("PELMORIA"));
         desktop.EndProgram();
     }
-    SetProgramDir(QCoreApplication::applicationDirPath());
+    ChooseProgramDir(QCoreApplication::applicationDirPath());
 
     pelmoria_fast window;
     desktop.SetAfterLoad([&window] { window.ApplySharingMode(Settings.dir_ckeck); });

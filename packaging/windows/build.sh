@@ -2,13 +2,15 @@
 # The Windows programs from nothing on Debian: the cross compilers and Wine,
 # Qt (qtbase), libsodium and libmicrohttpd for Windows built statically from
 # Debian's own source packages into a cache kept by their versions, then this
-# project and its zip.
+# project, its zip and its MSI.
 #
 #   packaging/windows/build.sh [deps|libs|project|zip|all|cachedir]
 #
 # all (the default) is libs, project and zip; zip makes
-# <build>/pelmoria-<version>-win64.zip; cachedir prints where Qt and
-# libsodium of these versions are kept.
+# <build>/pelmoria-<version>-win64.zip, for a single PC, and beside it
+# <build>/pelmoria-<version>-win64.msi of the same folder, for an office's IT
+# (msi.sh); cachedir prints where Qt and libsodium of these versions are
+# kept.
 #
 # PELMORIA_WINDOWS_CACHE   where Qt, libsodium and libmicrohttpd are kept
 #                          (default /var/cache/pelmoria-windows)
@@ -31,7 +33,7 @@ deps() {
               wine wine64 qt6-base-dev qt6-base-dev-tools cmake ninja-build
               dpkg-dev xz-utils zip build-essential autoconf automake libtool
               xvfb xdotool imagemagick xclip fonts-ipafont unzip
-              samba smbnetfs fuse curl)
+              samba smbnetfs fuse curl wixl msitools icoutils librsvg2-bin)
   local missing=()
   for p in "${need[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
@@ -208,14 +210,18 @@ zip_folder() {
   folder=$builddir/zip/Pelmoria
   rm -rf "$builddir/zip" && mkdir -p "$folder"
   cp "$builddir"/main/Pelmoria.exe "$builddir"/viewer/PELMORIV.exe "$builddir"/board/PelmoriaBoard.exe "$folder"/
-  cp "$linux"/main/install/folder/pelmoria.ini "$linux"/main/install/folder/pelmoria.dat \
-     "$linux"/main/install/folder/pelmoria.html "$folder"/
+  # pelmoria.ini and pelmoria.dat as the Linux folder has them, the help
+  # written for Windows.
+  "$linux"/main/install/pelmoria_makefiles --out "$folder" --windows >/dev/null
   x86_64-w64-mingw32-strip "$folder"/*.exe
   notices "$folder/licenses"
   out=$builddir/pelmoria-$version-win64.zip
   rm -f "$out"
   (cd "$builddir/zip" && zip -qr -X "$out" Pelmoria)
   log "zip $out ($(du -h "$out" | cut -f1))"
+  out=$builddir/pelmoria-$version-win64.msi
+  "$here/msi.sh" "$folder" "$version.0" "$out"
+  log "MSI $out ($(du -h "$out" | cut -f1))"
 }
 
 case $step in

@@ -1,5 +1,5 @@
 #!/bin/bash
-# CI's Windows part: the Windows programs, their zip and their tests under
+# CI's Windows part: the Windows programs, their zip, MSI and their tests under
 # Wine, when the Qt and libsodium built for Windows are in the cache (their
 # first build takes about 4 minutes with 10 jobs, 26 on 2 cores: more than
 # CI's time allows beside the rest). libmicrohttpd, a matter of seconds, is
@@ -46,6 +46,9 @@ if [ "$rc" = 77 ]; then
 elif [ "$rc" != 0 ]; then
   exit "$rc"
 fi
+echo "=== windows: the MSI under Wine: silent install with a share, 実行, upgrade, uninstall (at $((SECONDS - started)) s)"
+"$here/msi_wine.sh" "$builddir"/pelmoria-*-win64.msi "$builddir/zip/Pelmoria" \
+  "$linux/main/install/pelmoria_makefiles" "$builddir/wine-shots"
 echo "=== windows: PelmoriaBoard.exe --serve under Wine beside the Linux board (at $((SECONDS - started)) s)"
 "$here/web_wine.sh" "$builddir"/pelmoria-*-win64.zip "$linux/board/PelmoriaBoard" "$linux/tests/board/board_writer"
-echo "=== windows: passed: the programs, $(basename "$builddir"/pelmoria-*-win64.zip) and their tests under Wine in $((SECONDS - started)) s"
+echo "=== windows: passed: the programs, $(basename "$builddir"/pelmoria-*-win64.zip), $(basename "$builddir"/pelmoria-*-win64.msi) and their tests under Wine in $((SECONDS - started)) s"

@@ -47,9 +47,20 @@ pid=$(sed -n 's/^pid \([0-9]*\) .*/\1/p' "$log")
 grep -q '^pid [0-9]* sources=WTSRegisterSessionNotification$' "$log" ||
   fail "the session's notification is not registered: $(head -n 1 "$log")"
 
-run_wine "$probe" send "$pid" lock >/dev/null || fail "no window of the probe's to post the lock to"
+# send CHANGE: posts the session change to the probe's windows. Under load
+# the probe's hidden window may not be listed yet the first time.
+send() {
+  local _
+  for _ in $(seq 20); do
+    run_wine "$probe" send "$pid" "$1" >/dev/null && return 0
+    sleep 0.5
+  done
+  fail "no window of the probe's to post the $1 to"
+}
+
+send lock
 expect_line '^locked 1$' "the lock did not reach the source"
-run_wine "$probe" send "$pid" unlock >/dev/null || fail "no window of the probe's to post the unlock to"
+send unlock
 expect_line '^locked 0$' "the unlock did not reach the source"
 echo "WM_WTSSESSION_CHANGE: lock and unlock reached the source"
 

@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +24,7 @@ private slots:
     void destinationList();
     void helpDocument_data();
     void helpDocument();
+    void windowsHelp();
     void folderHoldsOnlyItsFiles();
     void programsComponentKeepsUserFiles();
     void failedWriteFails();
@@ -207,6 +210,86 @@ void TstInstall::helpDocument()
     // A character code page 932 cannot hold would come back as "?".
     QCOMPARE(decoded.split(QLatin1Char('\n')), source.split(QLatin1Char('\n')));
     QCOMPARE(decoded, source);
+}
+
+namespace {
+
+// text without its blocks of system (<!-- system: NAME --> to <!-- /system -->),
+// each left as one line "[NAME]", and the blocks' lines by name.
+std::pair<QStringList, QMap<QString, QStringList>> CutBlocks(const QString &text, const QString &system)
+{
+    const QRegularExpression start(QStringLiteral("^<!-- %1: (\\S+) -->$").arg(system));
+    QStringList shared;
+    QMap<QString, QStringList> blocks;
+    QString open;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        if (const auto match = start.match(line); match.hasMatch()) {
+            open = match.captured(1);
+            shared += QLatin1Char('[') + open + QLatin1Char(']');
+            blocks[open];
+        } else if (line == QStringLiteral("<!-- /%1 -->").arg(system)) {
+            open.clear();
+        } else if (open.isEmpty()) {
+            shared += line;
+        } else {
+            blocks[open] += line;
+        }
+    }
+    return {shared, blocks};
+}
+
+} // namespace
+
+// The Windows help is the Linux one with its Linux passages in Windows
+// words: the parts both share are the same lines, and no Linux setup, .deb
+// or X11 wording is left.
+void TstInstall::windowsHelp()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QCOMPARE(
+        Run(QStringLiteral(PELMORIA_MAKEFILES), {QStringLiteral("--out"), dir.path(), QStringLiteral("--windows")}), 0);
+    const QByteArray bytes = ReadBytes(dir.filePath(QStringLiteral("pelmoria.html")));
+    QVERIFY(bytes.startsWith("<!DOCTYPE html>\r\n"));
+    QVERIFY(bytes.endsWith("</html>\r\n"));
+    QCOMPARE(bytes.count("\r\n"), bytes.count('\n'));
+    QCOMPARE(bytes.count("\r\n"), bytes.count('\r'));
+    const QString decoded = DecodeCp932(bytes);
+    QVERIFY(!decoded.contains(QChar::ReplacementCharacter));
+    QCOMPARE(EncodeCp932(decoded), bytes); // no character was lost as "?"
+
+    QString source = QString::fromUtf8(ReadBytes(QStringLiteral(PELMORIA_HELP_SOURCE)));
+    QString parts = QString::fromUtf8(ReadBytes(QStringLiteral(PELMORIA_WINDOWS_HELP_SOURCE)));
+    QVERIFY(!source.isEmpty() && !parts.isEmpty());
+    source.remove(QLatin1Char('\r'));
+    parts.remove(QLatin1Char('\r'));
+    const auto [shared, linuxBlocks] = CutBlocks(source, QStringLiteral("linux"));
+    const auto windowsBlocks = CutBlocks(parts, QStringLiteral("windows")).second;
+    QVERIFY(linuxBlocks.size() >= 9);
+    QCOMPARE(windowsBlocks.keys(), linuxBlocks.keys());
+    QStringList expected;
+    for (const QString &line : shared) {
+        const bool block = line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'));
+        if (block)
+            expected += windowsBlocks.value(line.mid(1, line.size() - 2));
+        else
+            expected += line;
+    }
+    QString expectedText = expected.join(QLatin1Char('\n'));
+    if (!expectedText.endsWith(QLatin1Char('\n')))
+        expectedText += QLatin1Char('\n');
+    expectedText.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    QCOMPARE(decoded.split(QLatin1Char('\n')), expectedText.split(QLatin1Char('\n')));
+
+    for (const char *word :
+         {"install-menu", "setup-folder", "upgrade.sh", "home-folder", ".deb", ".tar.gz", "debian", "X11", "Wayland",
+          "ワークスペース", "Super+D", "~/", "/etc/", "ウィンドウマネージャー", "…/pelmoria.ini", "<!--"})
+        QVERIFY2(!decoded.contains(QString::fromUtf8(word), Qt::CaseInsensitive), word);
+    // What a Windows office needs to read there.
+    for (const char *word :
+         {"msiexec", "SHAREDIR=", "STARTATLOGON=1", "\\\\server\\share", "UNC", "Ctrl+Alt+Del", "shell:startup",
+          "%APPDATA%\\Pelmoria", "Pelmoria.exe", "画面パスワードを忘れたとき", "新しい版"})
+        QVERIFY2(decoded.contains(QString::fromUtf8(word)), word);
 }
 
 void TstInstall::folderHoldsOnlyItsFiles()
