@@ -141,8 +141,10 @@ void WebGuard::Watch()
             continue;
         }
         Connection *first = timed_.front();
-        if (Clock::now() < first->deadline) {
-            wake_.wait_until(lock, first->deadline);
+        // A copy: the connection may close, and be freed, while we wait.
+        const Clock::time_point deadline = first->deadline;
+        if (Clock::now() < deadline) {
+            wake_.wait_until(lock, deadline);
             continue;
         }
         UntimeLocked(first);
