@@ -6,10 +6,14 @@
 
 BoardFilter::BoardFilter(QObject *parent) : QSortFilterProxyModel(parent)
 {
-    collator_.setNumericMode(true);
-    collator_.setCaseSensitivity(Qt::CaseInsensitive);
     setSortRole(BoardModel::SortRole);
     setDynamicSortFilter(true);
+}
+
+void BoardFilter::setSourceModel(QAbstractItemModel *model)
+{
+    board_ = qobject_cast<const BoardModel *>(model);
+    QSortFilterProxyModel::setSourceModel(model);
 }
 
 void BoardFilter::SetFilterText(const QString &text)
@@ -22,33 +26,15 @@ void BoardFilter::SetFilterText(const QString &text)
 
 bool BoardFilter::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
-    const QVariant a = left.data(BoardModel::SortRole);
-    const QVariant b = right.data(BoardModel::SortRole);
-    int order = 0;
-    if (a.typeId() == QMetaType::QString) {
-        order = collator_.compare(a.toString(), b.toString());
-    } else if (a.typeId() == QMetaType::QDateTime) {
-        const QDateTime x = a.toDateTime(), y = b.toDateTime();
-        order = x < y ? -1 : y < x ? 1 : 0;
-    } else {
-        order = a.toInt() - b.toInt();
-    }
-    if (order != 0)
-        return order < 0;
-    // Equal keys fall back to the name, so the order is the same every time.
-    const QString x = left.siblingAtColumn(BoardModel::NameColumn).data().toString();
-    const QString y = right.siblingAtColumn(BoardModel::NameColumn).data().toString();
-    return collator_.compare(x, y) < 0;
+    if (!board_)
+        return QSortFilterProxyModel::lessThan(left, right);
+    return board_->Compare(left.row(), right.row(), left.column()) < 0;
 }
 
-bool BoardFilter::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+bool BoardFilter::filterAcceptsRow(int sourceRow, const QModelIndex &) const
 {
-    if (text_.isEmpty())
+    if (text_.isEmpty() || !board_)
         return true;
-    const QAbstractItemModel *model = sourceModel();
-    for (const int column : {BoardModel::NameColumn, BoardModel::DestinationColumn}) {
-        if (model->index(sourceRow, column, sourceParent).data().toString().contains(text_, Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
+    return board_->Rows()[size_t(sourceRow)].name.contains(text_, Qt::CaseInsensitive)
+           || board_->CellText(sourceRow, BoardModel::DestinationColumn).contains(text_, Qt::CaseInsensitive);
 }

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QCollator>
 #include <QSortFilterProxyModel>
 
-// The board's order and filter: texts in the locale's collation, states in
-// their own order, times as times; the filter text found in the name or the
-// destination, in any letter case.
+class BoardModel;
+
+// The board's order and filter: the order is the board model's (keys made
+// once per row), the filter text found in the name or the destination, in
+// any letter case.
 class BoardFilter : public QSortFilterProxyModel {
     Q_OBJECT
 
@@ -15,11 +16,13 @@ public:
     void SetFilterText(const QString &text);
     QString FilterText() const { return text_; }
 
+    void setSourceModel(QAbstractItemModel *model) override;
+
 protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
 
 private:
-    QCollator collator_;
+    const BoardModel *board_ = nullptr;
     QString text_;
 };

@@ -4,7 +4,25 @@
 
 #include <algorithm>
 
-BoardModel::BoardModel(QObject *parent) : QAbstractTableModel(parent) {}
+namespace {
+
+const QString PhoneOkText = QStringLiteral("ＯＫ");
+const QString PhoneNgText = QStringLiteral("ＮＧ");
+const QString UnreadableText = QStringLiteral("（読めません）");
+
+} // namespace
+
+BoardModel::BoardModel(QObject *parent) : QAbstractTableModel(parent)
+{
+    collator_.setNumericMode(true);
+    collator_.setCaseSensitivity(Qt::CaseInsensitive);
+    plainCollation_ = collator_.locale().language() == QLocale::C;
+    const std::array<QString, 3> phones{QString(), PhoneOkText, PhoneNgText};
+    for (size_t i = 0; i < phones.size(); ++i) {
+        for (const QString &other : phones)
+            phoneRanks_[i] += collator_.compare(other, phones[i]) < 0;
+    }
+}
 
 int BoardModel::rowCount(const QModelIndex &parent) const
 {
@@ -54,12 +72,12 @@ QString BoardModel::CellText(int r, int column) const
         return StateName(s.state);
     case DestinationColumn:
         if (!row.readable)
-            return QStringLiteral("（読めません）");
+            return UnreadableText;
         return s.destination;
     case ReturnColumn:
         return Overdue(r) ? s.returnTime + OverdueMarkText : s.returnTime;
     case PhoneColumn:
-        return s.phone == PhoneNote::Ok ? QStringLiteral("ＯＫ") : s.phone == PhoneNote::Ng ? QStringLiteral("ＮＧ") : QString();
+        return s.phone == PhoneNote::Ok ? PhoneOkText : s.phone == PhoneNote::Ng ? PhoneNgText : QString();
     case UpdatedColumn:
         // In the board's one form, the file's time where the file says
         // none; a stamp that does not read stays as written.
@@ -116,6 +134,66 @@ QVariant BoardModel::data(const QModelIndex &index, int role) const
     }
 }
 
+QStringView BoardModel::SortText(int row, KeyText text) const
+{
+    const BoardRow &r = rows_[size_t(row)];
+    switch (text) {
+    case NameKey:
+        return r.name;
+    case DestinationKey:
+        return r.readable ? QStringView(r.status.destination) : QStringView(UnreadableText);
+    default:
+        return r.status.returnTime;
+    }
+}
+
+int BoardModel::CompareText(int left, int right, KeyText text) const
+{
+    if (plainCollation_)
+        return collator_.compare(SortText(left, text), SortText(right, text));
+    std::optional<QCollatorSortKey> &a = keys_[size_t(left)][text];
+    if (!a)
+        a = collator_.sortKey(SortText(left, text).toString());
+    std::optional<QCollatorSortKey> &b = keys_[size_t(right)][text];
+    if (!b)
+        b = collator_.sortKey(SortText(right, text).toString());
+    return a->compare(*b);
+}
+
+int BoardModel::PhoneRank(int row) const
+{
+    const PhoneNote phone = rows_[size_t(row)].status.phone;
+    return phoneRanks_[phone == PhoneNote::Ok ? 1 : phone == PhoneNote::Ng ? 2 : 0];
+}
+
+int BoardModel::Compare(int left, int right, int column) const
+{
+    const BoardRow &a = rows_[size_t(left)];
+    const BoardRow &b = rows_[size_t(right)];
+    int order = 0;
+    switch (column) {
+    case StateColumn:
+        order = int(a.status.state) - int(b.status.state);
+        break;
+    case UpdatedColumn:
+        order = a.updated < b.updated ? -1 : b.updated < a.updated ? 1 : 0;
+        break;
+    case DestinationColumn:
+        order = CompareText(left, right, DestinationKey);
+        break;
+    case ReturnColumn:
+        order = CompareText(left, right, ReturnKey);
+        break;
+    case PhoneColumn:
+        order = PhoneRank(left) - PhoneRank(right);
+        break;
+    default:
+        break;
+    }
+    // Equal keys fall back to the name, so the order is the same every time.
+    return order != 0 ? order : CompareText(left, right, NameKey);
+}
+
 quint8 BoardModel::MarksFor(const BoardRow &row, const QDateTime &now) const
 {
     quint8 marks = 0;
@@ -147,6 +225,7 @@ void BoardModel::Apply(PollResult result, const QDateTime &now)
         index_.remove(rows_[size_t(r)].fileName);
         rows_.erase(rows_.begin() + r);
         marks_.erase(marks_.begin() + r);
+        keys_.erase(keys_.begin() + r);
         endRemoveRows();
     }
     if (!gone.empty())
@@ -161,12 +240,14 @@ void BoardModel::Apply(PollResult result, const QDateTime &now)
         }
         rows_[size_t(r)] = std::move(row);
         marks_[size_t(r)] = MarksFor(rows_[size_t(r)], now);
+        keys_[size_t(r)] = {};
         emit dataChanged(index(r, 0), index(r, ColumnCount - 1));
     }
     if (!added.empty()) {
         const int first = int(rows_.size());
         beginInsertRows({}, first, first + int(added.size()) - 1);
         rows_.reserve(rows_.size() + added.size());
+        keys_.resize(keys_.size() + added.size());
         for (BoardRow &row : added) {
             index_.insert(row.fileName, int(rows_.size()));
             marks_.push_back(MarksFor(row, now));

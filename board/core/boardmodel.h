@@ -4,9 +4,13 @@
 #include "board/core/boardrow.h"
 
 #include <QAbstractTableModel>
+#include <QCollator>
+#include <QCollatorSortKey>
 #include <QDateTime>
 #include <QHash>
 
+#include <array>
+#include <optional>
 #include <vector>
 
 // The board's table: one row per status file, QtCore only, so that a web
@@ -43,16 +47,34 @@ public:
     // The texts of a row's cells as shown (also for a web page).
     QString CellText(int row, int column) const;
 
+    // The board's order of two rows by a column, below zero when left comes
+    // first: texts in the locale's collation (letter case aside, numbers by
+    // value), states in their order, times as times; rows alike by name.
+    int Compare(int left, int right, int column) const;
+
     static QString ColumnTitle(int column);
 
 private:
     enum Mark : quint8 { OverdueMark = 1, StaleMark = 2 };
     quint8 MarksFor(const BoardRow &row, const QDateTime &now) const;
     void Reindex(int from);
+    // The texts compared through keys: 名前, 行先, 着席予定.
+    enum KeyText { NameKey, DestinationKey, ReturnKey, KeyTexts };
+    int CompareText(int left, int right, KeyText text) const;
+    QStringView SortText(int row, KeyText text) const;
+    int PhoneRank(int row) const;
 
     std::vector<BoardRow> rows_;
     std::vector<quint8> marks_;
     QHash<QByteArray, int> index_;
+
+    QCollator collator_;
+    // Qt's C collation has no keys: it compares the texts code by code.
+    bool plainCollation_;
+    std::array<int, 3> phoneRanks_{}; // none, ＯＫ, ＮＧ in the collation
+    // A row's keys are made when it is first compared and dropped when it
+    // changes, so that a sort compares bytes and no compare builds a text.
+    mutable std::vector<std::array<std::optional<QCollatorSortKey>, KeyTexts>> keys_;
 };
 
 // The tip of a place that the lock or idle time wrote (AutoMark ends it).

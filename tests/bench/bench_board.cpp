@@ -7,6 +7,9 @@
 //                                  -printf '%T@ %s %i\n'`, ms (medians), and
 //                                  how long one changed file takes to show
 //                                  at the default interval
+//   bench_board first DIR          the first table: a fresh poll reading
+//                                  every file, its rows into the model
+//                                  sorted by name, ms (medians)
 #include "board/core/boardfilter.h"
 #include "board/core/boardlive.h"
 #include "board/core/boardpoller.h"
@@ -90,12 +93,21 @@ int Make(const QString &dir, int files)
 int Cat(const QString &dir)
 {
     const QStringList files = StatusFiles(dir);
-    const double ms = MedianMilliseconds(15, [&] {
-        QProcess cat;
-        cat.setStandardOutputFile(QProcess::nullDevice());
-        cat.start(QStringLiteral("cat"), files);
-        cat.waitForFinished(-1);
+    // In batches, as xargs would: 100,000 names are beyond one command line.
+    const qsizetype batch = 2000;
+    bool ok = true;
+    const double ms = MedianMilliseconds(files.size() > 20000 ? 5 : 15, [&] {
+        for (qsizetype from = 0; from < files.size(); from += batch) {
+            QProcess cat;
+            cat.setStandardOutputFile(QProcess::nullDevice());
+            cat.start(QStringLiteral("cat"), files.mid(from, batch));
+            ok = cat.waitForFinished(-1) && cat.exitStatus() == QProcess::NormalExit && cat.exitCode() == 0 && ok;
+        }
     });
+    if (!ok) {
+        std::fprintf(stderr, "cat failed in %s\n", qPrintable(dir));
+        return 1;
+    }
     std::printf("cat of %d files: %.2f ms\n", int(files.size()), ms);
     return 0;
 }
@@ -174,6 +186,36 @@ int Poll(QCoreApplication &app, const QString &dir)
     return 0;
 }
 
+int First(const QString &dir)
+{
+    QList<double> polls, sorts, totals;
+    int rows = 0;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        BoardPoller poller(QFile::encodeName(dir));
+        PollResult result = poller.Poll();
+        const double poll = double(timer.nsecsElapsed()) / 1e6;
+        rows = int(result.upserts.size());
+        BoardModel model;
+        BoardFilter order;
+        order.setSourceModel(&model);
+        order.sort(BoardModel::NameColumn);
+        model.Apply(std::move(result), QDateTime::currentDateTime());
+        const double total = double(timer.nsecsElapsed()) / 1e6;
+        polls << poll;
+        sorts << total - poll;
+        totals << total;
+    }
+    for (QList<double> *times : {&polls, &sorts, &totals})
+        std::sort(times->begin(), times->end());
+    std::printf("rows: %d\n", rows);
+    std::printf("first poll, every file read: %.2f ms\n", polls[2]);
+    std::printf("the rows into the model, sorted by name: %.2f ms\n", sorts[2]);
+    std::printf("first table, sorting included: %.2f ms\n", totals[2]);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -181,7 +223,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
     if (a.size() < 3) {
-        std::fprintf(stderr, "usage: bench_board make|cat|poll DIR [FILES]\n");
+        std::fprintf(stderr, "usage: bench_board make|cat|poll|first DIR [FILES]\n");
         return 2;
     }
     if (a[1] == QLatin1String("make"))
@@ -190,5 +232,7 @@ int main(int argc, char **argv)
         return Cat(a[2]);
     if (a[1] == QLatin1String("poll"))
         return Poll(app, a[2]);
+    if (a[1] == QLatin1String("first"))
+        return First(a[2]);
     return 2;
 }

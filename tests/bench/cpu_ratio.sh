@@ -8,15 +8,13 @@ build=$(cd "${1:-build}" && pwd)
 seconds=10
 work=$(mktemp -d)
 pids=()
-cleanup() { for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done; rm -rf "$work"; }
+# The X server on a free display, ended with TERM so that it takes its locks
+# with it; the programs measured are killed.
+. "$(dirname "$0")/../support/xvfb.sh"
+cleanup() { for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done; xvfb_stop; rm -rf "$work"; }
 trap cleanup EXIT
-
-display=:$((90 + RANDOM % 30))
-Xvfb "$display" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=$display XDG_RUNTIME_DIR=$work
-unset QT_QPA_PLATFORM
-for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+xvfb_alone "$work"
+export XDG_RUNTIME_DIR=$work
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 measure() {  # pid -> CPU seconds over the interval
@@ -37,14 +35,14 @@ eval "$(xdotool getwindowgeometry --shell "$main")"
 xdotool mousemove $((X + 236)) $((Y + 132)) click 1
 timeout 10 xdotool search --sync --onlyvisible --name '^pelmoriablack$' >/dev/null
 sleep 1
-away=$(measure "${pids[1]}")
-kill -9 "${pids[1]}"
+away=$(measure "${pids[0]}")
+kill -9 "${pids[0]}"
 
 "$build/tests/bench/label_mover" &
 pids+=($!)
 timeout 10 xdotool search --sync --onlyvisible --name '^label_mover$' >/dev/null
 sleep 1
-label=$(measure "${pids[2]}")
+label=$(measure "${pids[1]}")
 
 echo "away display: ${away} s CPU in ${seconds} s"
 echo "label mover:  ${label} s CPU in ${seconds} s"

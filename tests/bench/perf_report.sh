@@ -15,7 +15,10 @@
 #   - the board on 10,000 status files: from its start until the table is
 #     shown beside `cat` of all the files, an idle poll beside `find -printf`
 #     of the directory, one changed file shown within one poll, and its
-#     resident memory beside the viewer's on the same directory.
+#     resident memory beside the viewer's on the same directory;
+#   - the board's first table on 100,000 status files (every file read,
+#     the rows sorted by name in the Japanese collation) beside `cat` of
+#     all the files.
 #   (the board's web page: 200 open event streams on 10,000 rows, one file
 #   changed, the time until every stream has it; no yardstick)
 #   - the board's web page under attack: the longest wait for a well-behaved
@@ -44,19 +47,12 @@ grep -q 'CMAKE_BUILD_TYPE:STRING=Release' "$build/CMakeCache.txt" ||
 
 work=$(mktemp -d)
 pids=()
-cleanup() { for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done; rm -rf "$work"; }
+# The X server on a free display, ended with TERM so that it takes its locks
+# with it; the programs measured are killed.
+. "$(dirname "$0")/../support/xvfb.sh"
+cleanup() { for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done; xvfb_stop; rm -rf "$work"; }
 trap cleanup EXIT
-
-display=
-for n in $(seq 161 200); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=:$n; break; fi
-done
-Xvfb "$display" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-disown
-export DISPLAY=$display
-unset QT_QPA_PLATFORM
-for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+xvfb_alone "$work"
 
 program=$work/program
 mkdir -p "$program" "$work/shared"
@@ -184,6 +180,14 @@ done
 mem_board=$(median < "$work/mem-board")
 mem_viewer=$(median < "$work/mem-viewer")
 
+echo "board: the first table on 100,000 status files" >&2
+bigdir=$work/board-big
+"$bench/bench_board" make "$bigdir" 100000
+cat_big=$(awk '/^cat of/ {print $(NF - 1)}' < <("$bench/bench_board" cat "$bigdir"))
+LC_ALL=ja_JP.UTF-8 "$bench/bench_board" first "$bigdir" > "$work/boardfirst"
+first_big=$(awk '/^first table/ {print $(NF - 1)}' "$work/boardfirst")
+rm -rf "$bigdir"
+
 echo "web page: 200 event streams on 10,000 rows" >&2
 "$bench/bench_webstreams" 10000 200 5 > "$work/webstreams"
 web_all=$(awk '/^all streams/ {print $(NF - 1)}' "$work/webstreams")
@@ -221,6 +225,7 @@ row "viewer lists 10,000 files (median)" "$list_viewer" "$list_ls" ms 3
 row "board start until the table (median)" "$start_board" "$cat_board" ms 3
 row "board idle poll, 10,000 files (median)" "$poll_idle" "$poll_find" ms 2
 row "board: one change shown, longest of 5" "$change_longest" 2000 ms 1
+row "board first table, 100,000 files" "$first_big" "$cat_big" ms 1.1
 # The memory goal is 1.5 x the viewer + 20 MiB: the floor is that sum.
 row "board memory, 10,000 rows (median)" "$(mib "$mem_board")" \
   "$(awk -v v="$mem_viewer" 'BEGIN {print v * 1.5 / 1024 + 20}')" MiB 1
@@ -238,6 +243,8 @@ for kind in main minimal text board; do
   echo "start-up, ms, $kind: $(sort -g "$work/start-$kind" | tr '\n' ' ')"
 done
 sed 's/^/board: /' "$work/boardpoll"
+sed 's/^/board, 100,000 files: /' "$work/boardfirst"
+echo "board, 100,000 files: cat of all the files $cat_big ms"
 for kind in main minimal text; do
   echo "memory of the last idle start, KiB, $kind: $(tail -n 1 "$work/rss-$kind")"
 done

@@ -38,6 +38,27 @@ QStringList Column(const QAbstractItemModel &m, int column)
     return out;
 }
 
+
+// A row from "name|place|back|phone": no place is 在席, "-" a file never
+// read; phone "OK", "NG" or none.
+BoardRow SpecRow(const QString &spec)
+{
+    const QStringList f = spec.split(u'|');
+    const QString &name = f[0];
+    if (f[1].isEmpty())
+        return Row(name, name + QStringLiteral("  は自席にいます\r\n"));
+    if (f[1] == u'-') {
+        BoardRow row = Row(name, QString());
+        row.readable = false;
+        return row;
+    }
+    const QString phone = f[3] == QLatin1String("OK")   ? QStringLiteral("　電話はＯＫです\r\n")
+                          : f[3] == QLatin1String("NG") ? QStringLiteral("　緊急時以外のTELはＮＧ\r\n")
+                                                        : QString();
+    return Row(name, name + QStringLiteral("  は下記にいます\r\n行先: ") + f[1] + QStringLiteral("\r\n着席予定: ")
+                         + f[2] + QStringLiteral("\r\n") + phone + QStringLiteral("2026/12/20 9:00:00\r\n"));
+}
+
 } // namespace
 
 class TstBoardModel : public QObject {
@@ -53,6 +74,8 @@ private slots:
     void staleAtMidnight();
     void removalKeepsIndex();
     void sortAndFilter();
+    void order_data();
+    void order();
     void options_data();
     void options();
 };
@@ -220,6 +243,88 @@ void TstBoardModel::sortAndFilter()
     m.Apply(Upserts({Row(QStringLiteral("beta"), QStringLiteral("beta  は自席にいます\r\n"))}), now);
     QCOMPARE(Column(f, BoardModel::NameColumn),
              (QStringList{QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("Room2"), QStringLiteral("room10")}));
+}
+
+// Each column's order, rows that sort alike ordered by name, added in two
+// polls so that the second lands among the first.
+void TstBoardModel::order_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("names");
+
+    const QStringList mixed{
+        QStringLiteral("山田|||"),     QStringLiteral("やまだ|||"),       QStringLiteral("ヤマダ|||"),
+        QStringLiteral("ﾔﾏﾀﾞ|||"),     QStringLiteral("Yamada|||"),       QStringLiteral("yamada2|||"),
+        QStringLiteral("YAMADA10|||"), QStringLiteral("ＹＡＭＡＤＡ|||"), QStringLiteral("阿部|||"),
+        QStringLiteral("あべ|||"),     QStringLiteral("Abe|||"),          QStringLiteral("社員00010|||"),
+        QStringLiteral("社員2|||"),    QStringLiteral("社員00001|||")};
+    QTest::newRow("names: kana, kanji, Latin, numbers")
+        << QStringLiteral("ja_JP") << int(BoardModel::NameColumn) << mixed
+        << QStringList{QStringLiteral("Abe"),     QStringLiteral("Yamada"),   QStringLiteral("ＹＡＭＡＤＡ"),
+                       QStringLiteral("yamada2"), QStringLiteral("YAMADA10"), QStringLiteral("あべ"),
+                       QStringLiteral("やまだ"),  QStringLiteral("ﾔﾏﾀﾞ"),     QStringLiteral("ヤマダ"),
+                       QStringLiteral("阿部"),    QStringLiteral("山田"),     QStringLiteral("社員00001"),
+                       QStringLiteral("社員2"),   QStringLiteral("社員00010")};
+    // A PC left in C orders by code, letter case aside, numbers as written.
+    QTest::newRow("names in C") << QStringLiteral("C") << int(BoardModel::NameColumn) << mixed
+                                << QStringList{QStringLiteral("Abe"),          QStringLiteral("Yamada"),
+                                               QStringLiteral("YAMADA10"),     QStringLiteral("yamada2"),
+                                               QStringLiteral("あべ"),         QStringLiteral("やまだ"),
+                                               QStringLiteral("ヤマダ"),       QStringLiteral("山田"),
+                                               QStringLiteral("社員00001"),    QStringLiteral("社員00010"),
+                                               QStringLiteral("社員2"),        QStringLiteral("阿部"),
+                                               QStringLiteral("ＹＡＭＡＤＡ"), QStringLiteral("ﾔﾏﾀﾞ")};
+    const QStringList away{QStringLiteral("c|銀行|15:00|OK"),
+                           QStringLiteral("a|銀行|9:30|NG"),
+                           QStringLiteral("b|会議室 B|9:30|"),
+                           QStringLiteral("B|-||"),
+                           QStringLiteral("d|||"),
+                           QStringLiteral("A|会議室B|10:00|OK"),
+                           QStringLiteral("e|大阪支店||NG"),
+                           QStringLiteral("f|おおさか|１５:００|OK")};
+    const std::pair<int, QStringList> columns[] = {
+        {BoardModel::StateColumn,
+         QStringList{QStringLiteral("d"), QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("c"),
+                     QStringLiteral("e"), QStringLiteral("f"), QStringLiteral("B"), QStringLiteral("b")}},
+        {BoardModel::DestinationColumn,
+         QStringList{QStringLiteral("d"), QStringLiteral("B"), QStringLiteral("b"), QStringLiteral("f"),
+                     QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("e")}},
+        {BoardModel::ReturnColumn,
+         QStringList{QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("d"), QStringLiteral("e"),
+                     QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("c"), QStringLiteral("f")}},
+        {BoardModel::PhoneColumn,
+         QStringList{QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("d"), QStringLiteral("a"),
+                     QStringLiteral("e"), QStringLiteral("A"), QStringLiteral("c"), QStringLiteral("f")}},
+        {BoardModel::UpdatedColumn,
+         QStringList{QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("d"), QStringLiteral("a"),
+                     QStringLiteral("A"), QStringLiteral("c"), QStringLiteral("e"), QStringLiteral("f")}},
+    };
+    for (const auto &[column, names] : columns)
+        QTest::addRow("%s", qPrintable(BoardModel::ColumnTitle(column)))
+            << QStringLiteral("ja_JP") << column << away << names;
+}
+
+void TstBoardModel::order()
+{
+    QFETCH(QString, locale);
+    QFETCH(int, column);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, names);
+    QLocale::setDefault(QLocale(locale));
+    BoardModel m;
+    BoardFilter f;
+    f.setSourceModel(&m);
+    f.sort(column);
+    const QDateTime now(Today, QTime(9, 0));
+    std::vector<BoardRow> first, second;
+    for (int i = 0; i < rows.size(); ++i)
+        (i % 2 ? second : first).push_back(SpecRow(rows[i]));
+    m.Apply(Upserts(std::move(first)), now);
+    m.Apply(Upserts(std::move(second)), now);
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    QCOMPARE(Column(f, BoardModel::NameColumn), names);
 }
 
 // Every message in Japanese, to the character.

@@ -15,9 +15,13 @@
 #
 # xvfb_begin arms the cleanup, which removes the work folder at exit; every
 # process given to track is killed at exit, the server last.
+#
+# The benchmarks borrow the server alone (xvfb_alone) and end it with
+# xvfb_stop.
 
 xvfb_work=
 xvfb_pid=
+xvfb_display=
 xvfb_wm=${PELMORIA_WM:-}
 xvfb_pids=()
 xvfb_shots=
@@ -28,7 +32,7 @@ xvfb_cleanup() {
   local entry
   for entry in "${xvfb_pids[@]}"; do kill "-${entry#*:}" "${entry%%:*}" 2>/dev/null || true; done
   if [ -n "${xvfb_wm_pid:-}" ]; then kill "$xvfb_wm_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  xvfb_stop
   [ -n "$xvfb_work" ] && rm -rf "$xvfb_work"
   return 0
 }
@@ -83,11 +87,45 @@ xvfb_start() {
   local _
   for _ in $(seq 100); do [ -s "$number" ] && break; sleep 0.1; done
   [ -s "$number" ] || { echo "Xvfb did not start" >&2; exit 1; }
-  DISPLAY=:$(tr -d '\n' <"$number")
+  xvfb_display=$(tr -d '\n' <"$number")
+  DISPLAY=:$xvfb_display
   export DISPLAY
   for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
   unset QT_QPA_PLATFORM
   [ -z "$xvfb_wm" ] || xvfb_start_wm
+}
+
+# xvfb_alone WORK: a server of our own with no window manager, its display
+# number kept in WORK; no cleanup is armed.
+xvfb_alone() {
+  xvfb_work=$1
+  xvfb_wm=
+  xvfb_start
+}
+
+# Ends our server with TERM and waits for it, so that it removes its lock
+# files itself and the next server may take its number; a server still
+# there after 5 s is killed and its locks removed here.
+xvfb_stop() {
+  [ -n "$xvfb_pid" ] || return 0
+  local _
+  kill "$xvfb_pid" 2>/dev/null || true
+  for _ in $(seq 100); do
+    xvfb_alive "$xvfb_pid" || break
+    sleep 0.05
+  done
+  if xvfb_alive "$xvfb_pid"; then
+    kill -KILL "$xvfb_pid" 2>/dev/null || true
+    [ -z "$xvfb_display" ] || rm -f "/tmp/.X$xvfb_display-lock" "/tmp/.X11-unix/X$xvfb_display"
+  fi
+  xvfb_pid=
+}
+
+# PID runs and has not ended (an ended child not yet reaped is a zombie).
+xvfb_alive() {
+  local state
+  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 1
+  [ -n "$state" ] && [ "$state" != Z ]
 }
 
 # The window manager on our display, with the Japanese locale that names
