@@ -12,13 +12,13 @@ work=$(mktemp -d -t pelmoria-XXXXXX)
 xvfb_begin "$work" "$3" presence-idle-failure.png
 xvfb_start
 
-idle() { QT_QPA_PLATFORM=xcb "$probe" idle; }
+idle() { QT_QPA_PLATFORM=xcb "$probe" idle "$@"; }
 
 xdotool mousemove 10 10
-first=$(idle)
+# Both looks from one probe: here a probe's run begins the X server's
+# count again, so a second probe would find it back near zero.
+read -r first second < <(idle 2500)
 [[ $first =~ ^[0-9]+$ ]] || fail "no idle time on X: $first"
-sleep 2.5
-second=$(idle)
 [ "$second" -ge $((first + 2)) ] || fail "the idle time did not grow without input: $first, then $second"
 xdotool mousemove 200 200
 third=$(idle)

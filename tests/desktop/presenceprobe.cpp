@@ -1,6 +1,10 @@
 // The desktop's presence source in a program of its own, as the programs
 // make it.
-//   presenceprobe idle          prints IdleSeconds()
+//   presenceprobe idle [MS]     prints IdleSeconds(); with MS, also the
+//                               same MS milliseconds later, on one line
+//                               (a probe's run begins the X server's
+//                               count again, so a second probe could not
+//                               tell)
 //   presenceprobe sources       prints "closing=0 sources=NAME,NAME"
 //   presenceprobe watch FILE    writes to FILE, one line each: "pid N" at the
 //                               start, "locked 1" / "locked 0", "ending
@@ -26,6 +30,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -64,7 +69,13 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     PresenceSource *source = MakeDesktopPresence(&app);
     if (mode == "idle") {
-        std::printf("%d\n", source->IdleSeconds());
+        const int first = source->IdleSeconds();
+        if (argc < 3) {
+            std::printf("%d\n", first);
+            return 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[2])));
+        std::printf("%d %d\n", first, source->IdleSeconds());
         return 0;
     }
     if (mode == "sources") {
