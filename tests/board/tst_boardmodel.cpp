@@ -41,9 +41,9 @@ QStringList Column(const QAbstractItemModel &m, int column)
 
 // A row from "name|place|back|phone": no place is 在席, "-" a file never
 // read; phone "OK", "NG" or none.
-BoardRow SpecRow(const QString &spec)
+BoardRow FieldsRow(const QString &fields)
 {
-    const QStringList f = spec.split(u'|');
+    const QStringList f = fields.split(u'|');
     const QString &name = f[0];
     if (f[1].isEmpty())
         return Row(name, name + QStringLiteral("  は自席にいます\r\n"));
@@ -320,7 +320,7 @@ void TstBoardModel::order()
     const QDateTime now(Today, QTime(9, 0));
     std::vector<BoardRow> first, second;
     for (int i = 0; i < rows.size(); ++i)
-        (i % 2 ? second : first).push_back(SpecRow(rows[i]));
+        (i % 2 ? second : first).push_back(FieldsRow(rows[i]));
     m.Apply(Upserts(std::move(first)), now);
     m.Apply(Upserts(std::move(second)), now);
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
