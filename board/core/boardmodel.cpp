@@ -10,13 +10,51 @@ const QString PhoneOkText = QStringLiteral("ＯＫ");
 const QString PhoneNgText = QStringLiteral("ＮＧ");
 const QString UnreadableText = QStringLiteral("（読めません）");
 
+int Sign(int order)
+{
+    return (order > 0) - (order < 0);
+}
+
+// Whether the collator's sort keys order texts as its compare does. Not
+// everywhere: Qt's C collation, and the Windows one (seen under Wine), give
+// keys of another order; the board then compares the texts.
+bool KeysAgree(const QCollator &collator)
+{
+    const QStringList probes{QString(),
+                             QStringLiteral("a2"),
+                             QStringLiteral("a10"),
+                             QStringLiteral("B"),
+                             QStringLiteral("b"),
+                             QStringLiteral("Ｂ"),
+                             QStringLiteral("f"),
+                             QStringLiteral("Yamada"),
+                             QStringLiteral("あ"),
+                             QStringLiteral("あべ"),
+                             QStringLiteral("ヤマダ"),
+                             QStringLiteral("ﾔﾏﾀﾞ"),
+                             QStringLiteral("山田"),
+                             QStringLiteral("田中"),
+                             QStringLiteral("10:00"),
+                             QStringLiteral("9:30")};
+    std::vector<QCollatorSortKey> keys;
+    for (const QString &probe : probes)
+        keys.push_back(collator.sortKey(probe));
+    for (qsizetype i = 0; i < probes.size(); ++i) {
+        for (qsizetype j = 0; j < probes.size(); ++j) {
+            if (Sign(keys[size_t(i)].compare(keys[size_t(j)])) != Sign(collator.compare(probes[i], probes[j])))
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 BoardModel::BoardModel(QObject *parent) : QAbstractTableModel(parent)
 {
     collator_.setNumericMode(true);
     collator_.setCaseSensitivity(Qt::CaseInsensitive);
-    plainCollation_ = collator_.locale().language() == QLocale::C;
+    plainCollation_ = collator_.locale().language() == QLocale::C || !KeysAgree(collator_);
     const std::array<QString, 3> phones{QString(), PhoneOkText, PhoneNgText};
     for (size_t i = 0; i < phones.size(); ++i) {
         for (const QString &other : phones)
