@@ -80,8 +80,16 @@ third=$(idle)
 [ "$third" -lt "$second" ] || fail "a pointer move did not end the idle time: $second, then $third"
 echo "GetLastInputInfo: idle $first s, $second s after 2.5 s without input, $third s after a pointer move"
 
-run_wine wineboot --end-session >/dev/null 2>&1 || true
-expect_line '^quit$' "the end of the session did not end the probe"
+# Under load wineboot now and then reaches no program (nothing at all is
+# logged): asked once more then.
+ended=
+for _ in 1 2; do
+  run_wine wineboot --end-session >/dev/null 2>&1 || true
+  for _ in $(seq 200); do grep -qx quit "$log" && { ended=1; break; }; sleep 0.1; done
+  [ -n "$ended" ] && break
+  grep -q '^ending' "$log" && break
+done
+[ -n "$ended" ] || fail "the end of the session did not end the probe: $(tr '\n' '|' <"$log")"
 # Our own window's WM_QUERYENDSESSION, Qt's commitDataRequest from it, our
 # window's WM_ENDSESSION; each says the session is closing.
 ends=$(grep -cx 'ending closing=1' "$log" || true)
