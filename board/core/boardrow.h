@@ -16,6 +16,7 @@ struct BoardRow {
     QDateTime updated;    // the timestamp line, else the file's time
     bool readable = true; // false while the file has never been read
     int returnMinutes = -1; // 着席予定 as minutes since midnight, or -1
+    int unreadMessages = -1; // unread 伝言; -1 while the person has no message folder
 };
 
 // Status files are "*.txt" in any letter case, as on a Windows share.
