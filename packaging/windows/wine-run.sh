@@ -49,6 +49,14 @@ mkdir -p "$WINEPREFIX"
 export PELMORIA_UNC_SHARE='\\pelmoria-server\share' PELMORIA_UNC_SHARE_DRIVE='P:'
 status=0
 wine "$@" || status=$?
+# A test program that failed without writing its report never reached its
+# first line; CI once saw that after 10 ms with nothing said, which is
+# Wine's start, not the test. Said, and tried once more.
+if [ "$status" != 0 ] && [ -n "${PELMORIA_WINE_LOG:-}" ] && [ ! -f "$PELMORIA_WINE_LOG" ]; then
+  echo "wine-run.sh: $1 ended with status $status before its report began; once more" >&2
+  status=0
+  wine "$@" || status=$?
+fi
 if [ -n "${PELMORIA_WINE_LOG:-}" ] && [ -f "$PELMORIA_WINE_LOG" ]; then
   cat "$PELMORIA_WINE_LOG"
   rm -f "$PELMORIA_WINE_LOG"
