@@ -1,7 +1,7 @@
 #include "common/messages.h"
 #include "os/safewrite.h"
-#include "support/fifo.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -13,9 +13,13 @@
 #include <QTest>
 
 #include <cstdio>
+
+#ifndef Q_OS_WIN
+#include "support/fifo.h"
+
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <unistd.h>
+#endif
 
 // The store on a real folder: a message left is one file of exactly its
 // bytes under a name of the form, listed, moved to read/ and removed; the
@@ -83,10 +87,21 @@ QByteArray Native(const QString &path)
     return QFile::encodeName(path);
 }
 
+#ifndef Q_OS_WIN
 int Mode(const QString &path)
 {
     struct stat st {};
     return ::lstat(Native(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+#endif
+
+QString Helper()
+{
+#ifdef MESSAGE_HELPER
+    return QStringLiteral(MESSAGE_HELPER);
+#else
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/message_helper.exe");
+#endif
 }
 
 QString PcOfThisHost()
@@ -128,8 +143,10 @@ private slots:
     void cleanup()
     {
         SetWriteFault(std::nullopt);
+#ifndef Q_OS_WIN
         // A name QTemporaryDir cannot spell.
         ::unlink((Native(PersonDir(share_, Sato)) + "/\x82\xff.txt").constData());
+#endif
     }
 
     void roundTrip()
@@ -202,6 +219,7 @@ private slots:
                  (QStringList{QStringLiteral("17:30:00"), QStringLiteral("12:00:00"), QStringLiteral("09:00:00")}));
     }
 
+#ifndef Q_OS_WIN
     void folderModes()
     {
         // Whatever the umask: the mode is set after the folder is made.
@@ -215,6 +233,7 @@ private slots:
         // Made once: a second start keeps it.
         QVERIFY(PrepareOwnMessageFolder(share_, Yamada, &error));
     }
+#endif
 
     void noFolder()
     {
@@ -267,6 +286,8 @@ private slots:
         QCOMPARE(Entries(folder).size(), already + (taken ? 2 : 1));
     }
 
+#ifndef Q_OS_WIN
+    // Links, FIFOs and names of any bytes are POSIX's.
     void hostile_data()
     {
         QTest::addColumn<Setup>("setup");
@@ -326,7 +347,7 @@ private slots:
         QVERIFY(UnreadMessages(share_, Sato, &unread, &error));
         QCOMPARE(unread.size(), 1);
         QCOMPARE(unread.at(0).message, Memo());
-        QCOMPARE(MessageCounter(share_).Counts(), (QHash<QString, int>{{Sato, counted}}));
+        QCOMPARE(MessageCounter(share_).Counts(), (QHash<QString, int>{{ Sato, counted }}));
         // Never an entry that is no regular file, whatever its name.
         if (counted == 1) {
             QVERIFY(!MarkMessageRead(share_, Sato, AName, QDateTime(QDate(2026, 12, 22), QTime(9, 0)), &error));
@@ -384,6 +405,7 @@ private slots:
         QCOMPARE(Entries(outside_ + u'/' + Yamada), (QStringList{QString::fromLatin1(AName), QStringLiteral("read")}));
         QCOMPARE(Entries(outside_ + u'/' + Sato), (QStringList{QString::fromLatin1(AName), QStringLiteral("read")}));
     }
+#endif
 
     // The temporary files a killed writer of this user's left: removed at
     // its next message once they are old; a fresh one may be a write under
@@ -396,9 +418,11 @@ private slots:
         const QString notOurs = folder + QStringLiteral("/.notes.pelmoria-Ab12Cd");
         for (const QString &path : {old, fresh, notOurs})
             Write(path, "half");
-        const struct timeval times[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
-        QCOMPARE(::utimes(Native(old).constData(), times), 0);
-        QCOMPARE(::utimes(Native(notOurs).constData(), times), 0);
+        for (const QString &path : {old, notOurs}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-7200), QFileDevice::FileModificationTime));
+        }
         QString error;
         QVERIFY(LeaveMessage(share_, Memo(), &error));
         QVERIFY(!QFileInfo::exists(old));
@@ -422,7 +446,7 @@ private slots:
         QFETCH(int, step);
         QFETCH(qint64, accepted);
         WriteFault fault;
-        fault.pathPrefix = PersonDir(share_, Sato);
+        fault.pathPrefix = QDir::toNativeSeparators(PersonDir(share_, Sato));
         fault.step = WriteFault::Step(step);
         fault.acceptedBytes = accepted;
         fault.error = ENOSPC;
@@ -441,8 +465,7 @@ private slots:
         for (const QString &tag : {QStringLiteral("a"), QStringLiteral("b")}) {
             auto *p = new QProcess(this);
             p->setProcessChannelMode(QProcess::MergedChannels);
-            p->start(QStringLiteral(MESSAGE_HELPER),
-                     {share_, QStringLiteral("leave"), Sato, QStringLiteral("50"), tag});
+            p->start(Helper(), {share_, QStringLiteral("leave"), Sato, QStringLiteral("50"), tag});
             writers << p;
         }
         for (QProcess *p : writers) {
