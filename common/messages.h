@@ -23,6 +23,15 @@ inline constexpr int UnreadLimit = 500;
 // Read messages are removed by the recipient's program after this.
 inline constexpr int ReadKeepDays = 30;
 
+// A message's file name: "yyyyMMdd-HHmmss-<pc>-<16 hex digits>.txt", the
+// time the message's, <pc> the host name reduced to ASCII letters, digits
+// and "-" (at most 32; "pc" when nothing remains), the digits random's.
+QByteArray MessageFileName(const QDateTime &when, const QString &hostName, quint64 random);
+// Whether name has that form; a read message's is the day it was read,
+// "yyyyMMdd-", then that form.
+bool IsMessageFileName(const QByteArray &name);
+bool IsReadMessageFileName(const QByteArray &name);
+
 struct StoredMessage {
     QByteArray fileName;  // in the person's folder, as the directory spells it
     Message message;

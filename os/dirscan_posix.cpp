@@ -1,5 +1,6 @@
 #include "os/dirscan.h"
 
+#include "os/dirscan_p.h"
 #include "os/sharedir_p.h"
 
 #include <cerrno>
@@ -18,9 +19,15 @@ bool ScanDirectory(const QByteArray &dir, std::vector<DirEntryStat> *out, int *e
         *error = share.error;
         return false;
     }
+    return ScanOpenDirectory(share.dir.get(), dir, out, error);
+}
+
+bool ScanOpenDirectory(const SystemHandle *held, const QByteArray &dir, std::vector<DirEntryStat> *out, int *error)
+{
+    out->clear();
+    *error = 0;
     const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
-    const int fd =
-        share.dir ? ::openat(static_cast<int>(share.dir->Get()), ".", flags) : ::open(dir.constData(), flags);
+    const int fd = held ? ::openat(static_cast<int>(held->Get()), ".", flags) : ::open(dir.constData(), flags);
     if (fd < 0) {
         *error = errno;
         return false;

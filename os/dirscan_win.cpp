@@ -1,11 +1,11 @@
 #include "os/dirscan.h"
 
+#include "os/dirscan_p.h"
 #include "os/sharedir_p.h"
 
 #include "os/win32error.h"
 #include "os/nativepath.h"
 #include "os/winfile.h"
-
 
 bool ScanDirectory(const QByteArray &dir, std::vector<DirEntryStat> *out, int *error)
 {
@@ -16,6 +16,14 @@ bool ScanDirectory(const QByteArray &dir, std::vector<DirEntryStat> *out, int *e
         *error = share.error;
         return false;
     }
+    return ScanOpenDirectory(nullptr, dir, out, error);
+}
+
+// The calls take paths: dir's path, looked at just now.
+bool ScanOpenDirectory(const SystemHandle *, const QByteArray &dir, std::vector<DirEntryStat> *out, int *error)
+{
+    out->clear();
+    *error = 0;
     const std::wstring pattern = ListingPattern(WidePath(dir));
     WIN32_FIND_DATAW found;
     const HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,

@@ -17,6 +17,8 @@ constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxy
 // 255 bytes on Linux's file systems, 255 UTF-16 units on Windows.
 constexpr qsizetype MaxNameUnits = 255;
 
+} // namespace
+
 bool NamesADirectoryEntry(const EntryName &name)
 {
     return !name.isEmpty() && name != "." && name != ".." && !NamesAStream(name);
@@ -62,6 +64,8 @@ int CreateTemporary(const Place &place, const SystemHandle &dir, SystemHandle *f
     }
     return EEXIST;
 }
+
+namespace {
 
 int WriteAll(const SystemHandle &file, const QByteArray &bytes, const QString &path)
 {

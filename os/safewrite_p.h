@@ -61,6 +61,16 @@ bool NamesAStream(const EntryName &name);
 // Where the character that holds unit at begins.
 qsizetype CharacterStart(const EntryName &name, qsizetype at);
 
+// Not empty, ".", ".." or a stream's name.
+bool NamesADirectoryEntry(const EntryName &name);
+// The temporary files of a file named name: "." + name (cut to fit) +
+// ".pelmoria-", then six letters or digits.
+EntryName TemporaryPrefix(const EntryName &name);
+bool IsTemporaryName(const EntryName &entry, const EntryName &prefix);
+// A new file of our own in dir at a temporary name of place's name that no
+// one has taken: 0 with *file and *tempName, or the error.
+int CreateTemporary(const Place &place, const SystemHandle &dir, SystemHandle *file, EntryName *tempName);
+
 // Opens place's directory, where the system's calls name entries by an open
 // directory; else only checks that it is one.
 int OpenDirectory(const Place &place, SystemHandle *dir);

@@ -34,6 +34,13 @@ function(pelmoria_add_windows_test dir name)
 endfunction()
 
 pelmoria_add_windows_test(common tst_cp932 LIBS pelmoria_common)
+# The message file's tables, and the store on a folder of Wine's disk (the
+# POSIX links, FIFOs and modes left out), its helper beside it.
+pelmoria_add_windows_test(common tst_messageform LIBS pelmoria_common)
+pelmoria_add_windows_test(common tst_messages LIBS pelmoria_common)
+add_executable(message_helper ${CMAKE_CURRENT_SOURCE_DIR}/common/message_helper.cpp)
+target_link_libraries(message_helper PRIVATE pelmoria_common)
+add_dependencies(tst_messages message_helper)
 foreach(test tst_settings tst_presencesettings tst_statusfile tst_lists tst_userfolder)
   pelmoria_add_windows_test(common ${test} LIBS pelmoria_common pelmoria_test_support)
 endforeach()
