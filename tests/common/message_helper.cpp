@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -65,7 +66,13 @@ int main(int argc, char **argv)
     if (op == QLatin1String("crash") && args.size() == 4) {
         WriteFault fault;
         fault.step = WriteFault::Step::Rename;
-        fault.atStep = [] { std::raise(SIGKILL); };
+        fault.atStep = [] {
+#ifdef Q_OS_WIN
+            std::_Exit(137);
+#else
+            std::raise(SIGKILL);
+#endif
+        };
         SetWriteFault(fault);
         return Report(LeaveMessage(share, MessageFor(args.at(3), QStringLiteral("killed")), &error), error);
     }

@@ -12,9 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifndef Q_OS_WIN
 #include <cstdio>
 
-#ifndef Q_OS_WIN
 #include "support/fifo.h"
 
 #include <sys/stat.h>
@@ -73,6 +73,7 @@ void Write(const QString &path, const QByteArray &bytes)
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
+#ifndef Q_OS_WIN
 // At a name of any bytes.
 void WriteRaw(const QByteArray &path, const QByteArray &bytes)
 {
@@ -87,7 +88,6 @@ QByteArray Native(const QString &path)
     return QFile::encodeName(path);
 }
 
-#ifndef Q_OS_WIN
 int Mode(const QString &path)
 {
     struct stat st {};
