@@ -71,11 +71,29 @@ QString PcPart(const QString &hostName)
     return pc.isEmpty() ? QStringLiteral("pc") : QString::fromLatin1(pc);
 }
 
-// The unread messages' entries: regular files with a message's name.
+// The unread messages' entries: regular files with a message's name. An
+// empty one is a name a writer is taking (os/messagefolder.h), no message.
 int CountUnread(const std::vector<DirEntryStat> &entries)
 {
-    return int(std::count_if(entries.begin(), entries.end(),
-                             [](const DirEntryStat &e) { return e.regular && IsMessageFileName(e.name); }));
+    return int(std::count_if(entries.begin(), entries.end(), [](const DirEntryStat &e) {
+        return e.regular && e.size > 0 && IsMessageFileName(e.name);
+    }));
+}
+
+// The person's folder from the share: 0, or the error, with *atShare when
+// the share itself did not open (a person's folder missing is no error of
+// the share's).
+int OpenPersonFolder(const QString &share, const QString &name, MessageFolder *folder, bool *atShare)
+{
+    MessageFolder root;
+    MessageFolder top;
+    *atShare = true;
+    if (const int e = root.Open(share, {}))
+        return e;
+    *atShare = false;
+    if (const int e = root.OpenChild(TopFolder(), &top))
+        return e;
+    return top.OpenChild(PersonFolder(name), folder);
 }
 
 // A person folder's name as the board names the person: UTF-8 where it is
@@ -154,8 +172,10 @@ bool LeaveMessage(const QString &share, const Message &message, QString *error)
     const QString &to = message.to;
     const QString path = FolderPath(share, to);
     MessageFolder folder;
-    if (const int e = folder.Open(share, {TopFolder(), PersonFolder(to)})) {
-        Tell(error, e == ENOENT ? NoFolderText(to) : Failed(path + QStringLiteral("に伝言を書き込めません。"), e));
+    bool atShare = false;
+    if (const int e = OpenPersonFolder(share, to, &folder, &atShare)) {
+        Tell(error,
+             e == ENOENT && !atShare ? NoFolderText(to) : Failed(path + QStringLiteral("に伝言を書き込めません。"), e));
         return false;
     }
     folder.RemoveOwnLeftovers(QDateTime::currentMSecsSinceEpoch() * 1000000 - LeftoverAgeNs, IsMessageFileName);
@@ -189,8 +209,9 @@ bool UnreadMessages(const QString &share, const QString &name, QList<StoredMessa
     const QString path = FolderPath(share, name);
     MessageFolder folder;
     std::vector<DirEntryStat> entries;
-    int e = folder.Open(share, {TopFolder(), PersonFolder(name)});
-    if (e == ENOENT)
+    bool atShare = false;
+    int e = OpenPersonFolder(share, name, &folder, &atShare);
+    if (e == ENOENT && !atShare)
         return true;
     if (!e)
         e = folder.List(&entries);

@@ -250,6 +250,22 @@ private slots:
         QCOMPARE(MessageCounter(share_).Counts(), (QHash<QString, int>{{Sato, 0}}));
     }
 
+    // The share itself missing is not a person without a folder.
+    void noShare()
+    {
+        const QString gone = share_ + QStringLiteral("-gone");
+        QString error;
+        QVERIFY(!LeaveMessage(gone, Memo(), &error));
+        QVERIFY2(
+            error.endsWith(QStringLiteral("に伝言を書き込めません。\nファイルまたはディレクトリが見つかりません。")),
+            qPrintable(error));
+        QList<StoredMessage> unread;
+        QVERIFY(!UnreadMessages(gone, Sato, &unread, &error));
+        QVERIFY2(error.endsWith(QStringLiteral("を読み込めません。\nファイルまたはディレクトリが見つかりません。")),
+                 qPrintable(error));
+        QVERIFY(MessageCounter(gone).Counts().isEmpty());
+    }
+
     void refused()
     {
         Message m = Memo(QString(401, QChar(u'a')));
@@ -315,6 +331,8 @@ private slots:
             Write(QFile::decodeName(in(share, AName)),
                   ComposeMessageBytes(Memo()) + QByteArray(MessageFileLimit, 'a') + "\r\n");
         }) << 2;
+        QTest::newRow("an empty file: a name being taken")
+            << Setup([=](const QString &share, const QString &) { WriteRaw(in(share, AName), {}); }) << 1;
         QTest::newRow("a file that is no message") << Setup([=](const QString &share, const QString &) {
             Write(QFile::decodeName(in(share, AName)), "Pelmoria 伝言 1\r\n");
         }) << 2;
@@ -349,7 +367,8 @@ private slots:
         QCOMPARE(unread.at(0).message, Memo());
         QCOMPARE(MessageCounter(share_).Counts(), (QHash<QString, int>{{ Sato, counted }}));
         // Never an entry that is no regular file, whatever its name.
-        if (counted == 1) {
+        struct stat st {};
+        if (::lstat(fifo.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
             QVERIFY(!MarkMessageRead(share_, Sato, AName, QDateTime(QDate(2026, 12, 22), QTime(9, 0)), &error));
             QVERIFY(!RemoveMessage(share_, Sato, AName, &error));
         }
