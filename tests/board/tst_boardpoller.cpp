@@ -135,6 +135,8 @@ void TstBoardPoller::statusFileNames()
     const QByteArray bytes = Cp932(QStringLiteral("私  は自席にいます\r\n"));
     QCOMPARE(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
     ::close(fd);
+    // QTemporaryDir cannot remove a name that is not UTF-8.
+    const auto unlink = qScopeGuard([&path] { ::unlink(path.constData()); });
 
     BoardPoller poller(QFile::encodeName(dir.path()));
     const PollResult r = poller.Poll();

@@ -300,8 +300,9 @@ void TestSettingsSave::otherSpellingKeepsTheFile()
     QString second = fx_->Native(QStringLiteral("second"));
     QString mounted;
     const auto unmount = qScopeGuard([&mounted] {
+        // Lazily: the pinned share holds the directory open to the end.
         if (!mounted.isEmpty())
-            QProcess::execute(QStringLiteral("umount"), {mounted});
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), mounted});
     });
     std::unique_ptr<SmbShare> smb;
     if (kind == QLatin1String("smbnetfs")) {

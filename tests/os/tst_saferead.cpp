@@ -87,6 +87,8 @@ private slots:
         std::fclose(f);
         const ReadResult r = ReadRegularFile(native, 64);
         QCOMPARE(int(r.outcome), int(ReadOutcome::Ok));
+        // QTemporaryDir cannot remove a name that is not UTF-8.
+        ::unlink(native.constData());
         QCOMPARE(r.bytes, QByteArray("yamada"));
     }
 };
