@@ -57,8 +57,11 @@ bool MessageKeeper::eventFilter(QObject *watched, QEvent *event)
 
 void MessageKeeper::Check(MessageCheck why)
 {
-    // A look from a message box's own loop waits for the next.
-    if (checking_ || main_->Away() || !main_->isVisible())
+    // A look from a message box's own loop waits for the next. The away
+    // display hides the main window; an ending one is hidden first and
+    // deleted only later.
+    const pelmoriablack *away = main_->Away();
+    if (checking_ || !main_->isVisible() || (away && away->isVisible()))
         return;
     const QString share = Settings.ikisaki_dir;
     const QString name = Settings.name;
