@@ -6,6 +6,8 @@
 #include "main/window/messagerules.h"
 
 #include <QHBoxLayout>
+#include <QScreen>
+#include <QStyle>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -13,6 +15,8 @@
 #include <QSet>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -112,11 +116,28 @@ void MessageWindow::SetMessages(const QList<StoredMessage> &messages)
     }
     List->setCurrentItem(currentItem, 0, QItemSelectionModel::NoUpdate);
     if (first)
-        for (int column = 0; column + 1 < List->columnCount(); ++column)
-            List->resizeColumnToContents(column);
+        FitColumns();
     ShowCurrent();
     UpdateButtons();
     emit listed(FileNames(messages_));
+}
+
+void MessageWindow::FitColumns()
+{
+    int wanted = 0;
+    for (int column = 0; column < List->columnCount(); ++column) {
+        List->resizeColumnToContents(column);
+        wanted += List->header()->sectionSize(column);
+    }
+    if (isVisible())
+        return;
+    // Before it first shows, wide enough for the rows as they are, within
+    // the screen; a longer line is cut in the list and whole in the memo.
+    const QMargins margins = layout()->contentsMargins();
+    wanted += margins.left() + margins.right() + 2 * List->frameWidth()
+              + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
+    const QScreen *on = parentWidget() ? parentWidget()->screen() : screen();
+    resize(std::clamp(wanted, 640, std::max(640, on->availableGeometry().width() * 9 / 10)), height());
 }
 
 void MessageWindow::Refresh()

@@ -47,6 +47,7 @@ private:
     enum class Act { Read, Remove };
     void ActOn(const QList<QByteArray> &files, Act act);
     void ShowCurrent();
+    void FitColumns();
     void UpdateButtons();
 
     QString share_;
