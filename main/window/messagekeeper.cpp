@@ -82,6 +82,11 @@ void MessageKeeper::Check(MessageCheck why)
     }
     lastError_.clear();
     unread = NewestFirst(unread);
+    // Another name or share saved meanwhile: the old list goes.
+    if (list_ && !list_->Lists(share, name)) {
+        list_->close();
+        list_ = nullptr;
+    }
     if (list_) {
         list_->SetMessages(unread);
     } else if (OpensMessageWindow(why, FileNames(unread), shown_)) {

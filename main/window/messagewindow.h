@@ -31,6 +31,8 @@ public:
     void RemoveSelected();
 
     QList<QByteArray> SelectedFiles() const;
+    // Whether the window lists this person's messages on this share.
+    bool Lists(const QString &share, const QString &name) const { return share == share_ && name == name_; }
 
     QTreeWidget *List;
     QPlainTextEdit *Memo;
