@@ -4,7 +4,8 @@
 # writer) while the away display covers the screen shows nothing until the
 # click brings the main window back; then the window 「伝言があります（1件）」
 # comes on top of the main window, and 確認しました moves the file into
-# read/ and closes it.
+# read/ and closes it. Then the same behind a screen password: nothing over
+# the locked display, the window once the password ends it.
 #   messages_xvfb.sh BUILD_DIR MAKEFILES SHOTS_DIR
 set -euo pipefail
 build=$1
@@ -68,5 +69,22 @@ gone '^伝言があります' || fail "確認しました did not close the wind
 read=$(find "$folder/read" -type f -name "$(date +%Y%m%d)-*.txt")
 [ -n "$read" ] || fail "no message in read/"
 shot after-read.png
+
+# A clear password, as an earlier version stored it; 実行 reads the file.
+sed -i 's/^"Screen_PASS",""\r$/"Screen_PASS","secret"\r/' "$program/pelmoria.ini"
+grep -q '^"Screen_PASS","secret"' "$program/pelmoria.ini" || fail "no password in pelmoria.ini"
+click_at $((main_x + 236)) $((main_y + 131))
+need_window '^pelmoriablack$' 10 "the locked away display" >/dev/null || exit 1
+said=$("$helper" "$shared" 山田 message)
+[ -z "$said" ] || fail "the second message was refused: $said"
+sleep 1.5
+[ -z "$(wait_window '^伝言があります' 1)" ] || fail "the messages showed over the locked away display"
+click_at 1270 1010
+sleep 0.5
+xdotool type --delay 30 secret
+click_at 636 540
+gone '^pelmoriablack$' || fail "the password did not end the display"
+need_window '^伝言があります（1件）$' 10 "the window of messages after the password" >/dev/null || exit 1
+shot messages-after-password.png
 kill -0 "$app_pid" 2>/dev/null || fail "Pelmoria ended"
 echo "PASS"
