@@ -44,7 +44,8 @@ bool MessageKeeper::eventFilter(QObject *watched, QEvent *event)
         timer_->start();
         // After the main window is on screen, so that the messages come
         // above it even without a window manager.
-        QMetaObject::invokeMethod(this, [this] { Check(MessageCheck::Shown); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { Check(MessageCheck::Shown); }, Qt::QueuedConnection);
     } else if (event->type() == QEvent::Hide) {
         // The away display comes: no window of ours above or beside it.
         timer_->stop();

@@ -6,13 +6,13 @@
 #include "main/window/messagerules.h"
 
 #include <QHBoxLayout>
-#include <QScreen>
-#include <QStyle>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -33,7 +33,8 @@ QPushButton *Button(QWidget *parent, const char *name, const QString &caption)
 } // namespace
 
 MessageWindow::MessageWindow(const QString &share, const QString &name, QWidget *mainWindow)
-    : QDialog(mainWindow, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), share_(share), name_(name)
+    : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      share_(share), name_(name)
 {
     setObjectName(QStringLiteral("MessageWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -42,6 +43,7 @@ MessageWindow::MessageWindow(const QString &share, const QString &name, QWidget 
 
     List = new QTreeWidget(this);
     List->setObjectName(QStringLiteral("List"));
+    List->setAccessibleName(QStringLiteral("未読の伝言"));
     List->setRootIsDecorated(false);
     List->setUniformRowHeights(true);
     List->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -52,6 +54,7 @@ MessageWindow::MessageWindow(const QString &share, const QString &name, QWidget 
 
     Memo = new QPlainTextEdit(this);
     Memo->setObjectName(QStringLiteral("Memo"));
+    Memo->setAccessibleName(QStringLiteral("選択した伝言"));
     Memo->setReadOnly(true);
     // The box shows what the file says, however long its lines are.
     Memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);

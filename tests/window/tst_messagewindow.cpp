@@ -158,9 +158,10 @@ void MessageWindowTest::rowAndMemo_data()
     QTest::newRow("every field") << full
                                  << QStringList{"2026/12/19 15:04", "山田商事 山田様",
                                                 "電話がありました、折り返しお電話ください", "見積書の件。"}
-                                 << QStringLiteral("相手: 山田商事 山田様\n用件: 電話がありました、折り返しお電話ください\n"
-                                                   "電話番号: 03-1234-5678\n受付者: 受付\n日時: 2026/12/19 15:04:09\n\n"
-                                                   "見積書の件。\n明日までに、お願いします");
+                                 << QStringLiteral(
+                                        "相手: 山田商事 山田様\n用件: 電話がありました、折り返しお電話ください\n"
+                                        "電話番号: 03-1234-5678\n受付者: 受付\n日時: 2026/12/19 15:04:09\n\n"
+                                        "見積書の件。\n明日までに、お願いします");
 
     Message empty = Memo(QStringLiteral("私"), At(1, 9, 0), QString());
     empty.subjects.clear();
@@ -170,7 +171,8 @@ void MessageWindowTest::rowAndMemo_data()
         << QStringLiteral("相手: \n用件: \n電話番号: \n受付者: 受付\n日時: 2026/12/01 09:00:00\n");
 
     QTest::newRow("text after empty lines, quotes and commas")
-        << Memo(QStringLiteral("私"), At(2, 9, 0), QStringLiteral("\"A\", B"), QStringLiteral("\n　\n  「至急」, 折り返し  \n次"))
+        << Memo(QStringLiteral("私"), At(2, 9, 0), QStringLiteral("\"A\", B"),
+                QStringLiteral("\n　\n  「至急」, 折り返し  \n次"))
         << QStringList{"2026/12/02 09:00", "\"A\", B", "電話がありました", "「至急」, 折り返し"}
         << QStringLiteral("相手: \"A\", B\n用件: 電話がありました\n電話番号: 03-1234-5678\n受付者: 受付\n"
                           "日時: 2026/12/02 09:00:00\n\n\n　\n  「至急」, 折り返し  \n次");
@@ -236,8 +238,8 @@ void MessageWindowTest::readMovesTheSelectedOnly()
     list->List->topLevelItem(1)->setSelected(true);
     QTest::mouseClick(list->ReadButton, Qt::LeftButton);
 
-    QCOMPARE(EntriesOf(Folder()), QStringList({QString::fromUtf8(before.at(2).fileName),
-                                               QString::fromUtf8(before.at(0).fileName), "read"}));
+    QCOMPARE(EntriesOf(Folder()),
+             QStringList({QString::fromUtf8(before.at(2).fileName), QString::fromUtf8(before.at(0).fileName), "read"}));
     QCOMPARE(EntriesOf(Folder() + "/read"), QStringList{"20261220-" + middle});
     QCOMPARE(ReadBytes(Folder() + "/read/20261220-" + middle), bytes);
     QCOMPARE(Shown(), list);
@@ -298,7 +300,8 @@ void MessageWindowTest::remove()
     QVERIFY(asked);
     QCOMPARE(EntriesOf(Folder()), removed ? QStringList({oldest, "read"}) : QStringList({oldest, newest, "read"}));
     QVERIFY(EntriesOf(Folder() + "/read").isEmpty());
-    QCOMPARE(list->windowTitle(), removed ? QStringLiteral("伝言があります（1件）") : QStringLiteral("伝言があります（2件）"));
+    QCOMPARE(list->windowTitle(),
+             removed ? QStringLiteral("伝言があります（1件）") : QStringLiteral("伝言があります（2件）"));
     QCOMPARE(list->List->topLevelItem(0)->text(1), removed ? QStringLiteral("古") : QStringLiteral("新"));
 }
 
