@@ -89,6 +89,7 @@ private slots:
     void anotherPersonUntouched();
     void folderMadeAtStart_data();
     void folderMadeAtStart();
+    void oldReadRemovedAtStart();
 
 private:
     QString Share() const { return QDir::toNativeSeparators(fx_->Path(QStringLiteral("share"))); }
@@ -452,6 +453,21 @@ void MessageWindowTest::folderMadeAtStart()
     QCOMPARE(QFileInfo(Folder() + "/read").isDir(), made);
     if (!made)
         QVERIFY(!QFileInfo::exists(fx_->Path("share/.伝言")));
+    QVERIFY(!Shown());
+}
+
+void MessageWindowTest::oldReadRemovedAtStart()
+{
+    QString error;
+    QVERIFY2(PrepareOwnMessageFolder(Share(), QStringLiteral("私"), &error), qPrintable(error));
+    const QByteArray bytes = ComposeMessageBytes(Memo(QStringLiteral("私"), At(1, 9, 0), QStringLiteral("古")));
+    // Read 31 and 30 days before the pinned 2026/12/20.
+    const QString old = QStringLiteral("20261119-20261101-090000-pc-0123456789abcdef.txt");
+    const QString kept = QStringLiteral("20261120-20261101-090000-pc-fedcba9876543210.txt");
+    QVERIFY(WriteBytes(Folder() + "/read/" + old, bytes));
+    QVERIFY(WriteBytes(Folder() + "/read/" + kept, bytes));
+    Start();
+    QCOMPARE(EntriesOf(Folder() + "/read"), QStringList{kept});
     QVERIFY(!Shown());
 }
 
