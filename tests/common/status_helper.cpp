@@ -9,11 +9,8 @@
 //           file and renaming it
 //   session one run: away or atseat for each line of stdin, "done" after
 //           each, so that the share can change between a run's steps
-//   message a 伝言 for NAME through the store's own writer (the worked
-//           example's memo), as a board leaves it
 #include "common/clock.h"
 #include "common/desktop.h"
-#include "common/messages.h"
 #include "common/settings.h"
 #include "common/statusfile.h"
 #include "os/safewrite.h"
@@ -48,7 +45,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 4) {
-        std::fprintf(stderr, "usage: status_helper SHARE NAME away|atseat|home|crash|session|message\n");
+        std::fprintf(stderr, "usage: status_helper SHARE NAME away|atseat|home|crash|session\n");
         return 2;
     }
     PrintingDesktop desktop;
@@ -74,18 +71,6 @@ int main(int argc, char **argv)
         };
         SetWriteFault(fault);
         PostStatus(away);
-    } else if (op == u"message") {
-        Message message;
-        message.to = args[2];
-        message.when = Now();
-        message.from = QStringLiteral("山田商事 山田様");
-        message.subjects = {MessageForms::Subjects.at(0), MessageForms::Subjects.at(1)};
-        message.phone = QStringLiteral("03-1234-5678");
-        message.text = QStringLiteral("見積書の件でお電話ください。\n本日中にお願いします。");
-        message.taker = QStringLiteral("受付");
-        QString error;
-        if (!LeaveMessage(args[1], message, &error))
-            desktop.ShowMessage(error, QStringLiteral("refused"));
     } else if (op == u"session") {
         for (std::string line; std::getline(std::cin, line);) {
             if (line == "away")

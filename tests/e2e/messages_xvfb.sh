@@ -12,7 +12,7 @@ build=$1
 makefiles=$2
 shots=$3
 . "$(dirname "$0")/../support/xvfb.sh"
-helper=$build/tests/common/status_helper
+helper=$build/tests/common/message_helper
 [ -x "$helper" ] || { echo "missing $helper" >&2; exit 1; }
 work=$(mktemp -d -t pelmoria-XXXXXX)
 xvfb_begin "$work" "$shots" failure.png xwininfo
@@ -37,8 +37,7 @@ read -r main_x main_y _ _ <<<"$(window_geometry "$main")"
 # 実行: the away display; a message comes meanwhile.
 click_at $((main_x + 236)) $((main_y + 131))
 need_window '^pelmoriablack$' 10 "the away display" >/dev/null || exit 1
-said=$("$helper" "$shared" 山田 message)
-[ -z "$said" ] || fail "the message was refused: $said"
+said=$("$helper" "$shared" leave 山田 1 見積書の件でお電話ください。) || fail "the message was refused: $said"
 [ "$(find "$folder" -maxdepth 1 -type f -name '*.txt' | wc -l)" = 1 ] || fail "no message file"
 sleep 1.5
 [ -z "$(wait_window '^伝言があります' 1)" ] || fail "the messages showed over the away display"
@@ -75,8 +74,7 @@ sed -i 's/^"Screen_PASS",""\r$/"Screen_PASS","secret"\r/' "$program/pelmoria.ini
 grep -q '^"Screen_PASS","secret"' "$program/pelmoria.ini" || fail "no password in pelmoria.ini"
 click_at $((main_x + 236)) $((main_y + 131))
 need_window '^pelmoriablack$' 10 "the locked away display" >/dev/null || exit 1
-said=$("$helper" "$shared" 山田 message)
-[ -z "$said" ] || fail "the second message was refused: $said"
+said=$("$helper" "$shared" leave 山田 1 折り返しお願いします。) || fail "the second message was refused: $said"
 sleep 1.5
 [ -z "$(wait_window '^伝言があります' 1)" ] || fail "the messages showed over the locked away display"
 click_at 1270 1010
