@@ -7,6 +7,7 @@
 #include "main/window/messagewindow.h"
 #include "main/window/pelmoria_fast.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QTimer>
 
@@ -58,11 +59,12 @@ bool MessageKeeper::eventFilter(QObject *watched, QEvent *event)
 
 void MessageKeeper::Check(MessageCheck why)
 {
-    // A look from a message box's own loop waits for the next. The away
-    // display hides the main window; an ending one is hidden first and
-    // deleted only later.
+    // A look while a box waits for its answer (ours, or the question
+    // before 削除, which the list's closing would take with it) waits for
+    // the next. The away display hides the main window; an ending one is
+    // hidden first and deleted only later.
     const pelmoriablack *away = main_->Away();
-    if (checking_ || !main_->isVisible() || (away && away->isVisible()))
+    if (checking_ || QApplication::activeModalWidget() || !main_->isVisible() || (away && away->isVisible()))
         return;
     const QString share = Settings.ikisaki_dir;
     const QString name = Settings.name;

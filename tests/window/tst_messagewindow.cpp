@@ -11,11 +11,14 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWindow>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -45,21 +48,24 @@ QStringList RowTexts(QTreeWidget *list, int row)
     return texts;
 }
 
-// Clicks the button of the question before 削除 as soon as it is up.
-void AnswerRemoveQuestion(const QString &button, bool *asked)
+// Clicks the button of the question before 削除 as soon as it is up,
+// after meanwhile, when given.
+void AnswerRemoveQuestion(const QString &button, bool *asked, const std::function<void()> &meanwhile = {})
 {
-    QTimer::singleShot(20, [button, asked] {
+    QTimer::singleShot(20, [button, asked, meanwhile] {
         for (QWidget *top : QApplication::topLevelWidgets()) {
             auto *box = qobject_cast<QMessageBox *>(top);
             if (!box || !box->isVisible() || box->objectName() != QLatin1String("RemoveQuestion"))
                 continue;
             *asked = true;
+            if (meanwhile)
+                meanwhile();
             for (QAbstractButton *b : box->buttons())
                 if (b->text() == button)
                     b->click();
             return;
         }
-        AnswerRemoveQuestion(button, asked);
+        AnswerRemoveQuestion(button, asked, meanwhile);
     });
 }
 
@@ -81,6 +87,7 @@ private slots:
     void readAllCloses();
     void remove_data();
     void remove();
+    void lookWhileTheQuestionWaits();
     void failureSaid();
     void lookWhileOpenRefreshes();
     void nothingWhileAway();
@@ -304,6 +311,33 @@ void MessageWindowTest::remove()
     QCOMPARE(list->windowTitle(),
              removed ? QStringLiteral("伝言があります（1件）") : QStringLiteral("伝言があります（2件）"));
     QCOMPARE(list->List->topLevelItem(0)->text(1), removed ? QStringLiteral("古") : QStringLiteral("新"));
+}
+
+void MessageWindowTest::lookWhileTheQuestionWaits()
+{
+    Leave(Memo(QStringLiteral("私"), At(19, 10, 0), QStringLiteral("古")));
+    Start();
+    QPointer<MessageWindow> list = Shown();
+    QVERIFY(list);
+    const QByteArray file = list->Messages().at(0).fileName;
+    bool asked = false;
+    // Read on another PC of the person's while the question is up; the
+    // timer's look then must not close the window under the question.
+    AnswerRemoveQuestion(QStringLiteral("削除"), &asked, [this, file] {
+        QString error;
+        QVERIFY2(MarkMessageRead(Share(), QStringLiteral("私"), file, Now(), &error), qPrintable(error));
+        keeper_->Check(MessageCheck::Poll);
+        QCOMPARE(Shown(), keeper_->Window());
+        QVERIFY(Shown());
+    });
+    QTest::mouseClick(list->RemoveButton, Qt::LeftButton);
+    QVERIFY(asked);
+    // Gone meanwhile: no failure to say, nothing left, the window closed.
+    QVERIFY(fx_->desktop.messages.isEmpty());
+    QCOMPARE(EntriesOf(Folder()), QStringList{"read"});
+    QCOMPARE(EntriesOf(Folder() + "/read").size(), 1);
+    QVERIFY(!Shown());
+    QTRY_VERIFY(!list);
 }
 
 void MessageWindowTest::failureSaid()
