@@ -6,6 +6,7 @@
 #include "main/dialogs/Where_coler.h"
 #include "main/dialogs/ikisakiform.h"
 #include "main/dialogs/keikoku_non_kyoyu.h"
+#include "main/window/messagekeeper.h"
 #include "main/window/pelmoria_fast.h"
 #include "main/window/presencekeeper.h"
 #include "desktop/fonts.h"
@@ -42,6 +43,8 @@ int RunPelmoria(QApplication &app)
     PresenceKeeper keeper(presence, &window);
     Where_coler::lockSources = [presence] { return presence->LockSources(); };
     Where_coler::presenceSaved = [&keeper](const PresenceSettings &saved) { keeper.Apply(saved); };
+    // Before the window first shows: that is the look at start.
+    MessageKeeper messages(&window);
     if (!window.Load())
         return 0;
     window.show();

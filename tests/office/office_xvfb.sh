@@ -223,8 +223,14 @@ expect() {
 for u in "${users[@]}"; do start "$u"; done
 shot office-three-desktops.png
 shot_window office-main-window.png "${win[私]}"
-# A start turns nothing into a status file.
-[ -z "$(ls -A "$shared")" ] || fail "a start wrote into the shared directory"
+# A start turns nothing into a status file; each one makes its person's
+# own message folder.
+for u in "${users[@]}"; do
+  for _ in $(seq 50); do [ -d "$shared/.伝言/$u/read" ] && break; sleep 0.1; done
+done
+[ "$(ls -A "$shared")" = .伝言 ] || fail "a start wrote into the shared directory: $(ls -A "$shared")"
+folders=$(find "$shared/.伝言" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort)
+[ "$folders" = "$(printf '%s\n' "${users[@]}" | sort)" ] || fail "the message folders are $folders"
 # A second start on 私's desktop says so and ends; the others start anyway.
 run 私 Pelmoria
 second=$!

@@ -64,7 +64,10 @@ shot killed-restarted.png
 
 after=$(hex "$status")
 [ "$after" = "$at_seat" ] || fail "status file after the restart is $after, not the at-seat line $at_seat"
+# Beside the status file only the person's own message folder, which the
+# program makes at its start.
+for _ in $(seq 50); do [ -d "$shared/.伝言/山田/read" ] && break; sleep 0.1; done
 entries=$(ls -A "$shared")
-[ "$entries" = 山田.txt ] || fail "the shared directory holds: $entries"
+[ "$entries" = "$(printf '.伝言\n山田.txt')" ] || fail "the shared directory holds: $entries"
 echo "killed while away (status $((${#written} / 2)) bytes, the away form); restarted at once: main window mapped after ${mapped} ms, status file $((${#after} / 2)) bytes, the at-seat line alone"
 echo "PASS"
