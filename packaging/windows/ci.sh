@@ -28,7 +28,7 @@ ctest --test-dir "$builddir" --output-on-failure -j4
 echo "=== windows: Pelmoria.exe, PELMORIV.exe and PelmoriaBoard.exe under Xvfb and Wine (at $((SECONDS - started)) s)"
 linux=$builddir/linux-writers
 cmake --build "$linux" --parallel "${PELMORIA_WINDOWS_JOBS:-10}" \
-  --target status_helper board_writer PELMORIV PelmoriaBoard >/dev/null
+  --target status_helper board_writer message_helper PELMORIV PelmoriaBoard >/dev/null
 PELMORIA_LINUX_STATUS_HELPER=$linux/tests/common/status_helper \
   "$here/e2e_wine.sh" "$builddir"/pelmoria-*-win64.zip "$linux/main/install/pelmoria_makefiles" "$builddir/wine-shots"
 echo "=== windows: the away display's lock under Xvfb and Wine (at $((SECONDS - started)) s)"
@@ -37,6 +37,9 @@ echo "=== windows: the away display's lock under Xvfb and Wine (at $((SECONDS - 
 echo "=== windows: the session's end writes 帰宅 under Xvfb and Wine (at $((SECONDS - started)) s)"
 "$here/session_end_wine.sh" "$builddir"/pelmoria-*-win64.zip "$linux/main/install/pelmoria_makefiles" \
   "$linux/tests/common/status_helper" "$builddir/wine-shots"
+echo "=== windows: 伝言 between Windows and Linux, and Pelmoria.exe's window of them (at $((SECONDS - started)) s)"
+"$here/messages_wine.sh" "$builddir"/pelmoria-*-win64.zip "$linux/main/install/pelmoria_makefiles" \
+  "$linux/tests/common/message_helper" "$builddir/tests/message_helper.exe" "$builddir/wine-shots"
 echo "=== windows: a mixed office on a real SMB share, UNC path and drive letter (at $((SECONDS - started)) s)"
 rc=0
 "$here/share_wine.sh" "$builddir"/pelmoria-*-win64.zip "$linux/main/install/pelmoria_makefiles" \
