@@ -9,6 +9,7 @@
 #include "common/timestamp.h"
 #include "desktop/widgetsdesktop.h"
 #include "os/cp932.h"
+#include "support/boardpoll.h"
 #include "support/fixture.h"
 #include "support/uncshare.h"
 
@@ -141,6 +142,7 @@ void TstBoardWindow::tableAndAccessibility()
     PostHome(dir, QStringLiteral("田中"));
     BoardProgram board(dir, Every(60000));
     board.Start();
+    QVERIFY(WaitPolled(board.Live()));
     QTableView *table = board.Window()->Table();
     QVERIFY(board.Window()->isVisible());
     QCOMPARE(Names(table), (QStringList{QStringLiteral("山田"), QStringLiteral("田中")}));
@@ -152,7 +154,7 @@ void TstBoardWindow::tableAndAccessibility()
     // 9:30 written at 10:00 means the next morning: no mark.
     QCOMPARE(CellName(table, 0, BoardModel::ReturnColumn), QStringLiteral("9:30"));
     SetClock([] { return QDateTime(QDate(2026, 12, 21), QTime(8, 0)); });
-    board.Live()->PollNow();
+    QVERIFY(PollAndWait(board.Live()));
     QCOMPARE(CellName(table, 1, BoardModel::NameColumn), QStringLiteral("田中（前日以前）"));
     QCOMPARE(int(fx.desktop.messages.size()), 0);
 }
@@ -182,6 +184,7 @@ void TstBoardWindow::followsTheDirectory()
     BoardProgram board(dir, Every(300));
     board.Live()->SetChangeHints(false);
     board.Start();
+    QVERIFY(WaitPolled(board.Live()));
     QTableView *table = board.Window()->Table();
     QCOMPARE(table->model()->rowCount(), 2);
 
@@ -213,6 +216,7 @@ void TstBoardWindow::filterAndKeyboard()
     PostHome(dir, QStringLiteral("会田"));
     BoardProgram board(dir, Every(60000));
     board.Start();
+    QVERIFY(WaitPolled(board.Live()));
     BoardWindow *w = board.Window();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
@@ -419,6 +423,7 @@ void TstBoardWindow::readableInBothPalettes()
     QVERIFY(WriteBytes(dir + QStringLiteral("/B.txt"), EncodeCp932(QStringLiteral("B　は\r\n帰宅しました\r\n2026/12/19 18:00:00\r\n"))));
     BoardProgram board(dir, Every(60000));
     board.Start();
+    QVERIFY(WaitPolled(board.Live()));
     QAbstractItemModel *m = board.Window()->Table()->model();
     QCOMPARE(m->index(0, BoardModel::StateColumn).data(Qt::BackgroundRole).value<QColor>(), ColorsOf(StatusState::Away).background);
     QCOMPARE(m->index(0, BoardModel::ReturnColumn).data(Qt::ForegroundRole).value<QColor>(), OverdueTextColor(p));
@@ -469,6 +474,7 @@ void TstBoardWindow::receptionPages()
     options.reception = true;
     BoardProgram board(dir, options);
     board.Start();
+    QVERIFY(WaitPolled(board.Live()));
     ReceptionView *view = board.Reception();
     QVERIFY(view);
     QVERIFY(view->isFullScreen());

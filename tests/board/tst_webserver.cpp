@@ -8,6 +8,7 @@
 #include "common/settings.h"
 #include "common/statusfile.h"
 #include "os/cp932.h"
+#include "support/boardpoll.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -205,7 +206,7 @@ void TestWebServer::initTestCase()
 
     live_ = std::make_unique<BoardLive>(dir_.path(), IntervalMs);
     live_->SetChangeHints(false);
-    live_->PollNow();
+    QVERIFY(PollAndWait(live_.get()));
     WebServer::Limits limits;
     limits.idleSeconds = IdleSeconds;
     web_ = std::make_unique<BoardWeb>(live_.get(), WebHub::Limits{}, limits);
@@ -609,11 +610,11 @@ void TestWebServer::publisherFollowsTheBoard()
     };
     for (const char *name : {"b10", "a", "b9", "c", "d"})
         Write(dir.path(), QString::fromLatin1(name), QStringLiteral("会議室"), QStringLiteral("15:00"));
-    live.PollNow();
+    QVERIFY(PollAndWait(&live));
     QCOMPARE(publisher.LastUpserts(), 5);
     QCOMPARE(names(), sorted({"d", "c", "b10", "b9", "a"}));
 
-    live.PollNow();
+    QVERIFY(PollAndWait(&live));
     QCOMPARE(publisher.LastUpserts(), 0);
     QCOMPARE(publisher.LastRemovals(), 0);
 
@@ -623,7 +624,7 @@ void TestWebServer::publisherFollowsTheBoard()
     Write(dir.path(), QStringLiteral("aa"), QStringLiteral("銀行"), QStringLiteral("10:00"));
     Write(dir.path(), QStringLiteral("e"), QStringLiteral("銀行"), QStringLiteral("10:00"));
     Write(dir.path(), QStringLiteral("d"), QStringLiteral("郵便局"), QStringLiteral("11:00"));
-    live.PollNow();
+    QVERIFY(PollAndWait(&live));
     QCOMPARE(publisher.LastRemovals(), 2);
     QCOMPARE(publisher.LastUpserts(), 3);
     QCOMPARE(names(), sorted({"aa", "b10", "c", "d", "e"}));
@@ -636,7 +637,7 @@ void TestWebServer::publisherFollowsTheBoard()
 
     // A later change finds its row where the removals left it.
     Write(dir.path(), QStringLiteral("e"), QStringLiteral("食堂"), QStringLiteral("12:00"));
-    live.PollNow();
+    QVERIFY(PollAndWait(&live));
     QCOMPARE(publisher.LastUpserts(), 1);
     QCOMPARE(hub.Snapshot()->Rows().back().destination, QStringLiteral("食堂"));
     QCOMPARE(hub.Snapshot()->Rows().back().name, QStringLiteral("e"));
@@ -649,7 +650,7 @@ void TestWebServer::directoryThatIsNotThere()
     const QString dir = parent.filePath(QStringLiteral("share"));
     BoardLive live(dir, 3600 * 1000);
     live.SetChangeHints(false);
-    live.PollNow();
+    QVERIFY(PollAndWait(&live));
     WebHub hub;
     WebPublisher publisher(&live, &hub);
     QVERIFY(!hub.Snapshot()->Ok());
@@ -657,7 +658,7 @@ void TestWebServer::directoryThatIsNotThere()
     QVERIFY(!hub.Snapshot()->Poll().isEmpty());
     QVERIFY(QDir().mkdir(dir));
     Write(dir, QStringLiteral("山田"), QStringLiteral("会議室"), QStringLiteral("15:00"));
-    live.PollNow();
+    QVERIFY(PollAndWait(&live));
     QVERIFY(hub.Snapshot()->Ok());
     QCOMPARE(hub.Snapshot()->Rows().size(), size_t(1));
 }
@@ -681,7 +682,7 @@ void TestWebServer::jsonCarriesValues()
     live.SetChangeHints(false);
     WebHub hub;
     WebPublisher publisher(&live, &hub);
-    live.PollNow();
+    QVERIFY(PollAndWait(&live));
     SetClock(nullptr);
 
     const QJsonObject board = QJsonDocument::fromJson(hub.Snapshot()->Json()).object();
