@@ -25,6 +25,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QSemaphore>
+
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -111,6 +114,7 @@ private slots:
     void tableAndAccessibility();
     void followsTheDirectory_data();
     void followsTheDirectory();
+    void loadingSaidAtOnce();
     void filterAndKeyboard();
     void missingDirectoryWaits();
     void emptyDirectorySaid();
@@ -202,6 +206,61 @@ void TstBoardWindow::followsTheDirectory()
     QVERIFY(QFile::remove(dir + QStringLiteral("/佐藤.txt")));
     QTRY_COMPARE_WITH_TIMEOUT(Names(table), (QStringList{QStringLiteral("私"), QStringLiteral("鈴木")}), 1300);
     QVERIFY(board.Window()->PollLabel()->text().startsWith(QStringLiteral("2 人")));
+}
+
+// A slow share: the window is up before the first poll ends, says so with
+// the people read so far, and shows them as they are read; a later poll's
+// result comes whole, at its end.
+void TstBoardWindow::loadingSaidAtOnce()
+{
+    BoardFixture fx;
+    const QString dir = fx.dir.path();
+    for (const QString &name : {QStringLiteral("山田"), QStringLiteral("佐藤"), QStringLiteral("田中")})
+        PostHome(dir, name);
+    // Each read waits for the test's go; a failed test still ends.
+    QSemaphore go;
+    std::atomic<int> asked{0};
+    BoardLive live(dir, 60000, nullptr, [&go, &asked](const QByteArray &path, qint64 maxBytes) {
+        ++asked;
+        go.tryAcquire(1, 20000);
+        return ReadRegularFile(path, maxBytes);
+    });
+    live.SetChangeHints(false);
+    BoardWindow w(&live);
+    w.show();
+    live.PollNow();
+    QTRY_COMPARE(asked.load(), 1);
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.PollLabel()->text(), QStringLiteral("読み込み中…（0 人）"));
+    QCOMPARE(w.Table()->model()->rowCount(), 0);
+
+    // The first row goes as a batch once its time has passed.
+    QTest::qWait(150);
+    go.release();
+    QTRY_COMPARE(w.Table()->model()->rowCount(), 1);
+    QCOMPARE(w.PollLabel()->text(), QStringLiteral("読み込み中…（1 人）"));
+    QVERIFY(live.Loading());
+    go.release(2);
+    QVERIFY(WaitPolled(&live));
+    QCOMPARE(w.Table()->model()->rowCount(), 3);
+    QVERIFY2(w.PollLabel()->text().startsWith(QStringLiteral("3 人　最終確認 ")), qPrintable(w.PollLabel()->text()));
+
+    PostHome(dir, QStringLiteral("鈴木"));
+    PostHome(dir, QStringLiteral("高橋"));
+    QSignalSpy batches(&live, &BoardLive::rowsRead);
+    QSignalSpy polled(&live, &BoardLive::polled);
+    asked = 0;
+    live.PollNow();
+    QTRY_COMPARE(asked.load(), 1);
+    QTest::qWait(150);
+    go.release();
+    QTRY_COMPARE(asked.load(), 2);
+    QCOMPARE(w.Table()->model()->rowCount(), 3);
+    go.release();
+    QVERIFY(WaitPolled(&live));
+    QCOMPARE(w.Table()->model()->rowCount(), 5);
+    QCOMPARE(batches.count(), 0);
+    QCOMPARE(polled.count(), 1);
 }
 
 // The keyboard alone: Ctrl+F to the filter, typing filters by name or

@@ -20,6 +20,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QSemaphore>
+
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -175,6 +178,7 @@ private slots:
     void refusesTakenPort();
     void publisherFollowsTheBoard();
     void directoryThatIsNotThere();
+    void servesWhileLoading();
     void jsonCarriesValues();
     void refusalsClose_data();
     void refusalsClose();
@@ -661,6 +665,43 @@ void TestWebServer::directoryThatIsNotThere()
     QVERIFY(PollAndWait(&live));
     QVERIFY(hub.Snapshot()->Ok());
     QCOMPARE(hub.Snapshot()->Rows().size(), size_t(1));
+}
+
+// Before the first poll ends: what is read so far, said to be so, in the
+// JSON and on the page; after it, the mark gone.
+void TestWebServer::servesWhileLoading()
+{
+    QTemporaryDir dir;
+    Write(dir.path(), QStringLiteral("山田"), QStringLiteral("会議室"), QStringLiteral("15:00"));
+    Write(dir.path(), QStringLiteral("佐藤"), QStringLiteral("銀行"), QStringLiteral("11:30"));
+    QSemaphore go;
+    std::atomic<int> asked{0};
+    BoardLive live(dir.path(), 3600 * 1000, nullptr, [&go, &asked](const QByteArray &path, qint64 maxBytes) {
+        ++asked;
+        go.tryAcquire(1, 20000);
+        return ReadRegularFile(path, maxBytes);
+    });
+    live.SetChangeHints(false);
+    WebHub hub;
+    WebPublisher publisher(&live, &hub);
+    live.PollNow();
+    QTRY_COMPARE(asked.load(), 1);
+    QVERIFY(hub.Snapshot()->Json().startsWith("{\"poll\":\"\",\"ok\":true,\"loading\":true,\"columns\":"));
+    QVERIFY(hub.Snapshot()->Rows().empty());
+    QByteArray page = BuildBoardPage(*hub.Snapshot(), "n");
+    QVERIFY(page.contains("<span id=\"loading\" class=\"warn\">読み込み中…</span>"));
+    QVERIFY(page.contains("<p id=\"empty\" class=\"empty\" hidden>"));
+
+    QTest::qWait(150);
+    go.release();
+    QTRY_COMPARE(hub.Snapshot()->Rows().size(), size_t(1));
+    QVERIFY(hub.Snapshot()->Json().contains("\"ok\":true,\"loading\":true,"));
+    go.release();
+    QVERIFY(WaitPolled(&live));
+    QCOMPARE(hub.Snapshot()->Rows().size(), size_t(2));
+    QVERIFY(!hub.Snapshot()->Json().contains("loading"));
+    page = BuildBoardPage(*hub.Snapshot(), "n");
+    QVERIFY(page.contains("<span id=\"loading\" class=\"warn\" hidden>読み込み中…</span>"));
 }
 
 // /board.json carries values, not the screen's marks: a passed 着席予定 as
