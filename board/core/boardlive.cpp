@@ -20,11 +20,15 @@ BoardLive::BoardLive(const QString &dir, int intervalMs, QObject *parent, BoardP
     : QObject(parent), dir_(dir), intervalMs_(intervalMs), workerContext_(new QObject),
       worker_(std::make_unique<Worker>(dir, std::move(reader)))
 {
-    // The batches are queued to this thread as they come; the pointer
+    // One batch at a time on its way here: while this thread applies one,
+    // the next grows, and the event loop runs between them. The pointer
     // stays good while the thread runs, which the destructor waits out.
-    worker_->poller.SetBatches([this](std::vector<BoardRow> rows) {
+    worker_->poller.SetBatches([this](std::vector<BoardRow> &rows) {
+        if (batchQueued_.exchange(true))
+            return false;
         auto batch = std::make_shared<std::vector<BoardRow>>(std::move(rows));
         QMetaObject::invokeMethod(this, [this, batch] { TakeRows(std::move(*batch)); }, Qt::QueuedConnection);
+        return true;
     });
     thread_.setObjectName(QStringLiteral("board poll"));
     workerContext_->moveToThread(&thread_);
@@ -82,14 +86,72 @@ void BoardLive::StartPoll()
 
 void BoardLive::TakeRows(std::vector<BoardRow> rows)
 {
-    PollResult part;
-    part.ok = true;
-    part.upserts = std::move(rows);
-    model_.Apply(std::move(part), Now());
-    emit rowsRead();
+    pending_.insert(pending_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    if (!applying_)
+        ApplySome();
 }
 
 void BoardLive::TakePoll(PollResult result, qint64 durationMs)
+{
+    // The first poll's rows go the way of its batches; a later poll's
+    // result is applied whole.
+    if (polls_ == 0 && result.ok) {
+        pending_.insert(pending_.end(), std::make_move_iterator(result.upserts.begin()),
+                        std::make_move_iterator(result.upserts.end()));
+        result.upserts.clear();
+    }
+    end_ = std::move(result);
+    endMs_ = durationMs;
+    if (!applying_)
+        ApplySome();
+}
+
+// The first poll's rows a few at a time, for some milliseconds at a
+// time, the event loop running between them: a sorted table takes its new
+// rows one by one, each at a cost that grows with the table, and a large
+// batch at once would hold the window up.
+void BoardLive::ApplySome()
+{
+    constexpr int PassMs = 12;
+    applying_ = false;
+    QElapsedTimer pass;
+    pass.start();
+    while (!pending_.empty()) {
+        // Steps of about half a pass, as the last step's cost says; each
+        // step has a cost of its own besides its rows', so not too small.
+        const size_t step = std::clamp<size_t>(size_t(PassMs * 0.5 / std::max(stepRowMs_, 1e-4)), 50, 5000);
+        PollResult part;
+        part.ok = true;
+        const size_t from = pending_.size() > step ? pending_.size() - step : 0;
+        part.upserts.assign(std::make_move_iterator(pending_.begin() + std::ptrdiff_t(from)),
+                            std::make_move_iterator(pending_.end()));
+        pending_.resize(from);
+        QElapsedTimer took;
+        took.start();
+        const double rows = double(part.upserts.size());
+        model_.Apply(std::move(part), Now());
+        stepRowMs_ = double(took.nsecsElapsed()) / 1e6 / rows;
+        if (pending_.empty() || pass.elapsed() >= PassMs) {
+            // The last rows of a poll that ends now are told with its end.
+            if (!pending_.empty() || !end_)
+                emit rowsRead();
+            break;
+        }
+    }
+    if (!pending_.empty()) {
+        applying_ = true;
+        QMetaObject::invokeMethod(this, &BoardLive::ApplySome, Qt::QueuedConnection);
+        return;
+    }
+    if (end_) {
+        PollResult result = std::move(*end_);
+        end_.reset();
+        FinishPoll(std::move(result), endMs_);
+    }
+    batchQueued_ = false;
+}
+
+void BoardLive::FinishPoll(PollResult result, qint64 durationMs)
 {
     const QDateTime now = Now();
     readable_ = result.ok;

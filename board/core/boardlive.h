@@ -11,7 +11,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
+#include <optional>
 
 // Keeps a BoardModel current with its directory: a poll every interval,
 // and on a local disk a change notice as a hint to poll sooner (a network
@@ -70,6 +72,8 @@ private:
     void StartPoll();
     void TakeRows(std::vector<BoardRow> rows);
     void TakePoll(PollResult result, qint64 durationMs);
+    void ApplySome();
+    void FinishPoll(PollResult result, qint64 durationMs);
     void WatchHint();
 
     QString dir_;
@@ -82,6 +86,15 @@ private:
     QTimer hintDelay_;
     std::unique_ptr<QFileSystemWatcher> watcher_;
     bool hints_ = true;
+    // A batch is on its way here or being applied: the worker keeps its
+    // rows until it is done.
+    std::atomic<bool> batchQueued_{false};
+    // The first poll's rows not applied yet, and its end behind them.
+    std::vector<BoardRow> pending_;
+    std::optional<PollResult> end_;
+    qint64 endMs_ = 0;
+    bool applying_ = false;
+    double stepRowMs_ = 0; // what a row cost in the last step
     bool running_ = false;
     bool again_ = false;
     bool readable_ = false;

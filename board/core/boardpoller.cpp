@@ -5,7 +5,6 @@
 #include <QElapsedTimer>
 
 #include <cerrno>
-#include <utility>
 
 BoardPoller::BoardPoller(const QByteArray &nativeDir, Reader reader) : dir_(nativeDir), reader_(std::move(reader))
 {
@@ -47,8 +46,9 @@ PollResult BoardPoller::Poll()
         if (!e.regular || e.link || !IsStatusFileName(e.name))
             continue;
         if (batches && !result.upserts.empty()
-            && (sinceBatch.elapsed() >= batchMs_ || int(result.upserts.size()) >= batchRows_)) {
-            batch_(std::exchange(result.upserts, {}));
+            && (sinceBatch.elapsed() >= batchMs_ || int(result.upserts.size()) >= batchRows_)
+            && batch_(result.upserts)) {
+            result.upserts.clear();
             sinceBatch.restart();
         }
         auto it = known_.find(e.name);

@@ -35,10 +35,12 @@ public:
     PollResult Poll();
 
     // During a first poll (nothing known yet), the rows read so far are
-    // handed to take, before the next read, once everyMs have passed since
-    // the last batch or that many rows wait; Poll's result then holds only
-    // the rest. So a large share shows its first people long before its last.
-    using Batch = std::function<void(std::vector<BoardRow> rows)>;
+    // offered to take, before the next read, once everyMs have passed since
+    // the last batch or that many rows wait; take moves them out when it is
+    // ready for them (true), else they wait for the next offer. Poll's
+    // result holds the rest. So a large share shows its first people long
+    // before its last.
+    using Batch = std::function<bool(std::vector<BoardRow> &rows)>;
     void SetBatches(Batch take, int everyMs = 100, int rows = 1000);
 
     const QByteArray &Directory() const { return dir_; }

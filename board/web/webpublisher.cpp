@@ -25,8 +25,19 @@ WebPublisher::WebPublisher(BoardLive *live, WebHub *hub, QObject *parent) : QObj
             gone_.insert(rows[size_t(r)].fileName);
     });
     connect(model, &QAbstractItemModel::modelReset, this, [this] { reset_ = true; });
-    connect(live_, &BoardLive::polled, this, &WebPublisher::Flush);
-    connect(live_, &BoardLive::rowsRead, this, &WebPublisher::Flush);
+    connect(live_, &BoardLive::polled, this, [this] {
+        loadFlush_.stop();
+        Flush();
+    });
+    // Each flush sorts the page's rows: while the first poll reads, not at
+    // every batch.
+    loadFlush_.setSingleShot(true);
+    loadFlush_.setInterval(LoadFlushMs);
+    connect(&loadFlush_, &QTimer::timeout, this, &WebPublisher::Flush);
+    connect(live_, &BoardLive::rowsRead, this, [this] {
+        if (!loadFlush_.isActive())
+            loadFlush_.start();
+    });
 
     keepAlive_.setInterval(WebServer::KeepAliveMs);
     connect(&keepAlive_, &QTimer::timeout, this, [this] { hub_->PublishEvent(QByteArrayLiteral(": alive\n\n")); });
