@@ -226,7 +226,8 @@ row "start-up until mapped (median)" "$start_main" "$start_minimal" ms 1.2
 row "resident memory, idle (median)" "$(mib "$mem_main")" "$(mib "$mem_minimal")" MiB 1.3
 row "CPU of the away display, ${seconds} s" "$cpu_away" "$cpu_label" s 0.5
 row "viewer lists 10,000 files (median)" "$list_viewer" "$list_ls" ms 3
-row "board start until the table (median)" "$start_board" "$cat_board" ms 3
+# The window is up at once now, its rows coming as they are read.
+row "board start until its window (median)" "$start_board" "$cat_board" ms 3
 row "board idle poll, 10,000 files (median)" "$poll_idle" "$poll_find" ms 2
 row "board: one change shown, longest of 5" "$change_longest" 2000 ms 1
 row "board first table, 100,000 files" "$first_big" "$cat_big" ms 1.1
