@@ -5,6 +5,8 @@
 #include "os/nativepath.h"
 #include "os/sharedir.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 
 // What runs on the poll's thread: nothing of it is touched elsewhere.

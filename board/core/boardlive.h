@@ -6,7 +6,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileSystemWatcher>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QThread>
 #include <QTimer>
