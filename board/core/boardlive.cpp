@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <limits>
 
 // What runs on the poll's thread: nothing of it is touched elsewhere.
 struct BoardLive::Worker {
@@ -164,7 +165,7 @@ void BoardLive::FinishPoll(PollResult result, qint64 durationMs)
     lastPoll_ = now;
     ++polls_;
     running_ = false;
-    timer_.start(int(std::max<qint64>(intervalMs_, 2 * durationMs)));
+    timer_.start(NextPollMs(intervalMs_, durationMs));
     WatchHint();
     if (again_)
         StartPoll();
@@ -196,4 +197,9 @@ void BoardLive::WatchHint()
         return;
     }
     connect(watcher_.get(), &QFileSystemWatcher::directoryChanged, this, [this] { hintDelay_.start(); });
+}
+
+int NextPollMs(int intervalMs, qint64 lastPollMs)
+{
+    return int(std::clamp<qint64>(2 * lastPollMs, intervalMs, std::numeric_limits<int>::max()));
 }

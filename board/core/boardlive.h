@@ -101,3 +101,8 @@ private:
     QDateTime lastPoll_;
     int polls_ = 0;
 };
+
+// How long after a poll's end the next one starts: the interval, and no
+// sooner than twice that poll's length, so that a slow share is polled at
+// most a third of the time.
+int NextPollMs(int intervalMs, qint64 lastPollMs);
