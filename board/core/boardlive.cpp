@@ -8,11 +8,28 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 
 // What runs on the poll's thread: nothing of it is touched elsewhere.
 struct BoardLive::Worker {
-    Worker(const QString &dir, BoardPoller::Reader reader) : dir(dir), poller(NativePath(dir), std::move(reader)) {}
+    Worker(const QString &dir, BoardPoller::Reader reader, const std::atomic<bool> *ending)
+        : dir(dir), poller(NativePath(dir), Ending(std::move(reader), ending))
+    {
+    }
+
+    // While the board ends, a poll under way reads nothing more: on a share
+    // its reads would hold the end up for seconds.
+    static BoardPoller::Reader Ending(BoardPoller::Reader reader, const std::atomic<bool> *ending)
+    {
+        if (!reader)
+            reader = [](const QByteArray &path, qint64 maxBytes) { return ReadRegularFile(path, maxBytes); };
+        return [reader = std::move(reader), ending](const QByteArray &path, qint64 maxBytes) {
+            if (ending->load())
+                return ReadResult{ReadOutcome::Unreadable, {}, false, ECANCELED, {}};
+            return reader(path, maxBytes);
+        };
+    }
 
     QString dir;
     bool pinned = false;
@@ -21,7 +38,7 @@ struct BoardLive::Worker {
 
 BoardLive::BoardLive(const QString &dir, int intervalMs, QObject *parent, BoardPoller::Reader reader)
     : QObject(parent), dir_(dir), intervalMs_(intervalMs), workerContext_(new QObject),
-      worker_(std::make_unique<Worker>(dir, std::move(reader)))
+      worker_(std::make_unique<Worker>(dir, std::move(reader), &ending_))
 {
     // One batch at a time on its way here: while this thread applies one,
     // the next grows, and the event loop runs between them. The pointer
@@ -48,8 +65,9 @@ BoardLive::BoardLive(const QString &dir, int intervalMs, QObject *parent, BoardP
 
 BoardLive::~BoardLive()
 {
-    // A poll under way ends first; what it posted here goes with this
-    // object.
+    // A poll under way ends first, reading nothing more; what it posted
+    // here goes with this object.
+    ending_ = true;
     thread_.quit();
     thread_.wait();
     delete workerContext_;

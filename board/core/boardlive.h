@@ -88,6 +88,7 @@ private:
     // A batch is on its way here or being applied: the worker keeps its
     // rows until it is done.
     std::atomic<bool> batchQueued_{false};
+    std::atomic<bool> ending_{false};
     // The first poll's rows not applied yet, and its end behind them.
     std::vector<BoardRow> pending_;
     std::optional<PollResult> end_;

@@ -165,7 +165,12 @@ if [ "$mode" = local ]; then
   waiting=$!
   track "$waiting"
   need_window '^Dir WARNING!$' 20 "the missing-directory message" "$waiting" >/dev/null || exit 1
-  said=$(labels "$waiting" 'Dir WARNING!' labels </dev/null) || true
+  # Mapped, the box may not have its text in the accessibility tree yet.
+  for _ in $(seq 20); do
+    said=$(labels "$waiting" 'Dir WARNING!' labels </dev/null) || true
+    [ -n "$said" ] && break
+    sleep 0.1
+  done
   [[ "$said" == "$late"がありません。* ]] || fail "the late share's message reads: $said"
   mkdir -p "$late"
   "$writer" "$late" 受付 away 玄関 10:00 ok
