@@ -127,6 +127,13 @@ bool FileList::Follow()
     QList<QByteArray> natives;
     if (!ScanNames(path_, &natives, nullptr))
         return false;
+    return Follow(std::move(natives));
+}
+
+bool FileList::Follow(QList<QByteArray> natives)
+{
+    if (path_.isEmpty())
+        return false;
     // The directory gives its names in the same order while nothing
     // changes: an idle poll costs one reading and no decoding or sorting.
     if (natives == scanned_)

@@ -56,6 +56,9 @@ public:
     // read just now (a share gone for a moment) the list stays as it is.
     // Returns whether the list changed.
     bool Follow();
+    // The same with the directory's files as the caller has just read them
+    // (ScanNames), elsewhere than on the window's thread.
+    bool Follow(QList<QByteArray> natives);
 
     // The selected file's name as shown, without directory; empty when none is.
     QString FileName() const;

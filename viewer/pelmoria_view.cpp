@@ -10,6 +10,7 @@
 #include "os/cp932.h"
 #include "os/errortext.h"
 #include "os/nativepath.h"
+#include "os/namescan.h"
 #include "os/sharedir.h"
 
 #include <QEvent>
@@ -19,6 +20,8 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTimer>
+
+#include <memory>
 
 const QString CutNotice = QStringLiteral("――― 1MB を超えるファイルです。先頭の 1MB だけを表示しています ―――");
 
@@ -183,7 +186,19 @@ Pelmoria_view::Pelmoria_view(QWidget *parent) : QWidget(parent)
 
     pollTimer = new QTimer(this);
     pollTimer->setInterval(PollIntervalMs);
-    connect(pollTimer, &QTimer::timeout, this, &Pelmoria_view::Poll);
+    connect(pollTimer, &QTimer::timeout, this, &Pelmoria_view::PollAside);
+    lookContext_ = new QObject;
+    lookContext_->moveToThread(&lookThread_);
+    lookThread_.setObjectName(QStringLiteral("viewer poll"));
+    lookThread_.start();
+}
+
+Pelmoria_view::~Pelmoria_view()
+{
+    // A look under way ends first; what it posted here goes with the window.
+    lookThread_.quit();
+    lookThread_.wait();
+    delete lookContext_;
 }
 
 void Pelmoria_view::Load()
@@ -224,11 +239,44 @@ void Pelmoria_view::ShowSelectedFile()
     Viewikisaki->setPlainText(shownText_);
 }
 
-bool Pelmoria_view::ShareIsTheFirst()
+ViewerLook LookAtShare(const ViewerAsk &ask)
 {
-    if (share_.isEmpty() || !SameShareName(Pelmoriaviewfiles->Path(), share_))
+    ViewerLook look;
+    // Only when the lists show the share: another directory is the user's.
+    if (!ask.share.isEmpty() && SameShareName(ask.listed, ask.share)) {
+        look.pinLooked = true;
+        look.replaced = PinShare(ask.share) == ShareReplaced;
+        if (look.replaced)
+            return look;
+    }
+    if (!ask.listed.isEmpty())
+        look.listed = ScanNames(ask.listed, &look.names, nullptr);
+    if (ask.shownPath.isEmpty())
+        return look;
+    FileStamp stamp;
+    look.stamp = StampOf(ask.shownPath, &stamp);
+    if (look.stamp != StampOutcome::Ok || stamp == ask.shownStamp)
+        return look;
+    look.reread = true;
+    const ShownText shown = ReadShownText(ask.shownPath);
+    look.read = shown.read;
+    if (shown.read) {
+        look.readStamp = shown.stamp;
+        look.paneText = PaneText(shown);
+    }
+    return look;
+}
+
+ViewerAsk Pelmoria_view::Ask() const
+{
+    return {share_, Pelmoriaviewfiles->Path(), shownPath_, shownStamp_};
+}
+
+bool Pelmoria_view::ShareIsTheFirst(const ViewerLook &look)
+{
+    if (!look.pinLooked)
         return true;
-    if (PinShare(share_) != ShareReplaced) {
+    if (!look.replaced) {
         toldReplaced_ = false;
         return true;
     }
@@ -242,13 +290,40 @@ bool Pelmoria_view::ShareIsTheFirst()
 
 void Pelmoria_view::Poll()
 {
-    if (!ShareIsTheFirst())
+    const ViewerAsk ask = Ask();
+    ApplyLook(ask, LookAtShare(ask));
+}
+
+void Pelmoria_view::PollAside()
+{
+    if (looking_)
         return;
-    Pelmoriaviewfiles->Follow();
-    if (shownPath_.isEmpty())
+    looking_ = true;
+    QMetaObject::invokeMethod(
+        lookContext_,
+        [this, ask = Ask()] {
+            auto look = std::make_shared<ViewerLook>(LookAtShare(ask));
+            QMetaObject::invokeMethod(
+                this,
+                [this, ask, look] {
+                    looking_ = false;
+                    ApplyLook(ask, std::move(*look));
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+void Pelmoria_view::ApplyLook(const ViewerAsk &ask, ViewerLook look)
+{
+    if (!ShareIsTheFirst(look))
         return;
-    FileStamp stamp;
-    switch (StampOf(shownPath_, &stamp)) {
+    // What the user opened or picked meanwhile was read then, and is newer.
+    if (look.listed && ask.listed == Pelmoriaviewfiles->Path())
+        Pelmoriaviewfiles->Follow(std::move(look.names));
+    if (shownPath_.isEmpty() || ask.shownPath != shownPath_ || !(ask.shownStamp == shownStamp_))
+        return;
+    switch (look.stamp) {
     case StampOutcome::Failed:
         return;  // looked at again at the next poll
     case StampOutcome::Missing:
@@ -262,19 +337,15 @@ void Pelmoria_view::Poll()
     case StampOutcome::Ok:
         break;
     }
-    if (stamp == shownStamp_)
-        return;
-    const ShownText shown = ReadShownText(shownPath_);
     // A read that fails keeps the last text, and is tried again next time.
-    if (!shown.read)
+    if (!look.reread || !look.read)
         return;
-    shownStamp_ = shown.stamp;
-    const QString text = PaneText(shown);
+    shownStamp_ = look.readStamp;
     // Rewritten with the same text (an at-seat line written again at a
     // start): the pane, its scroll position and selection stay as they are.
-    if (text == shownText_)
+    if (look.paneText == shownText_)
         return;
-    shownText_ = text;
+    shownText_ = std::move(look.paneText);
     Viewikisaki->setPlainText(shownText_);
 }
 

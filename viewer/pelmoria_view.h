@@ -4,7 +4,9 @@
 #include "os/saferead.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QThread>
 #include <QWidget>
 
 class DirectoryList;
@@ -15,12 +17,16 @@ class QPlainTextEdit;
 class QScrollBar;
 class QTimer;
 
+struct ViewerAsk;
+struct ViewerLook;
+
 // The viewer's window: the shared directory's status files, and the one the
 // user picks as plain text at a size they choose.
 class Pelmoria_view : public QWidget {
     Q_OBJECT
 public:
     explicit Pelmoria_view(QWidget *parent = nullptr);
+    ~Pelmoria_view() override;
 
     // The load handling: the size bar to 12, which sizes the pane.
     void Load();
@@ -41,6 +47,10 @@ public:
     // text until a later poll reads it. Nothing of this asks the user
     // anything.
     void Poll();
+    // The same with the looks at the share on a thread of their own (the
+    // timer's way: on a share each look is a round trip), what they found
+    // applied here in one step. A poll still under way makes this one none.
+    void PollAside();
 
     DirectoryList *Pelmoriaviewdir;
     FileList *Pelmoriaviewfiles;
@@ -49,7 +59,7 @@ public:
     QPlainTextEdit *Viewikisaki;
     QLabel *Label1;
     QScrollBar *fontbar;
-    // Runs Poll every PollIntervalMs from the window's load on.
+    // Runs PollAside every PollIntervalMs from the window's load on.
     QTimer *pollTimer;
 
 protected:
@@ -59,7 +69,9 @@ private:
     void SetPaneSize(int points);
     // Whether the share, when the lists show it, is still the directory it
     // was at the opening; told once when not.
-    bool ShareIsTheFirst();
+    bool ShareIsTheFirst(const ViewerLook &look);
+    ViewerAsk Ask() const;
+    void ApplyLook(const ViewerAsk &ask, ViewerLook look);
 
     QString share_; // the shared directory as the lists spell it
     bool toldReplaced_ = false;
@@ -67,6 +79,10 @@ private:
     QByteArray shownPath_;  // the file in the pane; empty when none is
     FileStamp shownStamp_;
     QString shownText_;     // what the pane was given for it
+
+    QThread lookThread_;
+    QObject *lookContext_;  // on lookThread_: where the looks run
+    bool looking_ = false;
 };
 
 // How often the viewer looks at the directory and the file it shows: a
@@ -94,6 +110,29 @@ struct ShownText {
 // never following a link out of the share. A two-byte character that the
 // limit would split is left out whole.
 ShownText ReadShownText(const QByteArray &nativePath);
+
+// What a poll asks of the share, taken from the window.
+struct ViewerAsk {
+    QString share;          // the share as opened; empty when none is
+    QString listed;         // the directory the file list shows
+    QByteArray shownPath;   // the file in the pane; empty when none is
+    FileStamp shownStamp;
+};
+
+// What a poll found: system calls only, no widget, so it may run on any
+// thread.
+struct ViewerLook {
+    bool pinLooked = false; // the share was looked at...
+    bool replaced = false;  // ...and is another place now: nothing else read
+    bool listed = false;    // the listed directory was read
+    QList<QByteArray> names;
+    StampOutcome stamp = StampOutcome::Failed; // of the shown file
+    bool reread = false;    // its stamp changed and it was read again
+    bool read = false;      // that read worked
+    FileStamp readStamp;
+    QString paneText;       // PaneText of what was read
+};
+ViewerLook LookAtShare(const ViewerAsk &ask);
 
 // The line the pane adds after a file it shows cut.
 extern const QString CutNotice;

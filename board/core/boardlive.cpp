@@ -5,25 +5,175 @@
 #include "os/nativepath.h"
 #include "os/sharedir.h"
 
-BoardLive::BoardLive(const QString &dir, int intervalMs, QObject *parent)
-    : QObject(parent), dir_(dir), poller_(NativePath(dir))
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+
+// What runs on the poll's thread: nothing of it is touched elsewhere.
+struct BoardLive::Worker {
+    Worker(const QString &dir, BoardPoller::Reader reader, const std::atomic<bool> *ending)
+        : dir(dir), poller(NativePath(dir), Ending(std::move(reader), ending))
+    {
+    }
+
+    // While the board ends, a poll under way reads nothing more: on a share
+    // its reads would hold the end up for seconds.
+    static BoardPoller::Reader Ending(BoardPoller::Reader reader, const std::atomic<bool> *ending)
+    {
+        if (!reader)
+            reader = [](const QByteArray &path, qint64 maxBytes) { return ReadRegularFile(path, maxBytes); };
+        return [reader = std::move(reader), ending](const QByteArray &path, qint64 maxBytes) {
+            if (ending->load())
+                return ReadResult{ReadOutcome::Unreadable, {}, false, ECANCELED, {}};
+            return reader(path, maxBytes);
+        };
+    }
+
+    QString dir;
+    bool pinned = false;
+    BoardPoller poller;
+};
+
+BoardLive::BoardLive(const QString &dir, int intervalMs, QObject *parent, BoardPoller::Reader reader)
+    : QObject(parent), dir_(dir), intervalMs_(intervalMs), workerContext_(new QObject),
+      worker_(std::make_unique<Worker>(dir, std::move(reader), &ending_))
 {
-    timer_.setInterval(intervalMs);
+    // One batch at a time on its way here: while this thread applies one,
+    // the next grows, and the event loop runs between them. The pointer
+    // stays good while the thread runs, which the destructor waits out.
+    worker_->poller.SetBatches([this](std::vector<BoardRow> &rows) {
+        if (batchQueued_.exchange(true))
+            return false;
+        auto batch = std::make_shared<std::vector<BoardRow>>(std::move(rows));
+        QMetaObject::invokeMethod(this, [this, batch] { TakeRows(std::move(*batch)); }, Qt::QueuedConnection);
+        return true;
+    });
+    thread_.setObjectName(QStringLiteral("board poll"));
+    workerContext_->moveToThread(&thread_);
+    thread_.start();
+
+    timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &BoardLive::PollNow);
-    timer_.start();
+    timer_.start(intervalMs_);
     // A burst of notices (a rename is several) makes one poll.
     hintDelay_.setSingleShot(true);
     hintDelay_.setInterval(50);
     connect(&hintDelay_, &QTimer::timeout, this, &BoardLive::PollNow);
 }
 
+BoardLive::~BoardLive()
+{
+    // A poll under way ends first, reading nothing more; what it posted
+    // here goes with this object.
+    ending_ = true;
+    thread_.quit();
+    thread_.wait();
+    delete workerContext_;
+}
+
 void BoardLive::PollNow()
 {
-    // The share is the directory dir_ led to at the first poll that found
-    // it; the poller's look then refuses any other.
-    if (!pinned_ && !dir_.isEmpty())
-        pinned_ = PinShare(dir_) == 0;
-    PollResult result = poller_.Poll();
+    if (running_) {
+        again_ = true;
+        return;
+    }
+    StartPoll();
+}
+
+void BoardLive::StartPoll()
+{
+    running_ = true;
+    again_ = false;
+    timer_.stop();
+    Worker *worker = worker_.get();
+    QMetaObject::invokeMethod(
+        workerContext_,
+        [this, worker] {
+            QElapsedTimer took;
+            took.start();
+            // The share is the directory dir led to at the first poll that
+            // found it; the poller's look then refuses any other.
+            if (!worker->pinned && !worker->dir.isEmpty())
+                worker->pinned = PinShare(worker->dir) == 0;
+            auto result = std::make_shared<PollResult>(worker->poller.Poll());
+            const qint64 ms = took.elapsed();
+            QMetaObject::invokeMethod(
+                this, [this, result, ms] { TakePoll(std::move(*result), ms); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+void BoardLive::TakeRows(std::vector<BoardRow> rows)
+{
+    pending_.insert(pending_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    if (!applying_)
+        ApplySome();
+}
+
+void BoardLive::TakePoll(PollResult result, qint64 durationMs)
+{
+    // The first poll's rows go the way of its batches; a later poll's
+    // result is applied whole.
+    if (polls_ == 0 && result.ok) {
+        pending_.insert(pending_.end(), std::make_move_iterator(result.upserts.begin()),
+                        std::make_move_iterator(result.upserts.end()));
+        result.upserts.clear();
+    }
+    end_ = std::move(result);
+    endMs_ = durationMs;
+    if (!applying_)
+        ApplySome();
+}
+
+// The first poll's rows a few at a time, for some milliseconds at a
+// time, the event loop running between them: a sorted table takes its new
+// rows one by one, each at a cost that grows with the table, and a large
+// batch at once would hold the window up.
+void BoardLive::ApplySome()
+{
+    constexpr int PassMs = 12;
+    applying_ = false;
+    QElapsedTimer pass;
+    pass.start();
+    while (!pending_.empty()) {
+        // Steps of about half a pass, as the last step's cost says; each
+        // step has a cost of its own besides its rows', so not too small.
+        const size_t step = std::clamp<size_t>(size_t(PassMs * 0.5 / std::max(stepRowMs_, 1e-4)), 50, 5000);
+        PollResult part;
+        part.ok = true;
+        const size_t from = pending_.size() > step ? pending_.size() - step : 0;
+        part.upserts.assign(std::make_move_iterator(pending_.begin() + std::ptrdiff_t(from)),
+                            std::make_move_iterator(pending_.end()));
+        pending_.resize(from);
+        QElapsedTimer took;
+        took.start();
+        const double rows = double(part.upserts.size());
+        model_.Apply(std::move(part), Now());
+        stepRowMs_ = double(took.nsecsElapsed()) / 1e6 / rows;
+        if (pending_.empty() || pass.elapsed() >= PassMs) {
+            // The last rows of a poll that ends now are told with its end.
+            if (!pending_.empty() || !end_)
+                emit rowsRead();
+            break;
+        }
+    }
+    if (!pending_.empty()) {
+        applying_ = true;
+        QMetaObject::invokeMethod(this, &BoardLive::ApplySome, Qt::QueuedConnection);
+        return;
+    }
+    if (end_) {
+        PollResult result = std::move(*end_);
+        end_.reset();
+        FinishPoll(std::move(result), endMs_);
+    }
+    batchQueued_ = false;
+}
+
+void BoardLive::FinishPoll(PollResult result, qint64 durationMs)
+{
     const QDateTime now = Now();
     readable_ = result.ok;
     error_ = result.error;
@@ -32,7 +182,11 @@ void BoardLive::PollNow()
     model_.Refresh(now);
     lastPoll_ = now;
     ++polls_;
+    running_ = false;
+    timer_.start(NextPollMs(intervalMs_, durationMs));
     WatchHint();
+    if (again_)
+        StartPoll();
     emit polled();
 }
 
@@ -61,4 +215,9 @@ void BoardLive::WatchHint()
         return;
     }
     connect(watcher_.get(), &QFileSystemWatcher::directoryChanged, this, [this] { hintDelay_.start(); });
+}
+
+int NextPollMs(int intervalMs, qint64 lastPollMs)
+{
+    return int(std::clamp<qint64>(2 * lastPollMs, intervalMs, std::numeric_limits<int>::max()));
 }

@@ -7,18 +7,32 @@
 #include <QDir>
 #include <QFileSystemWatcher>
 #include <QObject>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
+#include <optional>
 
 // Keeps a BoardModel current with its directory: a poll every interval,
 // and on a local disk a change notice as a hint to poll sooner (a network
 // share sends none for other clients, so the poll is what counts).
+//
+// The poll runs on a thread of its own: on a share every file's look is a
+// round trip, and the window must answer meanwhile. The poller lives only
+// there; each finished poll comes back to this object's thread and is
+// applied in one step, the first poll's rows also in batches as they are
+// read. The next poll starts the interval after the end of the last, and
+// no sooner than twice its length, so that a slow share is not polled
+// back to back.
 class BoardLive : public QObject {
     Q_OBJECT
 
 public:
-    BoardLive(const QString &dir, int intervalMs, QObject *parent = nullptr);
+    // reader: how the poller reads a file (a test's stand-in), else the
+    // real read.
+    BoardLive(const QString &dir, int intervalMs, QObject *parent = nullptr, BoardPoller::Reader reader = {});
+    ~BoardLive() override;
 
     BoardModel *Model() { return &model_; }
     // As the person names it: "\" between the names on Windows, a UNC
@@ -29,8 +43,13 @@ public:
     // default); off, only the poll sees changes, as on a network share.
     void SetChangeHints(bool on);
 
-    // Polls now; also what the timer does.
+    // Asks for a poll now; also what the timer does. Asked while one runs,
+    // one more follows it.
     void PollNow();
+    // Whether a poll asked for has not been applied yet.
+    bool Polling() const { return running_ || again_; }
+    // Before the first poll's end, in the window's status line.
+    bool Loading() const { return polls_ == 0; }
 
     // The state of the last poll.
     bool DirectoryReadable() const { return readable_; }
@@ -42,21 +61,49 @@ public:
     int PollCount() const { return polls_; }
 
 signals:
+    // A poll's result is applied.
     void polled();
+    // Rows of the first poll are applied before its end.
+    void rowsRead();
 
 private:
+    struct Worker;
+    void StartPoll();
+    void TakeRows(std::vector<BoardRow> rows);
+    void TakePoll(PollResult result, qint64 durationMs);
+    void ApplySome();
+    void FinishPoll(PollResult result, qint64 durationMs);
     void WatchHint();
 
     QString dir_;
+    int intervalMs_;
     BoardModel model_;
-    BoardPoller poller_;
+    QThread thread_;
+    QObject *workerContext_; // on thread_: where the worker's calls run
+    std::unique_ptr<Worker> worker_; // used on thread_ alone
     QTimer timer_;
     QTimer hintDelay_;
     std::unique_ptr<QFileSystemWatcher> watcher_;
     bool hints_ = true;
-    bool pinned_ = false;
+    // A batch is on its way here or being applied: the worker keeps its
+    // rows until it is done.
+    std::atomic<bool> batchQueued_{false};
+    std::atomic<bool> ending_{false};
+    // The first poll's rows not applied yet, and its end behind them.
+    std::vector<BoardRow> pending_;
+    std::optional<PollResult> end_;
+    qint64 endMs_ = 0;
+    bool applying_ = false;
+    double stepRowMs_ = 0; // what a row cost in the last step
+    bool running_ = false;
+    bool again_ = false;
     bool readable_ = false;
     int error_ = 0;
     QDateTime lastPoll_;
     int polls_ = 0;
 };
+
+// How long after a poll's end the next one starts: the interval, and no
+// sooner than twice that poll's length, so that a slow share is polled at
+// most a third of the time.
+int NextPollMs(int intervalMs, qint64 lastPollMs);

@@ -284,7 +284,10 @@ void BoardModel::Apply(PollResult result, const QDateTime &now)
     if (!added.empty()) {
         const int first = int(rows_.size());
         beginInsertRows({}, first, first + int(added.size()) - 1);
-        rows_.reserve(rows_.size() + added.size());
+        // Room as push_back makes it, twice over: an exact reserve at every
+        // batch of a first poll would move every row each time.
+        if (rows_.capacity() < rows_.size() + added.size())
+            rows_.reserve(std::max(rows_.size() + added.size(), rows_.capacity() * 2));
         keys_.resize(keys_.size() + added.size());
         for (BoardRow &row : added) {
             index_.insert(row.fileName, int(rows_.size()));

@@ -2,6 +2,8 @@
 
 #include "os/dirscan.h"
 
+#include <QElapsedTimer>
+
 #include <cerrno>
 
 BoardPoller::BoardPoller(const QByteArray &nativeDir, Reader reader) : dir_(nativeDir), reader_(std::move(reader))
@@ -11,6 +13,13 @@ BoardPoller::BoardPoller(const QByteArray &nativeDir, Reader reader) : dir_(nati
     // An empty path names no directory (not the root).
     if (!dir_.isEmpty() && !dir_.endsWith('/'))
         dir_ += '/';
+}
+
+void BoardPoller::SetBatches(Batch take, int everyMs, int rows)
+{
+    batch_ = std::move(take);
+    batchMs_ = everyMs;
+    batchRows_ = rows;
 }
 
 PollResult BoardPoller::Poll()
@@ -27,12 +36,21 @@ PollResult BoardPoller::Poll()
         return result;
     }
     result.ok = true;
+    const bool batches = batch_ && known_.isEmpty();
+    QElapsedTimer sinceBatch;
+    sinceBatch.start();
     for (auto it = known_.begin(); it != known_.end(); ++it)
         it->seen = false;
 
     for (const DirEntryStat &e : entries) {
         if (!e.regular || e.link || !IsStatusFileName(e.name))
             continue;
+        if (batches && !result.upserts.empty()
+            && (sinceBatch.elapsed() >= batchMs_ || int(result.upserts.size()) >= batchRows_)
+            && batch_(result.upserts)) {
+            result.upserts.clear();
+            sinceBatch.restart();
+        }
         auto it = known_.find(e.name);
         const bool isNew = it == known_.end();
         if (isNew)

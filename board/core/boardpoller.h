@@ -34,6 +34,15 @@ public:
 
     PollResult Poll();
 
+    // During a first poll (nothing known yet), the rows read so far are
+    // offered to take, before the next read, once everyMs have passed since
+    // the last batch or that many rows wait; take moves them out when it is
+    // ready for them (true), else they wait for the next offer. Poll's
+    // result holds the rest. So a large share shows its first people long
+    // before its last.
+    using Batch = std::function<bool(std::vector<BoardRow> &rows)>;
+    void SetBatches(Batch take, int everyMs = 100, int rows = 1000);
+
     const QByteArray &Directory() const { return dir_; }
 
 private:
@@ -48,4 +57,7 @@ private:
     QByteArray dir_;
     Reader reader_;
     QHash<QByteArray, Known> known_;
+    Batch batch_;
+    int batchMs_ = 0;
+    int batchRows_ = 0;
 };

@@ -84,9 +84,16 @@ int RunBoardServeOnly(QCoreApplication &app)
     if (!BoardShare(options, &dir))
         return 0;
     BoardLive live(dir.isEmpty() ? QString() : QDir::cleanPath(QDir(dir).absolutePath()), options.intervalMs);
+    // Served at once, saying it reads; the missing share is said once the
+    // first poll knows.
     live.PollNow();
-    if (!live.DirectoryReadable())
-        std::fprintf(stderr, "PelmoriaBoard: %s\n", MissingShareText(live.Directory()).toLocal8Bit().constData());
+    QObject::connect(
+        &live, &BoardLive::polled, &app,
+        [&live] {
+            if (!live.DirectoryReadable())
+                std::fprintf(stderr, "PelmoriaBoard: %s\n", MissingShareText(live.Directory()).toLocal8Bit().constData());
+        },
+        Qt::SingleShotConnection);
     // In the log once a replacement; the page says it at every look.
     bool toldReplaced = false;
     QObject::connect(&live, &BoardLive::polled, &app, [&live, &toldReplaced] {

@@ -10,7 +10,7 @@ void AppendField(QByteArray &out, const char *key, const QString &value)
     AppendJsonString(out, value);
 }
 
-void AppendPoll(QByteArray &out, const QString &poll, bool ok, const QString &notice)
+void AppendPoll(QByteArray &out, const QString &poll, bool ok, const QString &notice, bool loading)
 {
     AppendField(out, "poll", poll);
     out.append(ok ? ",\"ok\":true" : ",\"ok\":false");
@@ -18,6 +18,8 @@ void AppendPoll(QByteArray &out, const QString &poll, bool ok, const QString &no
         out.append(',');
         AppendField(out, "notice", notice);
     }
+    if (loading)
+        out.append(",\"loading\":true");
 }
 } // namespace
 
@@ -56,19 +58,20 @@ QByteArray RowsJson(const std::vector<WebRow> &rows)
     return out;
 }
 
-QByteArray BoardJsonAround(const QByteArray &rowsJson, const QString &poll, bool ok, const QString &notice)
+QByteArray BoardJsonAround(const QByteArray &rowsJson, const QString &poll, bool ok, const QString &notice,
+                           bool loading)
 {
     QByteArray out;
     out.reserve(rowsJson.size() + 200);
-    out.append(BoardJsonHead(poll, ok, notice)).append(rowsJson).append('}');
+    out.append(BoardJsonHead(poll, ok, notice, loading)).append(rowsJson).append('}');
     return out;
 }
 
-QByteArray BoardJsonHead(const QString &poll, bool ok, const QString &notice)
+QByteArray BoardJsonHead(const QString &poll, bool ok, const QString &notice, bool loading)
 {
     QByteArray out;
     out.append('{');
-    AppendPoll(out, poll, ok, notice);
+    AppendPoll(out, poll, ok, notice, loading);
     out.append(",\"columns\":[");
     for (int c = 0; c < BoardModel::ColumnCount; ++c) {
         if (c)
@@ -79,17 +82,18 @@ QByteArray BoardJsonHead(const QString &poll, bool ok, const QString &notice)
     return out;
 }
 
-QByteArray BoardJson(const std::vector<WebRow> &rows, const QString &poll, bool ok, const QString &notice)
+QByteArray BoardJson(const std::vector<WebRow> &rows, const QString &poll, bool ok, const QString &notice,
+                     bool loading)
 {
-    return BoardJsonAround(RowsJson(rows), poll, ok, notice);
+    return BoardJsonAround(RowsJson(rows), poll, ok, notice, loading);
 }
 
 QByteArray UpdateJson(const std::vector<WebRow> &upserts, const std::vector<QByteArray> &removedIds,
-                      const QString &poll, bool ok, const QString &notice)
+                      const QString &poll, bool ok, const QString &notice, bool loading)
 {
     QByteArray out;
     out.append('{');
-    AppendPoll(out, poll, ok, notice);
+    AppendPoll(out, poll, ok, notice, loading);
     out.append(",\"upsert\":[");
     bool first = true;
     for (const WebRow &row : upserts) {

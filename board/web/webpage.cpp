@@ -106,7 +106,8 @@ std::vector<QByteArray> BoardPagePieces(const WebSnapshot &snapshot, const QByte
         {"LEGEND", legend},
         {"HEADINGS", headings},
         {"POLL", HtmlText(snapshot.Poll())},
-        {"EMPTY", snapshot.Rows().empty() ? QByteArray() : QByteArray(" hidden")},
+        {"EMPTY", snapshot.Rows().empty() && !snapshot.Loading() ? QByteArray() : QByteArray(" hidden")},
+        {"LOADING", snapshot.Loading() ? QByteArray() : QByteArray(" hidden")},
         {"OVERDUEMARK", JsonString(OverdueMarkText)},
         {"AUTOTIP", JsonString(AutomaticTip)},
     };

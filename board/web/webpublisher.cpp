@@ -25,7 +25,19 @@ WebPublisher::WebPublisher(BoardLive *live, WebHub *hub, QObject *parent) : QObj
             gone_.insert(rows[size_t(r)].fileName);
     });
     connect(model, &QAbstractItemModel::modelReset, this, [this] { reset_ = true; });
-    connect(live_, &BoardLive::polled, this, &WebPublisher::Flush);
+    connect(live_, &BoardLive::polled, this, [this] {
+        loadFlush_.stop();
+        Flush();
+    });
+    // Each flush sorts the page's rows: while the first poll reads, not at
+    // every batch.
+    loadFlush_.setSingleShot(true);
+    loadFlush_.setInterval(LoadFlushMs);
+    connect(&loadFlush_, &QTimer::timeout, this, &WebPublisher::Flush);
+    connect(live_, &BoardLive::rowsRead, this, [this] {
+        if (!loadFlush_.isActive())
+            loadFlush_.start();
+    });
 
     keepAlive_.setInterval(WebServer::KeepAliveMs);
     connect(&keepAlive_, &QTimer::timeout, this, [this] { hub_->PublishEvent(QByteArrayLiteral(": alive\n\n")); });
@@ -125,7 +137,9 @@ void WebPublisher::Publish(std::vector<WebRow> upserts, std::vector<QByteArray> 
     lastUpserts_ = int(upserts.size());
     lastRemovals_ = int(removedIds.size());
     const QString poll = BoardTimeText(live_->LastPoll());
-    const bool ok = live_->DirectoryReadable();
+    // Rows coming in the first poll are a directory read.
+    const bool loading = live_->Loading();
+    const bool ok = live_->DirectoryReadable() || loading;
     const QString notice = live_->Notice();
     std::shared_ptr<const WebSnapshot> snapshot;
     const auto current = hub_->Snapshot();
@@ -134,9 +148,11 @@ void WebPublisher::Publish(std::vector<WebRow> upserts, std::vector<QByteArray> 
         rows.reserve(order_.size());
         for (const Entry &e : order_)
             rows.push_back(e.row);
-        snapshot = std::make_shared<WebSnapshot>(std::move(rows), poll, ok, notice);
-    } else if (current->Poll() != poll || current->Ok() != ok || current->Notice() != notice) {
-        snapshot = std::make_shared<WebSnapshot>(current->RowSet(), poll, ok, notice);
+        snapshot = std::make_shared<WebSnapshot>(std::move(rows), poll, ok, notice, loading);
+    } else if (current->Poll() != poll || current->Ok() != ok || current->Notice() != notice
+               || current->Loading() != loading) {
+        snapshot = std::make_shared<WebSnapshot>(current->RowSet(), poll, ok, notice, loading);
     }
-    hub_->Publish(std::move(snapshot), EventBytes("update", UpdateJson(upserts, removedIds, poll, ok, notice)));
+    hub_->Publish(std::move(snapshot),
+                  EventBytes("update", UpdateJson(upserts, removedIds, poll, ok, notice, loading)));
 }

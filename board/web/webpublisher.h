@@ -26,6 +26,9 @@ class WebPublisher : public QObject {
 public:
     WebPublisher(BoardLive *live, WebHub *hub, QObject *parent = nullptr);
 
+    // How often the rows read so far are handed over during the first poll.
+    static constexpr int LoadFlushMs = 250;
+
     // What the last poll handed over; for tests.
     int LastUpserts() const { return lastUpserts_; }
     int LastRemovals() const { return lastRemovals_; }
@@ -52,6 +55,7 @@ private:
     QSet<QByteArray> gone_;
     bool reset_ = false;
     QTimer keepAlive_;
+    QTimer loadFlush_; // the first poll's rows, a few times a second
     int lastUpserts_ = 0;
     int lastRemovals_ = 0;
 };

@@ -17,24 +17,24 @@ const QByteArray &WebRowSet::Html() const
     return html_;
 }
 
-WebSnapshot::WebSnapshot(std::shared_ptr<const WebRowSet> rows, QString poll, bool ok, QString notice)
-    : rows_(std::move(rows)), poll_(std::move(poll)), ok_(ok), notice_(std::move(notice))
+WebSnapshot::WebSnapshot(std::shared_ptr<const WebRowSet> rows, QString poll, bool ok, QString notice, bool loading)
+    : rows_(std::move(rows)), poll_(std::move(poll)), ok_(ok), notice_(std::move(notice)), loading_(loading)
 {
 }
 
-WebSnapshot::WebSnapshot(std::vector<WebRow> rows, QString poll, bool ok, QString notice)
-    : WebSnapshot(std::make_shared<WebRowSet>(std::move(rows)), std::move(poll), ok, std::move(notice))
+WebSnapshot::WebSnapshot(std::vector<WebRow> rows, QString poll, bool ok, QString notice, bool loading)
+    : WebSnapshot(std::make_shared<WebRowSet>(std::move(rows)), std::move(poll), ok, std::move(notice), loading)
 {
 }
 
 QByteArray WebSnapshot::Json() const
 {
-    return BoardJsonAround(rows_->Json(), poll_, ok_, notice_);
+    return BoardJsonAround(rows_->Json(), poll_, ok_, notice_, loading_);
 }
 
 std::vector<QByteArray> WebSnapshot::JsonPieces() const
 {
-    return {BoardJsonHead(poll_, ok_, notice_), rows_->Json(), QByteArrayLiteral("}")};
+    return {BoardJsonHead(poll_, ok_, notice_, loading_), rows_->Json(), QByteArrayLiteral("}")};
 }
 
 const QByteArray &WebSnapshot::StreamStart() const

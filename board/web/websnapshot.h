@@ -32,8 +32,9 @@ private:
 // around the same rows.
 class WebSnapshot {
 public:
-    WebSnapshot(std::shared_ptr<const WebRowSet> rows, QString poll, bool ok, QString notice = {});
-    WebSnapshot(std::vector<WebRow> rows, QString poll, bool ok, QString notice = {});
+    WebSnapshot(std::shared_ptr<const WebRowSet> rows, QString poll, bool ok, QString notice = {},
+                bool loading = false);
+    WebSnapshot(std::vector<WebRow> rows, QString poll, bool ok, QString notice = {}, bool loading = false);
 
     const std::vector<WebRow> &Rows() const { return rows_->Rows(); }
     const std::shared_ptr<const WebRowSet> &RowSet() const { return rows_; }
@@ -41,6 +42,8 @@ public:
     bool Ok() const { return ok_; }
     // Why the directory could not be read, when the board says why.
     const QString &Notice() const { return notice_; }
+    // The board's first look goes on: the rows are those read so far.
+    bool Loading() const { return loading_; }
     // The board as /board.json gives it.
     QByteArray Json() const;
     // The same in pieces, the rows' JSON being the row set's own bytes.
@@ -54,6 +57,7 @@ private:
     QString poll_;
     bool ok_;
     QString notice_;
+    bool loading_;
     mutable std::once_flag startOnce_;
     mutable QByteArray start_;
 };

@@ -34,13 +34,17 @@ BoardProgram::~BoardProgram() = default;
 
 void BoardProgram::Start()
 {
+    // The window at once, saying it reads; the rows come as they are read.
     live_->PollNow();
     if (startInReception_)
         EnterReception();
     else
         window_->show();
-    // After the window is up, so the rows behind the box keep coming.
-    QTimer::singleShot(0, this, &BoardProgram::SayDirectoryState);
+    // What the first poll found, said from the event loop, so that the
+    // others told of the poll are told before the box waits for its click.
+    connect(
+        live_.get(), &BoardLive::polled, this,
+        [this] { QTimer::singleShot(0, this, &BoardProgram::SayDirectoryState); }, Qt::SingleShotConnection);
 }
 
 void BoardProgram::SayDirectoryState()

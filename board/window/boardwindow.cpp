@@ -75,6 +75,7 @@ BoardWindow::BoardWindow(BoardLive *live, QWidget *parent)
     statusBar()->addWidget(pollLabel_, 1);
     BuildMenus();
     connect(live_, &BoardLive::polled, this, &BoardWindow::ShowPollState);
+    connect(live_, &BoardLive::rowsRead, this, &BoardWindow::ShowPollState);
     ShowPollState();
     setTabOrder(filter_, table_);
     table_->setFocus();
@@ -134,8 +135,8 @@ void BoardWindow::ShowPollState()
 {
     const QString time = BoardClockText(live_->LastPoll());
     QString text;
-    if (live_->PollCount() == 0)
-        text = QStringLiteral("読み込み中…");
+    if (live_->Loading())
+        text = LoadingText(live_->Model()->rowCount());
     else if (!live_->Notice().isEmpty())
         text = live_->Notice() + QStringLiteral("　最終確認 ") + time;
     else if (!live_->DirectoryReadable())
@@ -152,6 +153,11 @@ QString PeopleText(int shown, int all, bool filtered)
     if (!filtered)
         return QStringLiteral("%1 人").arg(all);
     return QStringLiteral("%1 人 / %2 人").arg(shown).arg(all);
+}
+
+QString LoadingText(int readSoFar)
+{
+    return QStringLiteral("読み込み中…（%1 人）").arg(readSoFar);
 }
 
 void BoardWindow::SortBy(int column)

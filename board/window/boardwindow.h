@@ -49,3 +49,6 @@ inline const QString BoardTitle = QStringLiteral("行き先一覧");
 // The count in the status bar: everyone, or with a filter typed, those it
 // shows of everyone ("1 人 / 5 人").
 QString PeopleText(int shown, int all, bool filtered);
+
+// The status line until the first poll ends, with the people read so far.
+QString LoadingText(int readSoFar);

@@ -10,6 +10,9 @@
 //   bench_board first DIR          the first table: a fresh poll reading
 //                                  every file, its rows into the model
 //                                  sorted by name, ms (medians)
+//   bench_board stall DIR [POLLS]  the board's event loop while it polls
+//                                  (the first poll and POLLS, 10, more):
+//                                  the longest lateness of a 5 ms timer
 #include "board/core/boardfilter.h"
 #include "board/core/boardlive.h"
 #include "board/core/boardpoller.h"
@@ -29,6 +32,15 @@
 #include <functional>
 
 namespace {
+
+// The board polls on a thread of its own: asks for a poll and waits for
+// its result to be applied.
+void PollAndWait(BoardLive &live)
+{
+    live.PollNow();
+    while (live.Polling())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
 
 double MedianMilliseconds(int rounds, const std::function<void()> &work)
 {
@@ -148,8 +160,8 @@ int Poll(QCoreApplication &app, const QString &dir)
     // overdue and stale marks of every row worked out again.
     BoardLive idleLive(dir, 3600 * 1000);
     idleLive.SetChangeHints(false);
-    idleLive.PollNow();
-    const double livePoll = MedianMilliseconds(31, [&] { idleLive.PollNow(); });
+    PollAndWait(idleLive);
+    const double livePoll = MedianMilliseconds(31, [&] { PollAndWait(idleLive); });
     std::printf("idle poll with the marks: %.2f ms\n", livePoll);
 
     // One file changed at a random moment between polls, at the default
@@ -157,7 +169,7 @@ int Poll(QCoreApplication &app, const QString &dir)
     const int interval = 2000;
     BoardLive live(dir, interval);
     live.SetChangeHints(false);
-    live.PollNow();
+    PollAndWait(live);
     const QString path = dir + u'/' + Person(1) + QStringLiteral(".txt");
     const QByteArray name = QFile::encodeName(Person(1) + QStringLiteral(".txt"));
     QList<double> waits;
@@ -216,6 +228,55 @@ int First(const QString &dir)
     return 0;
 }
 
+// A timer every 5 ms on the board's thread while it polls at a short
+// interval, as the window's would run: how late it comes at worst, during
+// the first poll (its batches) and during the later ones.
+int Stall(QCoreApplication &app, const QString &dir, int polls)
+{
+    BoardLive live(dir, 500);
+    live.SetChangeHints(false);
+    BoardFilter order;
+    order.setSourceModel(live.Model());
+    order.sort(BoardModel::NameColumn);
+    constexpr int TickMs = 5;
+    QElapsedTimer sinceTick;
+    QElapsedTimer first;
+    first.start();
+    double firstLongest = 0;
+    double laterLongest = 0;
+    bool firstPhase = true;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(TickMs);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const double late = double(sinceTick.nsecsElapsed()) / 1e6 - TickMs;
+        sinceTick.restart();
+        // Counted where the wait began: the first poll's last step is its.
+        double &longest = firstPhase ? firstLongest : laterLongest;
+        longest = std::max(longest, late);
+        firstPhase = live.Loading();
+    });
+    double firstMs = 0;
+    QObject::connect(&live, &BoardLive::polled, [&] {
+        if (live.PollCount() == 1)
+            firstMs = double(first.nsecsElapsed()) / 1e6;
+        if (live.PollCount() > polls)
+            app.quit();
+    });
+    sinceTick.start();
+    tick.start();
+    live.PollNow();
+    QElapsedTimer all;
+    all.start();
+    app.exec();
+    std::printf("rows: %d\n", live.Model()->rowCount());
+    std::printf("first poll until its end: %.1f ms\n", firstMs);
+    std::printf("%d polls after it, in: %.1f ms\n", polls, double(all.nsecsElapsed()) / 1e6 - firstMs);
+    std::printf("longest stall, first poll: %.1f ms\n", firstLongest);
+    std::printf("longest stall, later polls: %.1f ms\n", laterLongest);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -223,7 +284,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
     if (a.size() < 3) {
-        std::fprintf(stderr, "usage: bench_board make|cat|poll|first DIR [FILES]\n");
+        std::fprintf(stderr, "usage: bench_board make|cat|poll|first|stall DIR [FILES|POLLS]\n");
         return 2;
     }
     if (a[1] == QLatin1String("make"))
@@ -234,5 +295,7 @@ int main(int argc, char **argv)
         return Poll(app, a[2]);
     if (a[1] == QLatin1String("first"))
         return First(a[2]);
+    if (a[1] == QLatin1String("stall"))
+        return Stall(app, a[2], a.size() > 3 ? a[3].toInt() : 10);
     return 2;
 }

@@ -30,6 +30,15 @@ void WriteStatus(const QString &dir, int person, const QString &place)
     file.commit();
 }
 
+// The board polls on a thread of its own: asks for a poll and waits for
+// its result to be applied.
+void PollAndWait(BoardLive &live)
+{
+    live.PollNow();
+    while (live.Polling())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -50,7 +59,7 @@ int main(int argc, char **argv)
 
     BoardLive live(dir.path(), 3600 * 1000);
     live.SetChangeHints(false);
-    live.PollNow();
+    PollAndWait(live);
     // The page's share of a poll: from the poll's end until the rows are
     // handed over (the publisher runs between these two).
     QElapsedTimer handover;
@@ -102,7 +111,7 @@ int main(int argc, char **argv)
     // without a web page.
     BoardLive bare(dir.path(), 3600 * 1000);
     bare.SetChangeHints(false);
-    bare.PollNow();
+    PollAndWait(bare);
     std::vector<double> all, polls, barePolls, handovers;
     for (int run = 0; run < runs; ++run) {
         for (QByteArray &g : got)
@@ -114,7 +123,7 @@ int main(int argc, char **argv)
         WriteStatus(dir.path(), rows / 2, place);
         QElapsedTimer poll;
         poll.start();
-        live.PollNow();
+        PollAndWait(live);
         polls.push_back(poll.nsecsElapsed() / 1e6);
         handovers.push_back(handoverMs);
         while (pump(marker) < streams) {
@@ -125,7 +134,7 @@ int main(int argc, char **argv)
         }
         all.push_back(t.nsecsElapsed() / 1e6);
         poll.restart();
-        bare.PollNow();
+        PollAndWait(bare);
         barePolls.push_back(poll.nsecsElapsed() / 1e6);
     }
     std::printf("board poll with one change: %.1f ms\n", Median(polls));
@@ -136,10 +145,10 @@ int main(int argc, char **argv)
     for (int i = 0; i < 11; ++i) {
         QElapsedTimer t;
         t.start();
-        live.PollNow();
+        PollAndWait(live);
         idle.push_back(t.nsecsElapsed() / 1e6);
         t.restart();
-        bare.PollNow();
+        PollAndWait(bare);
         idleBare.push_back(t.nsecsElapsed() / 1e6);
     }
     // The page and the JSON of the whole board, each request on its own.

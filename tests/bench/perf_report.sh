@@ -186,6 +186,10 @@ bigdir=$work/board-big
 cat_big=$(awk '/^cat of/ {print $(NF - 1)}' < <("$bench/bench_board" cat "$bigdir"))
 LC_ALL=ja_JP.UTF-8 "$bench/bench_board" first "$bigdir" > "$work/boardfirst"
 first_big=$(awk '/^first table/ {print $(NF - 1)}' "$work/boardfirst")
+echo "board: its event loop while it polls 100,000 status files" >&2
+LC_ALL=ja_JP.UTF-8 "$bench/bench_board" stall "$bigdir" > "$work/boardstall"
+stall_first=$(awk '/^longest stall, first poll/ {print $(NF - 1)}' "$work/boardstall")
+stall_later=$(awk '/^longest stall, later polls/ {print $(NF - 1)}' "$work/boardstall")
 rm -rf "$bigdir"
 
 echo "web page: 200 event streams on 10,000 rows" >&2
@@ -222,10 +226,14 @@ row "start-up until mapped (median)" "$start_main" "$start_minimal" ms 1.2
 row "resident memory, idle (median)" "$(mib "$mem_main")" "$(mib "$mem_minimal")" MiB 1.3
 row "CPU of the away display, ${seconds} s" "$cpu_away" "$cpu_label" s 0.5
 row "viewer lists 10,000 files (median)" "$list_viewer" "$list_ls" ms 3
-row "board start until the table (median)" "$start_board" "$cat_board" ms 3
+# The window is up at once now, its rows coming as they are read.
+row "board start until its window (median)" "$start_board" "$cat_board" ms 3
 row "board idle poll, 10,000 files (median)" "$poll_idle" "$poll_find" ms 2
 row "board: one change shown, longest of 5" "$change_longest" 2000 ms 1
 row "board first table, 100,000 files" "$first_big" "$cat_big" ms 1.1
+# The stall's floor is its goal: 50 ms.
+row "board stall while polling, 100k, later" "$stall_later" 50 ms 1
+row "board stall in the first poll, 100k" "$stall_first" 50 ms 1
 # The memory goal is 1.5 x the viewer + 20 MiB: the floor is that sum.
 row "board memory, 10,000 rows (median)" "$(mib "$mem_board")" \
   "$(awk -v v="$mem_viewer" 'BEGIN {print v * 1.5 / 1024 + 20}')" MiB 1
@@ -244,6 +252,7 @@ for kind in main minimal text board; do
 done
 sed 's/^/board: /' "$work/boardpoll"
 sed 's/^/board, 100,000 files: /' "$work/boardfirst"
+sed 's/^/board, 100,000 files, a 5 ms timer beside the polls: /' "$work/boardstall"
 echo "board, 100,000 files: cat of all the files $cat_big ms"
 for kind in main minimal text; do
   echo "memory of the last idle start, KiB, $kind: $(tail -n 1 "$work/rss-$kind")"

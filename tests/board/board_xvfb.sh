@@ -87,10 +87,15 @@ run "$work/私" PelmoriaBoard
 board=$!
 track "$board"
 win=$(need_window "^行き先一覧 - " 20 "the board" "$board") || exit 1
-rows=$(a11y "$board" "行き先一覧 - " rows) || fail "no table in the accessibility tree"
+# The window is up at once; its rows come as the first poll reads them.
 expected=$'佐藤\t帰宅\n山田\t外出\t会議室\t15:00\tＮＧ\n高橋\t出張\t大阪支店\t12/24'
-got=$(printf '%s\n' "$rows" | cut -f1-5 | sed 's/（前日以前）//; s/\t*$//' | LC_ALL=C sort)
 want=$(printf '%s\n' "$expected" | LC_ALL=C sort)
+for _ in $(seq 50); do
+  rows=$(a11y "$board" "行き先一覧 - " rows) || fail "no table in the accessibility tree"
+  got=$(printf '%s\n' "$rows" | cut -f1-5 | sed 's/（前日以前）//; s/\t*$//' | LC_ALL=C sort)
+  [ "$got" = "$want" ] && break
+  sleep 0.1
+done
 [ "$got" = "$want" ] || fail "the board reads $(echo "$rows" | tr '\t\n' '| '), not the three files"
 # 高橋's status is from before today: greyed, and so said.
 printf '%s\n' "$rows" | grep -q $'^高橋（前日以前）\t' || fail "高橋's old status is not marked"
@@ -160,7 +165,12 @@ if [ "$mode" = local ]; then
   waiting=$!
   track "$waiting"
   need_window '^Dir WARNING!$' 20 "the missing-directory message" "$waiting" >/dev/null || exit 1
-  said=$(labels "$waiting" 'Dir WARNING!' labels </dev/null) || true
+  # Mapped, the box may not have its text in the accessibility tree yet.
+  for _ in $(seq 20); do
+    said=$(labels "$waiting" 'Dir WARNING!' labels </dev/null) || true
+    [ -n "$said" ] && break
+    sleep 0.1
+  done
   [[ "$said" == "$late"がありません。* ]] || fail "the late share's message reads: $said"
   mkdir -p "$late"
   "$writer" "$late" 受付 away 玄関 10:00 ok

@@ -1,3 +1,4 @@
+#include "board/core/boardlive.h"
 #include "board/core/boardpoller.h"
 #include "os/cp932.h"
 #include "support/fixture.h"
@@ -6,6 +7,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 
 #include <fcntl.h>
@@ -53,6 +55,8 @@ private slots:
     void directoryLateAndGone();
     void failedReadKeepsLastGood();
     void neverHalfAReplacedFile();
+    void nextPollAfter_data();
+    void nextPollAfter();
 };
 
 // The first poll reads every file; an idle poll reads none; a replaced
@@ -242,6 +246,27 @@ void TstBoardPoller::neverHalfAReplacedFile()
     qInfo("%d polls, %d rows read, %d not whole", polls, rows, bad);
     QVERIFY(rows > 1);
     QCOMPARE(bad, 0);
+}
+
+// The next poll after the end of the last: the interval, or twice a slow
+// poll's length.
+void TstBoardPoller::nextPollAfter_data()
+{
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<qint64>("lastPoll");
+    QTest::addColumn<int>("next");
+    QTest::newRow("a quick poll") << 2000 << qint64(12) << 2000;
+    QTest::newRow("half the interval") << 2000 << qint64(1000) << 2000;
+    QTest::newRow("a share's slow poll") << 2000 << qint64(7000) << 14000;
+    QTest::newRow("days long") << 2000 << (qint64(1) << 40) << std::numeric_limits<int>::max();
+}
+
+void TstBoardPoller::nextPollAfter()
+{
+    QFETCH(int, interval);
+    QFETCH(qint64, lastPoll);
+    QFETCH(int, next);
+    QCOMPARE(NextPollMs(interval, lastPoll), next);
 }
 
 QTEST_GUILESS_MAIN(TstBoardPoller)

@@ -9,6 +9,7 @@
 #include "common/timestamp.h"
 #include "desktop/widgetsdesktop.h"
 #include "os/cp932.h"
+#include "support/boardpoll.h"
 #include "support/fixture.h"
 #include "support/uncshare.h"
 
@@ -24,6 +25,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QSemaphore>
+
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -110,6 +114,7 @@ private slots:
     void tableAndAccessibility();
     void followsTheDirectory_data();
     void followsTheDirectory();
+    void loadingSaidAtOnce();
     void filterAndKeyboard();
     void missingDirectoryWaits();
     void emptyDirectorySaid();
@@ -141,6 +146,7 @@ void TstBoardWindow::tableAndAccessibility()
     PostHome(dir, QStringLiteral("田中"));
     BoardProgram board(dir, Every(60000));
     board.Start();
+    QVERIFY(WaitPolled(board.Live()));
     QTableView *table = board.Window()->Table();
     QVERIFY(board.Window()->isVisible());
     QCOMPARE(Names(table), (QStringList{QStringLiteral("山田"), QStringLiteral("田中")}));
@@ -152,7 +158,7 @@ void TstBoardWindow::tableAndAccessibility()
     // 9:30 written at 10:00 means the next morning: no mark.
     QCOMPARE(CellName(table, 0, BoardModel::ReturnColumn), QStringLiteral("9:30"));
     SetClock([] { return QDateTime(QDate(2026, 12, 21), QTime(8, 0)); });
-    board.Live()->PollNow();
+    QVERIFY(PollAndWait(board.Live()));
     QCOMPARE(CellName(table, 1, BoardModel::NameColumn), QStringLiteral("田中（前日以前）"));
     QCOMPARE(int(fx.desktop.messages.size()), 0);
 }
@@ -182,6 +188,7 @@ void TstBoardWindow::followsTheDirectory()
     BoardProgram board(dir, Every(300));
     board.Live()->SetChangeHints(false);
     board.Start();
+    QVERIFY(WaitPolled(board.Live()));
     QTableView *table = board.Window()->Table();
     QCOMPARE(table->model()->rowCount(), 2);
 
@@ -201,6 +208,61 @@ void TstBoardWindow::followsTheDirectory()
     QVERIFY(board.Window()->PollLabel()->text().startsWith(QStringLiteral("2 人")));
 }
 
+// A slow share: the window is up before the first poll ends, says so with
+// the people read so far, and shows them as they are read; a later poll's
+// result comes whole, at its end.
+void TstBoardWindow::loadingSaidAtOnce()
+{
+    BoardFixture fx;
+    const QString dir = fx.dir.path();
+    for (const QString &name : {QStringLiteral("山田"), QStringLiteral("佐藤"), QStringLiteral("田中")})
+        PostHome(dir, name);
+    // Each read waits for the test's go; a failed test still ends.
+    QSemaphore go;
+    std::atomic<int> asked{0};
+    BoardLive live(dir, 60000, nullptr, [&go, &asked](const QByteArray &path, qint64 maxBytes) {
+        ++asked;
+        go.tryAcquire(1, 20000);
+        return ReadRegularFile(path, maxBytes);
+    });
+    live.SetChangeHints(false);
+    BoardWindow w(&live);
+    w.show();
+    live.PollNow();
+    QTRY_COMPARE(asked.load(), 1);
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.PollLabel()->text(), QStringLiteral("読み込み中…（0 人）"));
+    QCOMPARE(w.Table()->model()->rowCount(), 0);
+
+    // The first row goes as a batch once its time has passed.
+    QTest::qWait(150);
+    go.release();
+    QTRY_COMPARE(w.Table()->model()->rowCount(), 1);
+    QCOMPARE(w.PollLabel()->text(), QStringLiteral("読み込み中…（1 人）"));
+    QVERIFY(live.Loading());
+    go.release(2);
+    QVERIFY(WaitPolled(&live));
+    QCOMPARE(w.Table()->model()->rowCount(), 3);
+    QVERIFY2(w.PollLabel()->text().startsWith(QStringLiteral("3 人　最終確認 ")), qPrintable(w.PollLabel()->text()));
+
+    PostHome(dir, QStringLiteral("鈴木"));
+    PostHome(dir, QStringLiteral("高橋"));
+    QSignalSpy batches(&live, &BoardLive::rowsRead);
+    QSignalSpy polled(&live, &BoardLive::polled);
+    asked = 0;
+    live.PollNow();
+    QTRY_COMPARE(asked.load(), 1);
+    QTest::qWait(150);
+    go.release();
+    QTRY_COMPARE(asked.load(), 2);
+    QCOMPARE(w.Table()->model()->rowCount(), 3);
+    go.release();
+    QVERIFY(WaitPolled(&live));
+    QCOMPARE(w.Table()->model()->rowCount(), 5);
+    QCOMPARE(batches.count(), 0);
+    QCOMPARE(polled.count(), 1);
+}
+
 // The keyboard alone: Ctrl+F to the filter, typing filters by name or
 // destination, Esc empties it and goes back to the table, Ctrl+2 sorts by
 // 状態 and again turns the order round.
@@ -213,6 +275,7 @@ void TstBoardWindow::filterAndKeyboard()
     PostHome(dir, QStringLiteral("会田"));
     BoardProgram board(dir, Every(60000));
     board.Start();
+    QVERIFY(WaitPolled(board.Live()));
     BoardWindow *w = board.Window();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
@@ -419,6 +482,7 @@ void TstBoardWindow::readableInBothPalettes()
     QVERIFY(WriteBytes(dir + QStringLiteral("/B.txt"), EncodeCp932(QStringLiteral("B　は\r\n帰宅しました\r\n2026/12/19 18:00:00\r\n"))));
     BoardProgram board(dir, Every(60000));
     board.Start();
+    QVERIFY(WaitPolled(board.Live()));
     QAbstractItemModel *m = board.Window()->Table()->model();
     QCOMPARE(m->index(0, BoardModel::StateColumn).data(Qt::BackgroundRole).value<QColor>(), ColorsOf(StatusState::Away).background);
     QCOMPARE(m->index(0, BoardModel::ReturnColumn).data(Qt::ForegroundRole).value<QColor>(), OverdueTextColor(p));
@@ -469,6 +533,7 @@ void TstBoardWindow::receptionPages()
     options.reception = true;
     BoardProgram board(dir, options);
     board.Start();
+    QVERIFY(WaitPolled(board.Live()));
     ReceptionView *view = board.Reception();
     QVERIFY(view);
     QVERIFY(view->isFullScreen());

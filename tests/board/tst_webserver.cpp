@@ -8,6 +8,7 @@
 #include "common/settings.h"
 #include "common/statusfile.h"
 #include "os/cp932.h"
+#include "support/boardpoll.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,6 +20,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QSemaphore>
+
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -174,6 +178,7 @@ private slots:
     void refusesTakenPort();
     void publisherFollowsTheBoard();
     void directoryThatIsNotThere();
+    void servesWhileLoading();
     void jsonCarriesValues();
     void refusalsClose_data();
     void refusalsClose();
@@ -205,7 +210,7 @@ void TestWebServer::initTestCase()
 
     live_ = std::make_unique<BoardLive>(dir_.path(), IntervalMs);
     live_->SetChangeHints(false);
-    live_->PollNow();
+    QVERIFY(PollAndWait(live_.get()));
     WebServer::Limits limits;
     limits.idleSeconds = IdleSeconds;
     web_ = std::make_unique<BoardWeb>(live_.get(), WebHub::Limits{}, limits);
@@ -609,11 +614,11 @@ void TestWebServer::publisherFollowsTheBoard()
     };
     for (const char *name : {"b10", "a", "b9", "c", "d"})
         Write(dir.path(), QString::fromLatin1(name), QStringLiteral("会議室"), QStringLiteral("15:00"));
-    live.PollNow();
+    QVERIFY(PollAndWait(&live));
     QCOMPARE(publisher.LastUpserts(), 5);
     QCOMPARE(names(), sorted({"d", "c", "b10", "b9", "a"}));
 
-    live.PollNow();
+    QVERIFY(PollAndWait(&live));
     QCOMPARE(publisher.LastUpserts(), 0);
     QCOMPARE(publisher.LastRemovals(), 0);
 
@@ -623,7 +628,7 @@ void TestWebServer::publisherFollowsTheBoard()
     Write(dir.path(), QStringLiteral("aa"), QStringLiteral("銀行"), QStringLiteral("10:00"));
     Write(dir.path(), QStringLiteral("e"), QStringLiteral("銀行"), QStringLiteral("10:00"));
     Write(dir.path(), QStringLiteral("d"), QStringLiteral("郵便局"), QStringLiteral("11:00"));
-    live.PollNow();
+    QVERIFY(PollAndWait(&live));
     QCOMPARE(publisher.LastRemovals(), 2);
     QCOMPARE(publisher.LastUpserts(), 3);
     QCOMPARE(names(), sorted({"aa", "b10", "c", "d", "e"}));
@@ -636,7 +641,7 @@ void TestWebServer::publisherFollowsTheBoard()
 
     // A later change finds its row where the removals left it.
     Write(dir.path(), QStringLiteral("e"), QStringLiteral("食堂"), QStringLiteral("12:00"));
-    live.PollNow();
+    QVERIFY(PollAndWait(&live));
     QCOMPARE(publisher.LastUpserts(), 1);
     QCOMPARE(hub.Snapshot()->Rows().back().destination, QStringLiteral("食堂"));
     QCOMPARE(hub.Snapshot()->Rows().back().name, QStringLiteral("e"));
@@ -649,7 +654,7 @@ void TestWebServer::directoryThatIsNotThere()
     const QString dir = parent.filePath(QStringLiteral("share"));
     BoardLive live(dir, 3600 * 1000);
     live.SetChangeHints(false);
-    live.PollNow();
+    QVERIFY(PollAndWait(&live));
     WebHub hub;
     WebPublisher publisher(&live, &hub);
     QVERIFY(!hub.Snapshot()->Ok());
@@ -657,9 +662,46 @@ void TestWebServer::directoryThatIsNotThere()
     QVERIFY(!hub.Snapshot()->Poll().isEmpty());
     QVERIFY(QDir().mkdir(dir));
     Write(dir, QStringLiteral("山田"), QStringLiteral("会議室"), QStringLiteral("15:00"));
-    live.PollNow();
+    QVERIFY(PollAndWait(&live));
     QVERIFY(hub.Snapshot()->Ok());
     QCOMPARE(hub.Snapshot()->Rows().size(), size_t(1));
+}
+
+// Before the first poll ends: what is read so far, said to be so, in the
+// JSON and on the page; after it, the mark gone.
+void TestWebServer::servesWhileLoading()
+{
+    QTemporaryDir dir;
+    Write(dir.path(), QStringLiteral("山田"), QStringLiteral("会議室"), QStringLiteral("15:00"));
+    Write(dir.path(), QStringLiteral("佐藤"), QStringLiteral("銀行"), QStringLiteral("11:30"));
+    QSemaphore go;
+    std::atomic<int> asked{0};
+    BoardLive live(dir.path(), 3600 * 1000, nullptr, [&go, &asked](const QByteArray &path, qint64 maxBytes) {
+        ++asked;
+        go.tryAcquire(1, 20000);
+        return ReadRegularFile(path, maxBytes);
+    });
+    live.SetChangeHints(false);
+    WebHub hub;
+    WebPublisher publisher(&live, &hub);
+    live.PollNow();
+    QTRY_COMPARE(asked.load(), 1);
+    QVERIFY(hub.Snapshot()->Json().startsWith("{\"poll\":\"\",\"ok\":true,\"loading\":true,\"columns\":"));
+    QVERIFY(hub.Snapshot()->Rows().empty());
+    QByteArray page = BuildBoardPage(*hub.Snapshot(), "n");
+    QVERIFY(page.contains("<span id=\"loading\" class=\"warn\">読み込み中…</span>"));
+    QVERIFY(page.contains("<p id=\"empty\" class=\"empty\" hidden>"));
+
+    QTest::qWait(150);
+    go.release();
+    QTRY_COMPARE(hub.Snapshot()->Rows().size(), size_t(1));
+    QVERIFY(hub.Snapshot()->Json().contains("\"ok\":true,\"loading\":true,"));
+    go.release();
+    QVERIFY(WaitPolled(&live));
+    QCOMPARE(hub.Snapshot()->Rows().size(), size_t(2));
+    QVERIFY(!hub.Snapshot()->Json().contains("loading"));
+    page = BuildBoardPage(*hub.Snapshot(), "n");
+    QVERIFY(page.contains("<span id=\"loading\" class=\"warn\" hidden>読み込み中…</span>"));
 }
 
 // /board.json carries values, not the screen's marks: a passed 着席予定 as
@@ -681,7 +723,7 @@ void TestWebServer::jsonCarriesValues()
     live.SetChangeHints(false);
     WebHub hub;
     WebPublisher publisher(&live, &hub);
-    live.PollNow();
+    QVERIFY(PollAndWait(&live));
     SetClock(nullptr);
 
     const QJsonObject board = QJsonDocument::fromJson(hub.Snapshot()->Json()).object();

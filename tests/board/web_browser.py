@@ -343,8 +343,15 @@ try:
         if "http://127.0.0.1:" not in line:
             fail("the board with a window did not serve: " + repr(line))
         opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
-        with opener.open(line.split()[-1] + "board.json", timeout=10) as r:
-            names = sorted(row["name"] for row in json.load(r)["rows"])
+        # Served at once: what the first poll has read so far, until it ends.
+        deadline = time.monotonic() + 10
+        while True:
+            with opener.open(line.split()[-1] + "board.json", timeout=10) as r:
+                board_json = json.load(r)
+            if board_json.get("loading") is not True or time.monotonic() > deadline:
+                break
+            time.sleep(0.05)
+        names = sorted(row["name"] for row in board_json["rows"])
         if "私" not in names or "山田" not in names:
             fail(f"the board with a window {extra} serves {names}")
         stop(windowed)

@@ -122,6 +122,7 @@ private slots:
     void hiddenStatusFilesListed();
 
     void pollsEveryTwoSeconds();
+    void pollAsideComesWhole();
     void listFollowsTheDirectory();
     void replacedShareShowsNothingOfTheOtherPlace();
     void shownFileFollowsItsChanges();
@@ -795,6 +796,24 @@ void ViewerTest::pollsEveryTwoSeconds()
     QVERIFY(WriteBytes(Share() + QStringLiteral("/高橋.txt"), "x\r\n"));
     QTRY_COMPARE(view.Viewikisaki->toPlainText(), QStringLiteral("山田  は自席にいます\n"));
     QTRY_COMPARE(view.Pelmoriaviewfiles->Names(), (QStringList{"山田.txt", "鈴木.txt", "高橋.txt"}));
+    QVERIFY(fx_->desktop.messages.isEmpty());
+}
+
+// The timer's poll looks at the share on a thread of its own: the window
+// has nothing of it until its event loop brings the look, then all of it.
+void ViewerTest::pollAsideComesWhole()
+{
+    Pelmoria_view &view = Open();
+    Select(QStringLiteral("山田.txt"));
+    const QString before = view.Viewikisaki->toPlainText();
+    Replace(QStringLiteral("山田.txt"), QByteArray::fromHex("8e529363202082cd8ea990c882c982a282dc82b70d0a"));
+    QVERIFY(WriteBytes(Share() + QStringLiteral("/高橋.txt"), "x\r\n"));
+    view.PollAside();
+    QCOMPARE(view.Pelmoriaviewfiles->Names(), (QStringList{"山田.txt", "鈴木.txt"}));
+    QCOMPARE(view.Viewikisaki->toPlainText(), before);
+    QTRY_COMPARE(view.Pelmoriaviewfiles->Names(), (QStringList{"山田.txt", "鈴木.txt", "高橋.txt"}));
+    QCOMPARE(view.Viewikisaki->toPlainText(), QStringLiteral("山田  は自席にいます\n"));
+    QCOMPARE(view.Pelmoriaviewfiles->FileName(), QStringLiteral("山田.txt"));
     QVERIFY(fx_->desktop.messages.isEmpty());
 }
 
