@@ -56,7 +56,9 @@ MessageDialog::MessageDialog(const QString &share, const QString &to, QWidget *p
     auto *textColumn = new QVBoxLayout;
     textColumn->addWidget(text_);
     textColumn->addWidget(room_, 0, Qt::AlignRight);
-    form->addRow(QStringLiteral("本文(&T):"), textColumn);
+    auto *textLabel = new QLabel(QStringLiteral("本文(&T):"));
+    textLabel->setBuddy(text_);
+    form->addRow(textLabel, textColumn);
     connect(text_, &QPlainTextEdit::textChanged, this, &MessageDialog::ShowTextRoom);
     ShowTextRoom();
 
@@ -74,6 +76,14 @@ MessageDialog::MessageDialog(const QString &share, const QString &to, QWidget *p
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
+    // Down the form as it reads, whatever order the layouts took.
+    QList<QWidget *> order{from_};
+    for (QCheckBox *box : subjects_)
+        order.append(box);
+    order << phone_ << text_ << taker_ << buttons->button(QDialogButtonBox::Ok)
+          << buttons->button(QDialogButtonBox::Cancel);
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
     from_->setFocus();
     resize(std::max(sizeHint().width(), fontMetrics().horizontalAdvance(QStringLiteral("あ")) * 30), sizeHint().height());
 }

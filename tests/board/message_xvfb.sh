@@ -1,0 +1,166 @@
+#!/bin/bash
+# 伝言 from the real PelmoriaBoard on a real X server: the row's context
+# menu, the form filled from the keyboard (the Japanese text as an input
+# method hands it over), OK, and the file in the person's folder, byte for
+# byte; the count on the board. Then two boards leave messages for the same
+# person at the same moment, and two writers a burst each: none is lost.
+#   message_xvfb.sh BUILD_DIR MAKEFILES SHOTS_DIR
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+
+# The accessibility tree needs a session bus of our own.
+if [ -z "${message_bus:-}" ]; then
+  command -v dbus-run-session >/dev/null || { echo "missing dbus-run-session" >&2; exit 1; }
+  message_bus=1 exec dbus-run-session -- bash "$0" "$@"
+fi
+
+build=$1
+makefiles=$2
+shots=$3
+writer=$build/tests/board/message_writer
+poster=$build/tests/board/board_writer
+for tool in "$writer" "$poster"; do [ -x "$tool" ] || { echo "missing $tool" >&2; exit 1; }; done
+. "$here/../support/xvfb.sh"
+work=$(mktemp -d -t pelmoria-XXXXXX)
+xvfb_begin "$work" "$shots" message-failure.png iconv cmp /usr/bin/python3 /usr/libexec/at-spi-bus-launcher
+
+shared=$work/shared
+mkdir -p "$shared"
+"$poster" "$shared" 山田 away 銀行 15:00 ng
+"$poster" "$shared" 佐藤 home
+# As 山田's own Pelmoria makes it at its start; 佐藤 has never run it.
+folder=$shared/.伝言/山田
+mkdir -p "$folder/read"
+chmod 2775 "$shared/.伝言" "$folder" "$folder/read"
+
+# Two reception PCs: the board's folder with its pelmoria.ini, whose name
+# is the form's 受付者.
+for pc in 受付 受付2; do lay_program "$build" "$makefiles" "$work/$pc" --shared "$shared" --name "$pc"; done
+
+xvfb_start
+a11y_bus_start
+table() { /usr/bin/python3 "$here/board_a11y.py" "$@" </dev/null; }
+form() { /usr/bin/python3 "$here/../support/a11y.py" "$@" </dev/null; }
+
+run() {  # DIR PROGRAM ARGS...: from its folder, on a desktop session of its own
+  local dir=$1 program=$2
+  shift 2
+  (
+    cd "$dir"
+    runtime=$work/runtime-$(basename "$dir")
+    mkdir -p "$runtime"
+    chmod 700 "$runtime"
+    export XDG_RUNTIME_DIR=$runtime
+    export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    exec "./$program" "$@"
+  ) >>"$shots/message-$(basename "$dir").log" 2>&1 &
+}
+focus() {  # window: takes the keyboard
+  if [ -n "$xvfb_wm" ]; then
+    xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
+  else
+    xdotool windowfocus --sync "$1"
+  fi
+  sleep 0.3
+}
+# open_form PID: right-click on 山田's row, 伝言を残す from its menu; the
+# form's window id.
+open_form() {
+  local at
+  at=$(table "$1" "行き先一覧 - " where $'^山田\t') || fail "no row of 山田 on board $1"
+  read -r x y <<<"$at"
+  xdotool mousemove "$x" "$y" click 3
+  sleep 0.5
+  xdotool key m
+  need_window '^伝言 — 山田 さんへ$' 10 "the form of board $1" "$1"
+}
+files() {  # the message files in 山田's folder, one a line
+  find "$folder" -maxdepth 1 -type f -name '*.txt' -printf '%f\n' | LC_ALL=C sort
+}
+
+run "$work/受付" PelmoriaBoard --interval 1
+board=$!
+track "$board"
+win=$(need_window "^行き先一覧 - " 20 "the board" "$board") || exit 1
+focus "$win"
+table "$board" "行き先一覧 - " wait $'^山田\t.*未読の伝言 0 件' 5 >/dev/null ||
+  fail "山田's count is not 0: $(table "$board" "行き先一覧 - " rows | tr '\t\n' '| ')"
+
+# --- The form, from the row's context menu ------------------------------------
+dialog=$(open_form "$board") || exit 1
+title='伝言 — 山田 さんへ'
+form "$board" "$title" enter '株式会社三河 田中様' || fail "no focused box for 相手"
+xdotool key Tab space Tab space Tab Tab Tab Tab
+xdotool type --delay 20 '052-123-4567'
+xdotool key Tab
+form "$board" "$title" enter $'見積の件。\n明日までにお願いします' || fail "no focused box for the text"
+xdotool key Tab
+sleep 0.3
+boxes=$(form "$board" "$title" texts)
+want=$'株式会社三河 田中様\n052-123-4567\n見積の件。\\n明日までにお願いします\n受付'
+[ "$boxes" = "$want" ] || fail "the form reads $(echo "$boxes" | tr '\n' '|')"
+shot message-dialog.png
+shot_window message-form.png "$dialog"
+xdotool key Return
+gone '^伝言 — 山田 さんへ$' || fail "OK left the form open"
+
+[ "$(files | wc -l)" = 1 ] || fail "OK wrote $(files | wc -l) files: $(files | tr '\n' ' ')"
+name=$(files)
+[[ "$name" =~ ^([0-9]{4})([0-9]{2})([0-9]{2})-([0-9]{2})([0-9]{2})([0-9]{2})-[A-Za-z0-9-]{1,32}-[0-9a-f]{16}\.txt$ ]] ||
+  fail "the file's name is $name"
+when="${BASH_REMATCH[1]}/${BASH_REMATCH[2]}/${BASH_REMATCH[3]} ${BASH_REMATCH[4]}:${BASH_REMATCH[5]}:${BASH_REMATCH[6]}"
+printf '%s\r\n' 'Pelmoria 伝言 1' '宛先: 山田' "日時: $when" '相手: 株式会社三河 田中様' \
+  '用件: 電話がありました、折り返しお電話ください' '電話番号: 052-123-4567' '受付者: 受付' '本文:' \
+  '見積の件。' '明日までにお願いします' | iconv -f UTF-8 -t CP932 >"$work/expected"
+cmp "$work/expected" "$folder/$name" || fail "the file's bytes: $(od -c "$folder/$name" | head -20)"
+echo "OK wrote $name, byte for byte"
+took=$(table "$board" "行き先一覧 - " wait $'^山田\t.*未読の伝言 1 件' 3) ||
+  fail "the board does not count the message: $(table "$board" "行き先一覧 - " rows | tr '\t\n' '| ')"
+echo "the board counts it after $took s"
+# Esc writes nothing.
+dialog=$(open_form "$board") || exit 1
+form "$board" "$title" enter 'やめた' || fail "no focused box for 相手"
+xdotool key Escape
+gone '^伝言 — 山田 さんへ$' || fail "Esc left the form open"
+[ "$(files | wc -l)" = 1 ] || fail "Esc wrote a file"
+focus "$win"
+shot_window message-board.png "$win"
+
+# --- Two boards at the same moment, two writers in a burst ------------------
+run "$work/受付2" PelmoriaBoard --interval 1
+board2=$!
+track "$board2"
+win2=$(need_window "^行き先一覧 - " 20 "the second board" "$board2") || exit 1
+xdotool windowmove "$win2" 600 300
+sleep 0.5
+focus "$win2"
+dialog2=$(open_form "$board2") || exit 1
+form "$board2" "$title" enter '二台目の受付から' || fail "no focused box on the second form"
+focus "$win"
+dialog=$(open_form "$board") || exit 1
+form "$board" "$title" enter '一台目の受付から' || fail "no focused box on the first form"
+# Both OKs in one go, a few milliseconds apart.
+take=windowfocus
+[ -n "$xvfb_wm" ] && take=windowactivate
+xdotool "$take" --sync "$dialog" key Return "$take" --sync "$dialog2" key Return
+"$writer" "$shared" 山田 50 writerA & a=$!
+"$writer" "$shared" 山田 50 writerB & b=$!
+wait "$a" || fail "writer A was refused"
+wait "$b" || fail "writer B was refused"
+for _ in $(seq 50); do [ "$(files | wc -l)" -ge 103 ] && break; sleep 0.1; done
+gone '^伝言 — 山田 さんへ$' || fail "a form stayed open"
+count=$(files | wc -l)
+[ "$count" = 103 ] || fail "$count messages, not 103: $(files | tr '\n' ' ')"
+for tag in 一台目の受付から 二台目の受付から; do
+  n=$(for f in "$folder"/*.txt; do iconv -f CP932 -t UTF-8 "$f"; done | grep -c "^相手: $tag"$'\r$') || true
+  [ "$n" = 1 ] || fail "$n messages from $tag"
+done
+for tag in writerA writerB; do
+  n=$(for f in "$folder"/*.txt; do iconv -f CP932 -t UTF-8 "$f"; done | grep -c "^$tag [0-9]*"$'\r$') || true
+  [ "$n" = 50 ] || fail "$n messages from $tag, not 50"
+done
+for b in "$board" "$board2"; do
+  table "$b" "行き先一覧 - " wait $'^山田\t.*未読の伝言 103 件' 4 >/dev/null ||
+    fail "board $b does not count 103: $(table "$b" "行き先一覧 - " rows | tr '\t\n' '| ')"
+done
+echo "two boards and two writers at once: all 103 messages there, and counted"
