@@ -164,3 +164,26 @@ for b in "$board" "$board2"; do
     fail "board $b does not count 103: $(table "$b" "行き先一覧 - " rows | tr '\t\n' '| ')"
 done
 echo "two boards and two writers at once: all 103 messages there, and counted"
+
+# --- The reception screen: the count beside the name, a tap opens the form ---
+kill "$board2"
+kill "$board"
+for _ in $(seq 50); do kill -0 "$board" 2>/dev/null || break; sleep 0.1; done
+run "$work/受付" PelmoriaBoard --reception
+board=$!
+track "$board"
+rec=$(need_window '^行き先一覧$' 20 "the reception screen" "$board") || exit 1
+sleep 1
+shot message-reception.png
+# 山田 is the second of two rows: below the clock's bar (a 14th of the
+# height), rows of a fifth of the rest each, as the screen lays them out.
+read -r _ _ width height <<<"$(window_geometry "$rec")"
+bar=$((height / 14))
+row=$(((height - bar) / 5))
+click_at $((width / 2)) $((bar + row + row / 2))
+need_window '^伝言 — 山田 さんへ$' 10 "the form from a tap on the reception screen" "$board" >/dev/null || exit 1
+shot message-reception-form.png
+xdotool key Escape
+gone '^伝言 — 山田 さんへ$' || fail "Esc left the reception's form open"
+[ "$(files | wc -l)" = 103 ] || fail "the reception's form wrote a file on Esc"
+echo "the reception screen: a tap on 山田 opens the form"
