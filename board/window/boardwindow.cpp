@@ -8,9 +8,9 @@
 #include "os/errortext.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -96,10 +96,8 @@ BoardWindow::BoardWindow(BoardLive *live, QWidget *parent)
     BuildMenus();
     connect(live_, &BoardLive::polled, this, &BoardWindow::ShowPollState);
     connect(live_, &BoardLive::rowsRead, this, &BoardWindow::ShowPollState);
+    // A reset drops the current row without a word.
     connect(table_->selectionModel(), &QItemSelectionModel::currentChanged, this, &BoardWindow::EnableRowActions);
-    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(style_, signal, this, &BoardWindow::EnableRowActions);
-    connect(style_, &QAbstractItemModel::layoutChanged, this, &BoardWindow::EnableRowActions);
     connect(style_, &QAbstractItemModel::modelReset, this, &BoardWindow::EnableRowActions);
     ShowPollState();
     EnableRowActions();

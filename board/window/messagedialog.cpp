@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 MessageDialog::MessageDialog(const QString &share, const QString &to, QWidget *parent)
     : QDialog(parent), share_(share), to_(to), from_(new QLineEdit), phone_(new QLineEdit), text_(new QPlainTextEdit),
       room_(new QLabel), taker_(new QLineEdit)

@@ -274,7 +274,6 @@ void ReceptionView::PaintRows(QPainter &painter, const PageLayout &l) const
             QRect textCell = cell;
             if (c.column == BoardModel::NameColumn)
                 textCell.setRight(textCell.right() - PaintBadge(painter, cell, rows_->index(r, BoardModel::MessagesColumn)));
-            painter.setFont(l.text);
             painter.setPen(QColorOf(pen));
             const Qt::Alignment align = c.column == BoardModel::StateColumn ? Qt::AlignCenter : Qt::AlignVCenter | Qt::AlignLeft;
             painter.drawText(textCell, align, fm.elidedText(index.data().toString(), Qt::ElideRight, textCell.width()));

@@ -117,8 +117,13 @@ echo "OK wrote $name, byte for byte"
 took=$(table "$board" "行き先一覧 - " wait $'^山田\t.*未読の伝言 1 件' 3) ||
   fail "the board does not count the message: $(table "$board" "行き先一覧 - " rows | tr '\t\n' '| ')"
 echo "the board counts it after $took s"
-# Esc writes nothing.
-dialog=$(open_form "$board") || exit 1
+# From the keyboard: the menu key on the row the mouse chose; Esc writes
+# nothing.
+focus "$win"
+xdotool key Menu
+sleep 0.5
+xdotool key m
+dialog=$(need_window '^伝言 — 山田 さんへ$' 10 "the form from the menu key") || exit 1
 form "$board" "$title" enter 'やめた' || fail "no focused box for 相手"
 xdotool key Escape
 gone '^伝言 — 山田 さんへ$' || fail "Esc left the form open"
