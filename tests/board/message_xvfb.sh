@@ -4,7 +4,10 @@
 # method hands it over), OK, and the file in the person's folder, byte for
 # byte; the count on the board. Then two boards leave messages for the same
 # person at the same moment, and two writers a burst each: none is lost.
-#   message_xvfb.sh BUILD_DIR MAKEFILES SHOTS_DIR
+# On a local folder, or (smb) a real SMB share, a Samba server on 127.0.0.1
+# (of a network namespace of its own) mounted through FUSE, everyone writing
+# and reading through the mount.
+#   message_xvfb.sh BUILD_DIR MAKEFILES SHOTS_DIR [local|smb]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -17,21 +20,33 @@ fi
 build=$1
 makefiles=$2
 shots=$3
+mode=${4:-local}
 writer=$build/tests/board/message_writer
 poster=$build/tests/board/board_writer
 for tool in "$writer" "$poster"; do [ -x "$tool" ] || { echo "missing $tool" >&2; exit 1; }; done
 . "$here/../support/xvfb.sh"
 work=$(mktemp -d -t pelmoria-XXXXXX)
-xvfb_begin "$work" "$shots" message-failure.png iconv cmp /usr/bin/python3 /usr/libexec/at-spi-bus-launcher
+xvfb_begin "$work" "$shots" "message-$mode-failure.png" iconv cmp /usr/bin/python3 /usr/libexec/at-spi-bus-launcher
+# The mount goes before the folder under it is removed.
+trap 'bash "$here/../support/smbshare.sh" stop "$work/smb"; xvfb_cleanup' EXIT
 
-shared=$work/shared
-mkdir -p "$shared"
+if [ "$mode" = smb ]; then
+  rc=0
+  bash "$here/../support/smbshare.sh" start "$work/smb" || rc=$?
+  [ "$rc" = 77 ] && { echo "SKIP: no SMB share here"; exit 77; }
+  [ "$rc" = 0 ] || exit "$rc"
+  shared=$work/smb/mnt/127.0.0.1/office
+else
+  shared=$work/shared
+  mkdir -p "$shared"
+fi
 "$poster" "$shared" 山田 away 銀行 15:00 ng
 "$poster" "$shared" 佐藤 home
 # As 山田's own Pelmoria makes it at its start; 佐藤 has never run it.
 folder=$shared/.伝言/山田
 mkdir -p "$folder/read"
-chmod 2775 "$shared/.伝言" "$folder" "$folder/read"
+# The server's own modes hold on the share.
+[ "$mode" = smb ] || chmod 2775 "$shared/.伝言" "$folder" "$folder/read"
 
 # Two reception PCs: the board's folder with its pelmoria.ini, whose name
 # is the form's 受付者.
@@ -53,7 +68,7 @@ run() {  # DIR PROGRAM ARGS...: from its folder, on a desktop session of its own
     export XDG_RUNTIME_DIR=$runtime
     export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
     exec "./$program" "$@"
-  ) >>"$shots/message-$(basename "$dir").log" 2>&1 &
+  ) >>"$shots/message-$mode-$(basename "$dir").log" 2>&1 &
 }
 focus() {  # window: takes the keyboard
   if [ -n "$xvfb_wm" ]; then
