@@ -96,9 +96,10 @@ Message MessageDialog::Composed(const QDateTime &when) const
     m.to = to_;
     m.when = when;
     m.from = from_->text();
-    for (QCheckBox *box : subjects_) {
-        if (box->isChecked())
-            m.subjects.append(box->text());
+    // The form's own words, not the box's text, which a style may mark.
+    for (qsizetype i = 0; i < subjects_.size(); ++i) {
+        if (subjects_[i]->isChecked())
+            m.subjects.append(MessageForms::Subjects[i]);
     }
     m.phone = phone_->text();
     m.text = WithPlainLineBreaks(text_->toPlainText());
