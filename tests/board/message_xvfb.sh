@@ -4,6 +4,8 @@
 # method hands it over), OK, and the file in the person's folder, byte for
 # byte; the count on the board. Then two boards leave messages for the same
 # person at the same moment, and two writers a burst each: none is lost.
+# Then the whole way: a message from the board shown by the recipient's
+# own Pelmoria back from the away display, 確認しました, the count 0.
 # On a local folder, or (smb) a real SMB share, a Samba server on 127.0.0.1
 # (of a network namespace of its own) mounted through FUSE, everyone writing
 # and reading through the mount.
@@ -78,16 +80,16 @@ focus() {  # window: takes the keyboard
   fi
   sleep 0.3
 }
-# open_form PID: right-click on 山田's row, 伝言を残す from its menu; the
-# form's window id.
+# open_form PID [NAME]: right-click on the person's row (山田's), 伝言を残す
+# from its menu; the form's window id.
 open_form() {
-  local at
-  at=$(table "$1" "行き先一覧 - " where $'^山田\t') || fail "no row of 山田 on board $1"
+  local at who=${2:-山田}
+  at=$(table "$1" "行き先一覧 - " where "^$who"$'\t') || fail "no row of $who on board $1"
   read -r x y <<<"$at"
   xdotool mousemove "$x" "$y" click 3
   sleep 0.5
   xdotool key m
-  need_window '^伝言 — 山田 さんへ$' 10 "the form of board $1" "$1"
+  need_window "^伝言 — $who さんへ\$" 10 "the form of board $1" "$1"
 }
 files() {  # the message files in 山田's folder, one a line
   find "$folder" -maxdepth 1 -type f -name '*.txt' -printf '%f\n' | LC_ALL=C sort
@@ -184,6 +186,47 @@ for b in "$board" "$board2"; do
     fail "board $b does not count 103: $(table "$b" "行き先一覧 - " rows | tr '\t\n' '| ')"
 done
 echo "two boards and two writers at once: all 103 messages there, and counted"
+
+# --- The recipient: the board's message waits for 鈴木's own Pelmoria ------
+# It makes 鈴木's folder at its start; back from the away display it shows
+# the message, and 確認しました takes the board's count to 0.
+"$poster" "$shared" 鈴木 away 会議室 16:00 ok
+lay_program "$build" "$makefiles" "$work/鈴木" --shared "$shared" --name 鈴木
+run "$work/鈴木" Pelmoria
+pelmoria=$!
+track "$pelmoria"
+mainwin=$(need_window '^行き先表示板  Ver2.1$' 20 "鈴木's Pelmoria" "$pelmoria") || exit 1
+own=$shared/.伝言/鈴木
+for _ in $(seq 50); do [ -d "$own/read" ] && break; sleep 0.1; done
+[ -d "$own/read" ] || fail "鈴木's Pelmoria did not make its message folder"
+table "$board" "行き先一覧 - " wait $'^鈴木\t.*未読の伝言 0 件' 5 >/dev/null ||
+  fail "鈴木's count is not 0: $(table "$board" "行き先一覧 - " rows | tr '\t\n' '| ')"
+focus "$win"
+open_form "$board" 鈴木 >/dev/null || exit 1
+form "$board" '伝言 — 鈴木 さんへ' enter '田中様' || fail "no focused box on 鈴木's form"
+xdotool key Return
+gone '^伝言 — 鈴木 さんへ$' || fail "OK left 鈴木's form open"
+[ "$(find "$own" -maxdepth 1 -type f -name '*.txt' | wc -l)" = 1 ] || fail "no message for 鈴木"
+table "$board" "行き先一覧 - " wait $'^鈴木\t.*未読の伝言 1 件' 3 >/dev/null || fail "the board does not count 鈴木's message"
+xdotool windowraise "$mainwin"
+focus "$mainwin"
+read -r main_x main_y _ _ <<<"$(window_geometry "$mainwin")"
+click_at $((main_x + 236)) $((main_y + 131))
+need_window '^pelmoriablack$' 10 "鈴木's away display" "$pelmoria" >/dev/null || exit 1
+sleep 1
+click_at 1270 1010
+list=$(need_window '^伝言があります（1件）$' 10 "鈴木's window of messages" "$pelmoria") || exit 1
+sleep 1
+shot message-received.png
+read -r x y _ height < <(xwininfo -id "$list" | awk '/Absolute upper-left X/ {x = $NF}
+  /Absolute upper-left Y/ {y = $NF} /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {print x, y, w, h}')
+# 確認しました, the first button at the bottom left.
+click_at $((x + 50)) $((y + height - 22))
+gone '^伝言があります' || fail "確認しました did not close 鈴木's window of messages"
+took=$(table "$board" "行き先一覧 - " wait $'^鈴木\t.*未読の伝言 0 件' 3) ||
+  fail "the board still counts 鈴木's read message: $(table "$board" "行き先一覧 - " rows | tr '\t\n' '| ')"
+echo "鈴木's Pelmoria showed the board's message; read, the board's count 0 after $took s"
+kill "$pelmoria"
 
 # --- The reception screen: the count beside the name, a tap opens the form ---
 kill "$board2"
