@@ -18,6 +18,11 @@ QString UserDataFolder();
 // The user's login name; empty when the system gives none.
 QString AccountLoginName();
 
+// The user's full name as the system keeps it (the account's comment up to
+// its first comma on POSIX, the display name on Windows); empty when the
+// system keeps none.
+QString AccountFullName();
+
 // The office's defaults an installer recorded for every user's first
 // settings, as (key, value) with pelmoria.ini's keys: on Windows the string
 // values of HKEY_LOCAL_MACHINE\SOFTWARE\Pelmoria\Defaults (the MSI's

@@ -2,7 +2,12 @@
 
 #include <QDir>
 
+#include <string>
+
 #include <windows.h>
+
+#define SECURITY_WIN32
+#include <secext.h>
 
 #include <knownfolders.h>
 #include <lmcons.h>
@@ -29,6 +34,19 @@ QString AccountLoginName()
     if (!GetUserNameW(name, &size) || size == 0)
         return {};
     return QString::fromWCharArray(name, static_cast<int>(size) - 1);
+}
+
+QString AccountFullName()
+{
+    ULONG size = 0;
+    // The first call says how much room the name takes.
+    GetUserNameExW(NameDisplay, nullptr, &size);
+    if (size == 0)
+        return {};
+    std::wstring name(size, L'\0');
+    if (!GetUserNameExW(NameDisplay, name.data(), &size))
+        return {};
+    return QString::fromWCharArray(name.data(), static_cast<int>(size));
 }
 
 QList<std::pair<QString, QString>> InstalledDefaults()

@@ -56,3 +56,7 @@ struct ReceptionRgb {
 inline constexpr ReceptionRgb ReceptionColors{
     {0x10, 0x10, 0x10}, {0x1C, 0x1C, 0x1C}, {0xFF, 0xFF, 0xFF}, {0xC0, 0xC0, 0xC0}, {0x90, 0x90, 0x90}, OverdueOnDark,
 };
+
+// The reception screen's mark of waiting messages beside a name: dark text
+// on amber, apart from every state's colour.
+inline constexpr StateRgb ReceptionBadgeRgb{{0xFF, 0xC1, 0x07}, {0x10, 0x10, 0x10}};

@@ -69,7 +69,7 @@ int BoardModel::rowCount(const QModelIndex &parent) const
 
 int BoardModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : ColumnCount;
+    return parent.isValid() ? 0 : AllColumns;
 }
 
 QString BoardModel::ColumnTitle(int column)
@@ -87,6 +87,8 @@ QString BoardModel::ColumnTitle(int column)
         return QStringLiteral("電話");
     case UpdatedColumn:
         return QStringLiteral("更新");
+    case MessagesColumn:
+        return QStringLiteral("伝言");
     default:
         return QString();
     }
@@ -122,9 +124,17 @@ QString BoardModel::CellText(int r, int column) const
         if (!s.stampText.isEmpty() && !s.stamp.isValid())
             return s.stampText;
         return BoardTimeText(row.updated);
+    case MessagesColumn:
+        // Nothing waiting says nothing, so that a waiting count stands out.
+        return row.unreadMessages > 0 ? QString::number(row.unreadMessages) : QString();
     default:
         return QString();
     }
+}
+
+QString UnreadMessagesSpoken(int count)
+{
+    return count < 0 ? QString() : QStringLiteral("未読の伝言 %1 件").arg(count);
 }
 
 QVariant BoardModel::data(const QModelIndex &index, int role) const
@@ -137,6 +147,8 @@ QVariant BoardModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return CellText(r, index.column());
     case Qt::AccessibleTextRole: {
+        if (index.column() == MessagesColumn)
+            return UnreadMessagesSpoken(row.unreadMessages);
         QString text = CellText(r, index.column());
         if (index.column() == NameColumn && Stale(r))
             text += QStringLiteral("（前日以前）");
@@ -156,6 +168,10 @@ QVariant BoardModel::data(const QModelIndex &index, int role) const
         return Overdue(r);
     case StaleRole:
         return Stale(r);
+    case Qt::TextAlignmentRole:
+        if (index.column() == MessagesColumn)
+            return int(Qt::AlignCenter);
+        return {};
     case SortRole:
         switch (index.column()) {
         case StateColumn:
@@ -164,6 +180,8 @@ QVariant BoardModel::data(const QModelIndex &index, int role) const
             return row.updated;
         case ReturnColumn:
             return row.status.returnTime;
+        case MessagesColumn:
+            return row.unreadMessages;
         default:
             return CellText(r, index.column());
         }
@@ -225,6 +243,9 @@ int BoardModel::Compare(int left, int right, int column) const
     case PhoneColumn:
         order = PhoneRank(left) - PhoneRank(right);
         break;
+    case MessagesColumn:
+        order = a.unreadMessages - b.unreadMessages;
+        break;
     default:
         break;
     }
@@ -279,7 +300,7 @@ void BoardModel::Apply(PollResult result, const QDateTime &now)
         rows_[size_t(r)] = std::move(row);
         marks_[size_t(r)] = MarksFor(rows_[size_t(r)], now);
         keys_[size_t(r)] = {};
-        emit dataChanged(index(r, 0), index(r, ColumnCount - 1));
+        emit dataChanged(index(r, 0), index(r, AllColumns - 1));
     }
     if (!added.empty()) {
         const int first = int(rows_.size());
@@ -296,6 +317,25 @@ void BoardModel::Apply(PollResult result, const QDateTime &now)
         }
         endInsertRows();
     }
+    if (result.unreadMessages)
+        ApplyUnread(std::move(*result.unreadMessages));
+}
+
+// Rows the poll read came with their counts; the others take theirs here,
+// when a count changed without their status file.
+void BoardModel::ApplyUnread(QHash<QString, int> counts)
+{
+    if (counts == unread_)
+        return;
+    unread_ = std::move(counts);
+    for (int r = 0; r < int(rows_.size()); ++r) {
+        BoardRow &row = rows_[size_t(r)];
+        const int count = unread_.value(row.name, -1);
+        if (count == row.unreadMessages)
+            continue;
+        row.unreadMessages = count;
+        emit dataChanged(index(r, MessagesColumn), index(r, MessagesColumn));
+    }
 }
 
 void BoardModel::Refresh(const QDateTime &now)
@@ -305,6 +345,6 @@ void BoardModel::Refresh(const QDateTime &now)
         if (marks == marks_[size_t(r)])
             continue;
         marks_[size_t(r)] = marks;
-        emit dataChanged(index(r, 0), index(r, ColumnCount - 1));
+        emit dataChanged(index(r, 0), index(r, AllColumns - 1));
     }
 }

@@ -19,7 +19,19 @@ class BoardModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum Column { NameColumn, StateColumn, DestinationColumn, ReturnColumn, PhoneColumn, UpdatedColumn, ColumnCount };
+    // ColumnCount counts the status file's columns, the ones the web page's
+    // table names; the count of unread messages (伝言) follows them.
+    enum Column {
+        NameColumn,
+        StateColumn,
+        DestinationColumn,
+        ReturnColumn,
+        PhoneColumn,
+        UpdatedColumn,
+        ColumnCount,
+        MessagesColumn = ColumnCount,
+        AllColumns
+    };
     enum Role {
         StateRole = Qt::UserRole + 1, // StatusState as int
         OverdueRole,                  // bool
@@ -57,6 +69,7 @@ public:
 private:
     enum Mark : quint8 { OverdueMark = 1, StaleMark = 2 };
     quint8 MarksFor(const BoardRow &row, const QDateTime &now) const;
+    void ApplyUnread(QHash<QString, int> counts);
     void Reindex(int from);
     // The texts compared through keys: 名前, 行先, 着席予定.
     enum KeyText { NameKey, DestinationKey, ReturnKey, KeyTexts };
@@ -66,6 +79,7 @@ private:
 
     std::vector<BoardRow> rows_;
     std::vector<quint8> marks_;
+    QHash<QString, int> unread_; // the last poll's counts of messages
     QHash<QByteArray, int> index_;
 
     QCollator collator_;
@@ -79,6 +93,10 @@ private:
 
 // The tip of a place that the lock or idle time wrote (AutoMark ends it).
 inline const QString AutomaticTip = QStringLiteral("画面ロックか無操作で自動的に書かれた離席です");
+
+// What a screen reader says of the 伝言 cell: 「未読の伝言 N 件」; nothing
+// while the person has no message folder.
+QString UnreadMessagesSpoken(int count);
 
 // Shown after 着席予定 when it has passed.
 inline const QString OverdueMarkText = QStringLiteral("（超過）");

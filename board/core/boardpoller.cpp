@@ -1,12 +1,16 @@
 #include "board/core/boardpoller.h"
 
 #include "os/dirscan.h"
+#include "os/nativepath.h"
+
+#include <QDir>
 
 #include <QElapsedTimer>
 
 #include <cerrno>
 
-BoardPoller::BoardPoller(const QByteArray &nativeDir, Reader reader) : dir_(nativeDir), reader_(std::move(reader))
+BoardPoller::BoardPoller(const QByteArray &nativeDir, Reader reader)
+    : dir_(nativeDir), reader_(std::move(reader)), messages_(QDir::cleanPath(PathFromNative(nativeDir)))
 {
     if (!reader_)
         reader_ = [](const QByteArray &path, qint64 maxBytes) { return ReadRegularFile(path, maxBytes); };
@@ -36,6 +40,8 @@ PollResult BoardPoller::Poll()
         return result;
     }
     result.ok = true;
+    const QHash<QString, int> unread = messages_.Counts();
+    result.unreadMessages = unread;
     const bool batches = batch_ && known_.isEmpty();
     QElapsedTimer sinceBatch;
     sinceBatch.start();
@@ -63,12 +69,14 @@ PollResult BoardPoller::Poll()
         const ReadResult read = reader_(dir_ + e.name, StatusReadLimit);
         if (read.outcome == ReadOutcome::Ok) {
             result.upserts.push_back(MakeBoardRow(e.name, read.bytes, read.truncated, e.mtimeNs));
+            result.upserts.back().unreadMessages = unread.value(result.upserts.back().name, -1);
             k = Known{e.mtimeNs, e.size, e.inode, true, true};
         } else if (isNew) {
             // Shown at once, so nobody is hidden; its content comes with
             // the first read that works.
             BoardRow row = MakeBoardRow(e.name, QByteArray(), false, e.mtimeNs);
             row.readable = false;
+            row.unreadMessages = unread.value(row.name, -1);
             result.upserts.push_back(std::move(row));
         }
     }

@@ -2,12 +2,15 @@
 
 #include "board/core/boardrow.h"
 
+#include "common/messages.h"
 #include "os/saferead.h"
 
 #include <QByteArray>
 #include <QHash>
+#include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 // What one look at the directory found.
@@ -17,6 +20,10 @@ struct PollResult {
     std::vector<BoardRow> upserts;   // new rows and rows whose file changed
     std::vector<QByteArray> removed; // file names that are gone
     int reads = 0;                   // files read in this poll
+    // The unread messages of everyone with a message folder, by name, from
+    // a poll that read the directory (none in a part of a poll's rows);
+    // the rows in upserts carry theirs.
+    std::optional<QHash<QString, int>> unreadMessages;
 };
 
 // Polls one directory: every entry's modification time, size and inode are
@@ -24,7 +31,8 @@ struct PollResult {
 // network share reports no other client's change, so nothing else is
 // trusted. A read that fails keeps the row's last good content and is tried
 // again at the next poll. Links, FIFOs and anything but regular files are
-// never opened and are no rows.
+// never opened and are no rows. Each poll also counts everyone's unread
+// messages.
 class BoardPoller {
 public:
     // How a file is read: ReadRegularFile, or a test's stand-in.
@@ -60,4 +68,5 @@ private:
     Batch batch_;
     int batchMs_ = 0;
     int batchRows_ = 0;
+    MessageCounter messages_;
 };

@@ -4,15 +4,19 @@
 #include "board/core/boardlive.h"
 #include "board/core/boardtime.h"
 #include "board/window/boardstyle.h"
+#include "board/window/messagedialog.h"
 #include "os/errortext.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -20,7 +24,8 @@
 
 BoardWindow::BoardWindow(BoardLive *live, QWidget *parent)
     : QMainWindow(parent), live_(live), sorter_(new BoardFilter(this)), style_(new BoardStyle(this)),
-      table_(new QTableView), filter_(new QLineEdit), pollLabel_(new QLabel)
+      table_(new QTableView), filter_(new QLineEdit), pollLabel_(new QLabel), messageButton_(new QPushButton),
+      rowMenu_(new QMenu(this))
 {
     setObjectName(QStringLiteral("PelmoriaBoard"));
     setWindowTitle(BoardTitle + QStringLiteral(" - ") + live->Directory());
@@ -42,6 +47,14 @@ BoardWindow::BoardWindow(BoardLive *live, QWidget *parent)
     connect(filter_, &QLineEdit::textChanged, this, &BoardWindow::ShowPollState);
     filterRow->addWidget(filterLabel);
     filterRow->addWidget(filter_, 1);
+    // Beside the table, for the row chosen in it; also the row's context
+    // menu and Enter on the row.
+    messageButton_->setObjectName(QStringLiteral("leaveMessage"));
+    messageButton_->setText(LeaveMessageText + QStringLiteral("(&M)..."));
+    messageButton_->setAccessibleName(LeaveMessageText);
+    messageButton_->setAutoDefault(false);
+    connect(messageButton_, &QPushButton::clicked, this, &BoardWindow::LeaveMessageForCurrent);
+    filterRow->addWidget(messageButton_);
     layout->addLayout(filterRow);
 
     table_->setObjectName(QStringLiteral("board"));
@@ -63,9 +76,16 @@ BoardWindow::BoardWindow(BoardLive *live, QWidget *parent)
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(true);
     const int em = fontMetrics().horizontalAdvance(QStringLiteral("あ"));
-    const int widths[] = {8, 4, 12, 8, 3, 11};
-    for (int c = 0; c < BoardModel::ColumnCount; ++c)
+    const int widths[] = {8, 4, 12, 8, 3, 11, 3};
+    for (int c = 0; c < BoardModel::AllColumns; ++c)
         header->resizeSection(c, widths[c] * em + 12);
+    // 伝言 beside 電話, before the time of the status.
+    header->moveSection(header->visualIndex(BoardModel::MessagesColumn), header->visualIndex(BoardModel::UpdatedColumn));
+    table_->installEventFilter(this);
+    table_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(table_, &QWidget::customContextMenuRequested, this, &BoardWindow::ShowRowMenu);
+    rowMenu_->setObjectName(QStringLiteral("rowMenu"));
+    rowMenu_->addAction(LeaveMessageText + QStringLiteral("(&M)..."), this, &BoardWindow::LeaveMessageForCurrent);
     table_->sortByColumn(BoardModel::NameColumn, Qt::AscendingOrder);
     layout->addWidget(table_, 1);
     layout->addWidget(BuildLegend());
@@ -76,7 +96,11 @@ BoardWindow::BoardWindow(BoardLive *live, QWidget *parent)
     BuildMenus();
     connect(live_, &BoardLive::polled, this, &BoardWindow::ShowPollState);
     connect(live_, &BoardLive::rowsRead, this, &BoardWindow::ShowPollState);
+    // A reset drops the current row without a word.
+    connect(table_->selectionModel(), &QItemSelectionModel::currentChanged, this, &BoardWindow::EnableRowActions);
+    connect(style_, &QAbstractItemModel::modelReset, this, &BoardWindow::EnableRowActions);
     ShowPollState();
+    EnableRowActions();
     setTabOrder(filter_, table_);
     table_->setFocus();
     resize(60 * em, 36 * em);
@@ -98,7 +122,7 @@ void BoardWindow::BuildMenus()
     });
     find->setShortcut(QKeySequence::Find);
     QMenu *sort = view->addMenu(QStringLiteral("並べ替え(&S)"));
-    for (int c = 0; c < BoardModel::ColumnCount; ++c) {
+    for (int c = 0; c < BoardModel::AllColumns; ++c) {
         QAction *a = sort->addAction(BoardModel::ColumnTitle(c) + QStringLiteral("(&%1)").arg(c + 1),
                                      this, [this, c] { SortBy(c); });
         a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + c)));
@@ -169,8 +193,58 @@ void BoardWindow::SortBy(int column)
     table_->sortByColumn(column, order);
 }
 
+void BoardWindow::EnableRowActions()
+{
+    messageButton_->setEnabled(table_->currentIndex().isValid());
+}
+
+MessageDialog *BoardWindow::LeaveMessageForCurrent()
+{
+    const QModelIndex current = table_->currentIndex();
+    if (!current.isValid())
+        return nullptr;
+    const int row = sorter_->mapToSource(style_->mapToSource(current)).row();
+    if (row < 0)
+        return nullptr;
+    return OpenMessageDialog(live_, live_->Model()->Rows()[size_t(row)].name, this);
+}
+
+// pos: in the viewport, from the mouse; the row under it becomes current.
+void BoardWindow::ShowRowMenu(const QPoint &pos)
+{
+    const QModelIndex under = table_->indexAt(pos);
+    if (!under.isValid())
+        return;
+    table_->setCurrentIndex(under);
+    rowMenu_->popup(table_->viewport()->mapToGlobal(pos));
+}
+
+// From the keyboard (the menu key, Shift+F10): the current row's, beside it.
+void BoardWindow::ShowCurrentRowMenu()
+{
+    const QModelIndex current = table_->currentIndex();
+    if (!current.isValid())
+        return;
+    table_->scrollTo(current);
+    rowMenu_->popup(table_->viewport()->mapToGlobal(table_->visualRect(current).center()));
+}
+
 bool BoardWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == table_ && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && table_->currentIndex().isValid()) {
+            LeaveMessageForCurrent();
+            return true;
+        }
+    }
+    // The mouse's menu comes through the viewport, as customContextMenuRequested.
+    if (watched == table_ && event->type() == QEvent::ContextMenu
+        && static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard) {
+        ShowCurrentRowMenu();
+        return true;
+    }
     // Esc in the filter box empties it and goes back to the table; Down
     // goes to the first row the filter left.
     if (watched == filter_ && event->type() == QEvent::KeyPress) {

@@ -7,7 +7,10 @@ class BoardLive;
 class BoardStyle;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QPushButton;
 class QTableView;
+class MessageDialog;
 
 // The board's window: the filter box, the table of everyone, the legend of
 // the colours and the time of the last look at the directory.
@@ -21,6 +24,12 @@ public:
     QLineEdit *FilterBox() const { return filter_; }
     BoardFilter *Filter() const { return sorter_; }
     QLabel *PollLabel() const { return pollLabel_; }
+    QPushButton *MessageButton() const { return messageButton_; }
+
+    // 伝言を残す for the current row's person; nullptr without a row.
+    MessageDialog *LeaveMessageForCurrent();
+    // The row's menu, as the table's context menu shows it.
+    QMenu *RowMenu() const { return rowMenu_; }
 
     // Sorts by column; the same column again turns the order round.
     void SortBy(int column);
@@ -35,6 +44,9 @@ private:
     void BuildMenus();
     QWidget *BuildLegend();
     void ShowPollState();
+    void ShowRowMenu(const QPoint &pos);
+    void ShowCurrentRowMenu();
+    void EnableRowActions();
 
     BoardLive *live_;
     BoardFilter *sorter_;
@@ -42,6 +54,8 @@ private:
     QTableView *table_;
     QLineEdit *filter_;
     QLabel *pollLabel_;
+    QPushButton *messageButton_;
+    QMenu *rowMenu_;
 };
 
 inline const QString BoardTitle = QStringLiteral("行き先一覧");

@@ -4,10 +4,12 @@
 #include "board/core/boardmodel.h"
 #include "board/core/boardtime.h"
 #include "board/window/boardstyle.h"
+#include "board/window/messagedialog.h"
 #include "common/clock.h"
 
 #include <QAbstractItemModel>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -115,6 +117,46 @@ void ReceptionView::keyPressEvent(QKeyEvent *event)
     }
 }
 
+int ReceptionView::RowAt(const QPoint &pos) const
+{
+    const PageLayout l = LayOutPage();
+    if (pos.y() < l.top || l.rowHeight <= 0)
+        return -1;
+    const int r = l.first + (pos.y() - l.top) / l.rowHeight;
+    return r < l.last ? r : -1;
+}
+
+MessageDialog *ReceptionView::LeaveMessageAt(const QPoint &pos)
+{
+    const int r = RowAt(pos);
+    if (r < 0)
+        return nullptr;
+    return OpenMessageDialog(live_, rows_->index(r, BoardModel::NameColumn).data().toString(), this);
+}
+
+// A tap (or a click) on a row: the row where it began, so that a page
+// turning in between does not pick someone else.
+void ReceptionView::mousePressEvent(QMouseEvent *event)
+{
+    pressedRow_ = event->button() == Qt::LeftButton ? RowAt(event->position().toPoint()) : -1;
+    event->accept();
+}
+
+void ReceptionView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const int pressed = pressedRow_;
+    pressedRow_ = -1;
+    event->accept();
+    if (event->button() != Qt::LeftButton || pressed < 0 || RowAt(event->position().toPoint()) != pressed)
+        return;
+    LeaveMessageAt(event->position().toPoint());
+}
+
+QString ReceptionBadgeText(int unread)
+{
+    return unread > 0 ? QStringLiteral("伝言 %1").arg(unread) : QString();
+}
+
 void ReceptionView::PaintClock(QPainter &painter) const
 {
     const int bar = TopBarHeight();
@@ -179,6 +221,33 @@ ReceptionView::PageLayout ReceptionView::LayOutPage() const
     return l;
 }
 
+// The count of waiting messages at the right of the name's cell, in a
+// smaller text; returns the width it took.
+int ReceptionView::PaintBadge(QPainter &painter, const QRect &cell, const QModelIndex &messages) const
+{
+    const QString badge = ReceptionBadgeText(messages.data(BoardModel::SortRole).toInt());
+    if (badge.isEmpty())
+        return 0;
+    QFont small = painter.font();
+    small.setPixelSize(std::max(10, small.pixelSize() * 55 / 100));
+    small.setBold(true);
+    const QFontMetrics fm(small);
+    const int pad = fm.height() / 4;
+    const int w = fm.horizontalAdvance(badge) + 2 * pad;
+    const int h = fm.height() + pad;
+    const QRect mark(cell.right() - w, cell.center().y() - h / 2, w, h);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColorOf(ReceptionBadgeRgb.background));
+    painter.drawRoundedRect(mark, h / 3.0, h / 3.0);
+    painter.setFont(small);
+    painter.setPen(QColorOf(ReceptionBadgeRgb.text));
+    painter.drawText(mark, Qt::AlignCenter, badge);
+    painter.restore();
+    return w + pad;
+}
+
 void ReceptionView::PaintRows(QPainter &painter, const PageLayout &l) const
 {
     painter.setFont(l.text);
@@ -202,9 +271,12 @@ void ReceptionView::PaintRows(QPainter &painter, const PageLayout &l) const
             }
             if (c.column == BoardModel::ReturnColumn && index.data(BoardModel::OverdueRole).toBool())
                 pen = ReceptionColors.overdue;
+            QRect textCell = cell;
+            if (c.column == BoardModel::NameColumn)
+                textCell.setRight(textCell.right() - PaintBadge(painter, cell, rows_->index(r, BoardModel::MessagesColumn)));
             painter.setPen(QColorOf(pen));
             const Qt::Alignment align = c.column == BoardModel::StateColumn ? Qt::AlignCenter : Qt::AlignVCenter | Qt::AlignLeft;
-            painter.drawText(cell, align, fm.elidedText(index.data().toString(), Qt::ElideRight, cell.width()));
+            painter.drawText(textCell, align, fm.elidedText(index.data().toString(), Qt::ElideRight, textCell.width()));
             x += w;
         }
     }

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class BoardLive;
+class MessageDialog;
 class QAbstractItemModel;
 class QPainter;
 
@@ -35,12 +36,19 @@ public:
 
     static constexpr int PageMs = 8000;
 
+    // The row of rows shown at pos, or -1.
+    int RowAt(const QPoint &pos) const;
+    // 伝言を残す for the person shown at pos; nullptr where nobody is.
+    MessageDialog *LeaveMessageAt(const QPoint &pos);
+
 signals:
     void left();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     // The rows of the page shown, where they go and in what size of text.
@@ -60,10 +68,15 @@ private:
     PageLayout LayOutPage() const;
     void PaintClock(QPainter &painter) const;
     void PaintRows(QPainter &painter, const PageLayout &layout) const;
+    int PaintBadge(QPainter &painter, const QRect &cell, const QModelIndex &messages) const;
 
     BoardLive *live_;
     QAbstractItemModel *rows_;
     QTimer pager_;
     QTimer clock_;
     int page_ = 0;
+    int pressedRow_ = -1;
 };
+
+// The mark beside a name on the reception screen: 「伝言 N」, or empty.
+QString ReceptionBadgeText(int unread);

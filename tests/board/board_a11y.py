@@ -9,6 +9,9 @@
       the start) when it does, exits 1 when SECONDS pass first
   board_a11y.py PID TITLE_PREFIX gone REGEX SECONDS [SINCE]
       the same, until no row matches
+  board_a11y.py PID TITLE_PREFIX where REGEX
+      the centre of the first matching row's first cell on the screen,
+      "X Y"; exits 1 when no row matches
 
 The program runs with QT_ACCESSIBILITY=1 and QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 on a session bus with the accessibility bus started.
@@ -63,6 +66,14 @@ def main():
         sys.stdout.write(''.join(line + '\n' for line in rows(table)))
         return
     pattern = re.compile(sys.argv[4])
+    if what == 'where':
+        t = table.queryTable()
+        for r, line in enumerate(rows(table)):
+            if pattern.search(line):
+                box = t.getAccessibleAt(r, 0).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                print('%d %d' % (box.x + box.width // 2, box.y + box.height // 2))
+                return
+        sys.exit(1)
     limit = float(sys.argv[5])
     since = float(sys.argv[6]) if len(sys.argv) > 6 else start
     want = what == 'wait'

@@ -1,9 +1,12 @@
 #include "board/core/boardlive.h"
+#include "board/core/boardmodel.h"
 #include "board/core/boardpoller.h"
+#include "common/messages.h"
 #include "os/cp932.h"
 #include "support/fixture.h"
 
 #include <QSaveFile>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <atomic>
@@ -57,6 +60,7 @@ private slots:
     void neverHalfAReplacedFile();
     void nextPollAfter_data();
     void nextPollAfter();
+    void countsUnreadMessages();
 };
 
 // The first poll reads every file; an idle poll reads none; a replaced
@@ -267,6 +271,71 @@ void TstBoardPoller::nextPollAfter()
     QFETCH(qint64, lastPoll);
     QFETCH(int, next);
     QCOMPARE(NextPollMs(interval, lastPoll), next);
+}
+
+// Each poll counts everyone's unread messages: the rows read carry their
+// count, and a count that changes without the status file reaches the
+// model's row all the same; a person without a message folder has -1, and
+// a message folder that is no folder leaves the status poll as it was.
+void TstBoardPoller::countsUnreadMessages()
+{
+    QTemporaryDir dir;
+    const QString share = dir.path();
+    for (const QString &name : {QStringLiteral("山田"), QStringLiteral("佐藤"), QStringLiteral("鈴木")})
+        QVERIFY(WriteBytes(share + QLatin1Char('/') + name + QStringLiteral(".txt"),
+                           Cp932(name + QStringLiteral("  は自席にいます\r\n"))));
+    QString error;
+    QVERIFY2(PrepareOwnMessageFolder(share, QStringLiteral("山田"), &error), qPrintable(error));
+    QVERIFY2(PrepareOwnMessageFolder(share, QStringLiteral("佐藤"), &error), qPrintable(error));
+    const auto leave = [&share](const QString &to, int second) {
+        Message m;
+        m.to = to;
+        m.when = QDateTime(QDate(2026, 12, 21), QTime(10, 0, second));
+        m.subjects = QStringList{MessageForms::Subjects[0]};
+        m.taker = QStringLiteral("受付");
+        QString why;
+        QVERIFY2(LeaveMessage(share, m, &why), qPrintable(why));
+    };
+    leave(QStringLiteral("山田"), 1);
+    leave(QStringLiteral("山田"), 2);
+
+    BoardPoller poller(QFile::encodeName(share));
+    BoardModel model;
+    PollResult r = poller.Poll();
+    QVERIFY(r.ok);
+    const QHash<QString, int> first{{QStringLiteral("山田"), 2}, {QStringLiteral("佐藤"), 0}};
+    QCOMPARE(r.unreadMessages, std::optional(first));
+    QCOMPARE(Find(r, QFile::encodeName(QStringLiteral("山田.txt")))->unreadMessages, 2);
+    QCOMPARE(Find(r, QFile::encodeName(QStringLiteral("佐藤.txt")))->unreadMessages, 0);
+    QCOMPARE(Find(r, QFile::encodeName(QStringLiteral("鈴木.txt")))->unreadMessages, -1);
+    model.Apply(std::move(r), QDateTime(QDate(2026, 12, 21), QTime(10, 1)));
+
+    leave(QStringLiteral("佐藤"), 3);
+    r = poller.Poll();
+    QCOMPARE(r.reads, 0);
+    QCOMPARE(r.unreadMessages.value_or(QHash<QString, int>()).value(QStringLiteral("佐藤")), 1);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.Apply(std::move(r), QDateTime(QDate(2026, 12, 21), QTime(10, 1)));
+    const int sato = model.RowOf(QFile::encodeName(QStringLiteral("佐藤.txt")));
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed[0][0].toModelIndex(), model.index(sato, BoardModel::MessagesColumn));
+    QCOMPARE(model.Rows()[size_t(sato)].unreadMessages, 1);
+    QCOMPARE(model.CellText(sato, BoardModel::MessagesColumn), QStringLiteral("1"));
+
+    // Nothing new: no change to announce.
+    r = poller.Poll();
+    model.Apply(std::move(r), QDateTime(QDate(2026, 12, 21), QTime(10, 1)));
+    QCOMPARE(changed.size(), 1);
+
+    QVERIFY(QDir(share + QLatin1Char('/') + MessageFolderName).removeRecursively());
+    QVERIFY(WriteBytes(share + QLatin1Char('/') + MessageFolderName, QByteArray("not a folder")));
+    r = poller.Poll();
+    QVERIFY(r.ok);
+    QCOMPARE(r.unreadMessages, std::optional(QHash<QString, int>()));
+    model.Apply(std::move(r), QDateTime(QDate(2026, 12, 21), QTime(10, 1)));
+    QCOMPARE(model.rowCount(), 3);
+    for (const BoardRow &row : model.Rows())
+        QCOMPARE(row.unreadMessages, -1);
 }
 
 QTEST_GUILESS_MAIN(TstBoardPoller)

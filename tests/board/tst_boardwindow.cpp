@@ -4,22 +4,32 @@
 #include "board/window/boardprogram.h"
 #include "board/window/boardstyle.h"
 #include "board/window/boardwindow.h"
+#include "board/window/messagedialog.h"
 #include "board/window/receptionview.h"
+#include "common/messages.h"
+#include "common/settings.h"
 #include "common/statusfile.h"
 #include "common/timestamp.h"
 #include "desktop/widgetsdesktop.h"
 #include "os/cp932.h"
+#include "os/userfolder.h"
 #include "support/boardpoll.h"
 #include "support/fixture.h"
 #include "support/uncshare.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -97,6 +107,46 @@ QPalette DarkPalette()
     return p;
 }
 
+// The message files waiting in a person's folder, by name.
+QStringList MessageFiles(const QString &share, const QString &name)
+{
+    return QDir(share + QLatin1Char('/') + MessageFolderName + QLatin1Char('/') + name)
+        .entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+QByteArray MessageBytes(const QString &share, const QString &name, const QString &file)
+{
+    QFile f(share + QLatin1Char('/') + MessageFolderName + QLatin1Char('/') + name + QLatin1Char('/') + file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The form open now, if any.
+MessageDialog *OpenForm()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *form = qobject_cast<MessageDialog *>(top);
+        if (form && form->isVisible())
+            return form;
+    }
+    return nullptr;
+}
+
+void CloseForms()
+{
+    while (MessageDialog *form = OpenForm())
+        form->reject();
+}
+
+void Leave(const QString &share, const QString &to, int second)
+{
+    Message m;
+    m.to = to;
+    m.when = QDateTime(QDate(2026, 12, 20), QTime(9, 0, second));
+    m.taker = QStringLiteral("受付");
+    QString why;
+    QVERIFY2(LeaveMessage(share, m, &why), qPrintable(why));
+}
+
 BoardOptions Every(int ms)
 {
     BoardOptions o;
@@ -128,6 +178,18 @@ private slots:
     void receptionLayout();
     void receptionPages();
     void receptionKeepsThePlace();
+    void takerByDefault_data();
+    void takerByDefault();
+    void messageFormDefaults();
+    void messageWritten();
+    void messageRefusedKeepsTheForm_data();
+    void messageRefusedKeepsTheForm();
+    void messageCancelled_data();
+    void messageCancelled();
+    void messageForTheRow_data();
+    void messageForTheRow();
+    void messageFromReception();
+    void messagesColumn();
 };
 
 void TstBoardWindow::initTestCase()
@@ -446,7 +508,9 @@ void TstBoardWindow::accelerators()
         if (label->buddy())
             keys << QKeySequence::mnemonic(label->text()).toString();
     }
-    QCOMPARE(keys, (QStringList{QStringLiteral("Alt+F"), QStringLiteral("Alt+V"), QStringLiteral("Alt+S")}));
+    keys << QKeySequence::mnemonic(board.Window()->MessageButton()->text()).toString();
+    QCOMPARE(keys, (QStringList{QStringLiteral("Alt+F"), QStringLiteral("Alt+V"), QStringLiteral("Alt+S"),
+                                QStringLiteral("Alt+M")}));
 }
 
 // The colours as painted: each state's cell, the greyed row and the overdue
@@ -569,6 +633,367 @@ void TstBoardWindow::receptionKeepsThePlace()
     QTest::keyClick(board.Reception(), Qt::Key_Escape);
     QVERIFY(w->isVisible());
     QTRY_COMPARE(w->geometry(), place);
+}
+
+// 受付者: the board PC's name, else the login's full name, else the login;
+// the name a new settings file starts with names nobody.
+void TstBoardWindow::takerByDefault_data()
+{
+    QTest::addColumn<QString>("pc");
+    QTest::addColumn<QString>("full");
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("taker");
+    QTest::newRow("the PC's name") << QStringLiteral("受付") << QStringLiteral("山田 太郎") << QStringLiteral("yamada")
+                                   << QStringLiteral("受付");
+    QTest::newRow("the first settings' name") << QStringLiteral("私") << QStringLiteral("山田 太郎")
+                                              << QStringLiteral("yamada") << QStringLiteral("山田 太郎");
+    QTest::newRow("no PC name") << QString() << QStringLiteral(" 山田 太郎 ") << QStringLiteral("yamada")
+                                << QStringLiteral("山田 太郎");
+    QTest::newRow("the login alone") << QStringLiteral("  ") << QString() << QStringLiteral("yamada")
+                                     << QStringLiteral("yamada");
+    QTest::newRow("nothing") << QString() << QString() << QString() << QString();
+}
+
+void TstBoardWindow::takerByDefault()
+{
+    QFETCH(QString, pc);
+    QFETCH(QString, full);
+    QFETCH(QString, login);
+    QFETCH(QString, taker);
+    QCOMPARE(DefaultTaker(pc, full, login), taker);
+}
+
+// The form as it opens: the person in its title, every field empty but
+// 受付者, which is the board's pelmoria.ini's name when there is one.
+void TstBoardWindow::messageFormDefaults()
+{
+    BoardFixture fx;
+    MessageDialog bare(fx.dir.path(), QStringLiteral("山田"));
+    QCOMPARE(bare.windowTitle(), QStringLiteral("伝言 — 山田 さんへ"));
+    QCOMPARE(bare.TakerBox()->text(), DefaultTaker(QString(), AccountFullName(), AccountLoginName()));
+
+    Settings.name = QStringLiteral("受付ＰＣ");
+    QVERIFY(SaveSettings());
+    Settings = SettingsRecord{};
+    MessageDialog form(fx.dir.path(), QStringLiteral("山田"));
+    QCOMPARE(form.TakerBox()->text(), QStringLiteral("受付ＰＣ"));
+    QVERIFY(form.FromBox()->text().isEmpty());
+    QVERIFY(form.PhoneBox()->text().isEmpty());
+    QVERIFY(form.TextBox()->toPlainText().isEmpty());
+    QStringList subjects;
+    for (QCheckBox *box : form.SubjectBoxes()) {
+        subjects << box->text();
+        QVERIFY(!box->isChecked());
+    }
+    QCOMPARE(subjects, MessageForms::Subjects);
+    QVERIFY(form.TextBox()->tabChangesFocus());
+}
+
+// OK writes exactly one file, the bytes the form's writer makes, and the
+// memo reads back as typed (line breaks in the text, subjects in the
+// form's order); the board's count shows it at once.
+void TstBoardWindow::messageWritten()
+{
+    BoardFixture fx;
+    const QString dir = fx.dir.path();
+    SetClock([] { return QDateTime(QDate(2026, 12, 20), QTime(14, 5, 9, 750)); });
+    PostAway(dir, QStringLiteral("山田"), QStringLiteral("銀行"), QStringLiteral("15:00"));
+    QString why;
+    QVERIFY2(PrepareOwnMessageFolder(dir, QStringLiteral("山田"), &why), qPrintable(why));
+    BoardProgram board(dir, Every(60000));
+    board.Start();
+    QVERIFY(WaitPolled(board.Live()));
+    QTableView *table = board.Window()->Table();
+    table->setCurrentIndex(table->model()->index(0, 0));
+    MessageDialog *form = board.Window()->LeaveMessageForCurrent();
+    QVERIFY(form);
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    form->FromBox()->setText(QStringLiteral("株式会社\"三河\", 田中様"));
+    form->SubjectBoxes()[3]->setChecked(true);
+    form->SubjectBoxes()[1]->setChecked(true);
+    form->PhoneBox()->setText(QStringLiteral("052-123-4567"));
+    form->TextBox()->setPlainText(QStringLiteral("見積の件。\n明日 10 時までに\n"));
+    form->TakerBox()->setText(QStringLiteral("鈴木"));
+    QTest::keyClick(form->TakerBox(), Qt::Key_Return);
+    QTRY_VERIFY(!OpenForm());
+    QCOMPARE(int(fx.desktop.messages.size()), 0);
+
+    Message expected;
+    expected.to = QStringLiteral("山田");
+    expected.when = QDateTime(QDate(2026, 12, 20), QTime(14, 5, 9));
+    expected.from = QStringLiteral("株式会社\"三河\", 田中様");
+    expected.subjects = QStringList{MessageForms::Subjects[1], MessageForms::Subjects[3]};
+    expected.phone = QStringLiteral("052-123-4567");
+    expected.text = QStringLiteral("見積の件。\n明日 10 時までに\n");
+    expected.taker = QStringLiteral("鈴木");
+    const QStringList files = MessageFiles(dir, QStringLiteral("山田"));
+    QCOMPARE(files.size(), 1);
+    QVERIFY2(files[0].startsWith(QStringLiteral("20261220-140509-")) && files[0].endsWith(QStringLiteral(".txt")),
+             qPrintable(files[0]));
+    const QByteArray bytes = MessageBytes(dir, QStringLiteral("山田"), files[0]);
+    QCOMPARE(bytes, ComposeMessageBytes(expected));
+    const std::optional<Message> back = ParseMessageBytes(bytes);
+    QVERIFY(back);
+    QCOMPARE(*back, expected);
+    QTRY_COMPARE(CellName(table, 0, BoardModel::MessagesColumn), QStringLiteral("未読の伝言 1 件"));
+}
+
+// A refused input says why, in a box over the form, writes nothing and
+// keeps the form open with everything as it was typed.
+void TstBoardWindow::messageRefusedKeepsTheForm_data()
+{
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("taker");
+    QTest::addColumn<QString>("said");  // empty: MessageRefusal's own words
+    const QString noFolder =
+        QStringLiteral("佐藤 さんはまだ伝言を受け取れません（Pelmoria を起動すると受け取れるようになります）");
+    QTest::newRow("beyond code page 932") << QStringLiteral("山田") << QStringLiteral("Café 😀") << QString()
+                                          << QStringLiteral("受付") << QString();
+    QTest::newRow("a control character") << QStringLiteral("山田") << QStringLiteral("田中\t様") << QString()
+                                         << QStringLiteral("受付") << QString();
+    QTest::newRow("the text too long") << QStringLiteral("山田") << QString() << QString(MessageTextLimit + 1, QChar(u'あ'))
+                                       << QStringLiteral("受付") << QString();
+    QTest::newRow("a 受付者 beyond code page 932") << QStringLiteral("山田") << QString() << QStringLiteral("折り返し")
+                                                 << QStringLiteral("Ⅻ😀") << QString();
+    QTest::newRow("no message folder") << QStringLiteral("佐藤") << QStringLiteral("田中様") << QStringLiteral("至急")
+                                       << QStringLiteral("受付") << noFolder;
+}
+
+void TstBoardWindow::messageRefusedKeepsTheForm()
+{
+    QFETCH(QString, to);
+    QFETCH(QString, from);
+    QFETCH(QString, text);
+    QFETCH(QString, taker);
+    QFETCH(QString, said);
+    BoardFixture fx;
+    const QString dir = fx.dir.path();
+    PostHome(dir, QStringLiteral("山田"));
+    PostHome(dir, QStringLiteral("佐藤"));
+    QString why;
+    QVERIFY2(PrepareOwnMessageFolder(dir, QStringLiteral("山田"), &why), qPrintable(why));
+    BoardLive live(dir, 60000);
+    QVERIFY(PollAndWait(&live));
+    MessageDialog *form = OpenMessageDialog(&live, to, nullptr);
+    form->FromBox()->setText(from);
+    form->TextBox()->setPlainText(text);
+    form->TakerBox()->setText(taker);
+    form->SubjectBoxes()[0]->setChecked(true);
+    if (said.isEmpty()) {
+        said = MessageRefusal(form->Composed(QDateTime(QDate(2026, 12, 20), QTime(9, 0))));
+        QVERIFY(!said.isEmpty());
+    }
+    QTest::keyClick(form->FromBox(), Qt::Key_Return);
+    QCOMPARE(int(fx.desktop.messages.size()), 1);
+    QCOMPARE(fx.desktop.messages[0].prompt, said);
+    QCOMPARE(fx.desktop.messages[0].title, QStringLiteral("伝言を残せません"));
+    QCOMPARE(OpenForm(), form);
+    QCOMPARE(form->FromBox()->text(), from);
+    QCOMPARE(form->TextBox()->toPlainText(), text);
+    QCOMPARE(form->TakerBox()->text(), taker);
+    QVERIFY(form->SubjectBoxes()[0]->isChecked());
+    QVERIFY(MessageFiles(dir, to).isEmpty());
+    QVERIFY(!QDir(dir + QLatin1Char('/') + MessageFolderName + QStringLiteral("/佐藤")).exists());
+    form->reject();
+}
+
+// Esc and 取消 write nothing, however much was typed.
+void TstBoardWindow::messageCancelled_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Esc") << true;
+    QTest::newRow("取消") << false;
+}
+
+void TstBoardWindow::messageCancelled()
+{
+    QFETCH(bool, escape);
+    BoardFixture fx;
+    const QString dir = fx.dir.path();
+    PostHome(dir, QStringLiteral("山田"));
+    QString why;
+    QVERIFY2(PrepareOwnMessageFolder(dir, QStringLiteral("山田"), &why), qPrintable(why));
+    BoardLive live(dir, 60000);
+    MessageDialog *form = OpenMessageDialog(&live, QStringLiteral("山田"), nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    form->FromBox()->setText(QStringLiteral("田中様"));
+    form->SubjectBoxes()[2]->setChecked(true);
+    form->TextBox()->setPlainText(QStringLiteral("また"));
+    if (escape) {
+        QTest::keyClick(form->TextBox(), Qt::Key_Escape);
+    } else {
+        QPushButton *cancel = nullptr;
+        for (QPushButton *b : form->findChildren<QPushButton *>()) {
+            if (b->text() == QStringLiteral("取消"))
+                cancel = b;
+        }
+        QVERIFY(cancel);
+        cancel->click();
+    }
+    QTRY_VERIFY(!OpenForm());
+    QVERIFY(MessageFiles(dir, QStringLiteral("山田")).isEmpty());
+    QCOMPARE(int(fx.desktop.messages.size()), 0);
+}
+
+// The form opens for the person of the row asked from: Enter on the row,
+// the row's context menu by the mouse and by the menu key, the button
+// beside the table.
+void TstBoardWindow::messageForTheRow_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Enter") << QStringLiteral("enter");
+    QTest::newRow("keypad Enter") << QStringLiteral("keypad");
+    QTest::newRow("context menu") << QStringLiteral("mouse");
+    QTest::newRow("menu key") << QStringLiteral("menukey");
+    QTest::newRow("button") << QStringLiteral("button");
+}
+
+void TstBoardWindow::messageForTheRow()
+{
+    QFETCH(QString, how);
+    BoardFixture fx;
+    const QString dir = fx.dir.path();
+    PostHome(dir, QStringLiteral("佐藤"));
+    PostHome(dir, QStringLiteral("山田"));
+    PostHome(dir, QStringLiteral("鈴木"));
+    BoardProgram board(dir, Every(60000));
+    board.Start();
+    QVERIFY(WaitPolled(board.Live()));
+    BoardWindow *w = board.Window();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QTableView *table = w->Table();
+    const QStringList names = Names(table);
+    QCOMPARE(names.size(), 3);
+    table->setFocus();
+    table->setCurrentIndex(table->model()->index(0, 0));
+    const QRect second = table->visualRect(table->model()->index(1, BoardModel::DestinationColumn));
+    if (how == QStringLiteral("mouse")) {
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, second.center(), table->viewport()->mapToGlobal(second.center()));
+        QApplication::sendEvent(table->viewport(), &menu);
+        QTRY_VERIFY(w->RowMenu()->isVisible());
+        QCOMPARE(table->currentIndex().row(), 1);
+        QCOMPARE(w->RowMenu()->actions().value(0)->text(), QStringLiteral("伝言を残す(&M)..."));
+        w->RowMenu()->actions()[0]->trigger();
+        w->RowMenu()->hide();
+    } else {
+        table->setCurrentIndex(table->model()->index(1, 0));
+        if (how == QStringLiteral("enter")) {
+            QTest::keyClick(table, Qt::Key_Return);
+        } else if (how == QStringLiteral("keypad")) {
+            QTest::keyClick(table, Qt::Key_Enter, Qt::KeypadModifier);
+        } else if (how == QStringLiteral("menukey")) {
+            QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(5, 5), table->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(table, &menu);
+            QTRY_VERIFY(w->RowMenu()->isVisible());
+            w->RowMenu()->actions()[0]->trigger();
+            w->RowMenu()->hide();
+        } else {
+            QVERIFY(w->MessageButton()->isEnabled());
+            QCOMPARE(w->MessageButton()->accessibleName(), QStringLiteral("伝言を残す"));
+            w->MessageButton()->click();
+        }
+    }
+    MessageDialog *form = OpenForm();
+    QVERIFY(form);
+    QCOMPARE(form->To(), names[1]);
+    QCOMPARE(form->windowTitle(), MessageDialogTitle(names[1]));
+    QCOMPARE(form->parentWidget(), w);
+    QVERIFY(form->isModal());
+    CloseForms();
+}
+
+// On the reception screen a tap (or a click) on a row opens the form for
+// the person shown there, over the screen; a count shows beside the name.
+void TstBoardWindow::messageFromReception()
+{
+    BoardFixture fx;
+    const QString dir = fx.dir.path();
+    PostHome(dir, QStringLiteral("佐藤"));
+    PostHome(dir, QStringLiteral("山田"));
+    QString why;
+    QVERIFY2(PrepareOwnMessageFolder(dir, QStringLiteral("山田"), &why), qPrintable(why));
+    BoardOptions options = Every(60000);
+    options.reception = true;
+    BoardProgram board(dir, options);
+    board.Start();
+    QVERIFY(WaitPolled(board.Live()));
+    ReceptionView *view = board.Reception();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    int y = 0;
+    while (y < view->height() && view->RowAt(QPoint(10, y)) != 1)
+        ++y;
+    QVERIFY(y < view->height());
+    QCOMPARE(view->RowAt(QPoint(10, 0)), -1);  // the clock's bar
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(view->width() / 2, y + view->RowHeight() / 2));
+    MessageDialog *form = OpenForm();
+    QVERIFY(form);
+    QCOMPARE(form->To(), QStringLiteral("山田"));
+    QCOMPARE(form->parentWidget(), view);
+    form->TextBox()->setPlainText(QStringLiteral("お電話ください"));
+    form->accept();
+    QTRY_VERIFY(!OpenForm());
+    QCOMPARE(MessageFiles(dir, QStringLiteral("山田")).size(), 1);
+    const auto unread = [&board] {
+        for (const BoardRow &row : board.Live()->Model()->Rows()) {
+            if (row.name == QStringLiteral("山田"))
+                return row.unreadMessages;
+        }
+        return -2;
+    };
+    QTRY_COMPARE(unread(), 1);
+    QCOMPARE(ReceptionBadgeText(1), QStringLiteral("伝言 1"));
+    QCOMPARE(ReceptionBadgeText(0), QString());
+    QCOMPARE(ReceptionBadgeText(-1), QString());
+    // Nowhere near a row: nothing opens.
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(10, 2));
+    QVERIFY(!OpenForm());
+}
+
+// The 伝言 column: the number, empty for none and for nobody's folder; a
+// screen reader hears 「未読の伝言 N 件」; live with the poll, though no
+// status file changed; shown before 更新.
+void TstBoardWindow::messagesColumn()
+{
+    BoardFixture fx;
+    const QString dir = fx.dir.path();
+    PostHome(dir, QStringLiteral("佐藤"));
+    PostHome(dir, QStringLiteral("山田"));
+    PostHome(dir, QStringLiteral("鈴木"));
+    QString why;
+    QVERIFY2(PrepareOwnMessageFolder(dir, QStringLiteral("佐藤"), &why), qPrintable(why));
+    QVERIFY2(PrepareOwnMessageFolder(dir, QStringLiteral("山田"), &why), qPrintable(why));
+    Leave(dir, QStringLiteral("山田"), 1);
+    Leave(dir, QStringLiteral("山田"), 2);
+    BoardProgram board(dir, Every(200));
+    board.Live()->SetChangeHints(false);
+    board.Start();
+    QVERIFY(WaitPolled(board.Live()));
+    QTableView *table = board.Window()->Table();
+    QCOMPARE(Names(table), (QStringList{QStringLiteral("佐藤"), QStringLiteral("山田"), QStringLiteral("鈴木")}));
+    QAbstractItemModel *m = table->model();
+    QCOMPARE(m->headerData(BoardModel::MessagesColumn, Qt::Horizontal).toString(), QStringLiteral("伝言"));
+    QCOMPARE(table->horizontalHeader()->visualIndex(BoardModel::MessagesColumn),
+             table->horizontalHeader()->visualIndex(BoardModel::UpdatedColumn) - 1);
+    const QStringList shown{m->index(0, BoardModel::MessagesColumn).data().toString(),
+                            m->index(1, BoardModel::MessagesColumn).data().toString(),
+                            m->index(2, BoardModel::MessagesColumn).data().toString()};
+    QCOMPARE(shown, (QStringList{QString(), QStringLiteral("2"), QString()}));
+    QCOMPARE(CellName(table, 0, BoardModel::MessagesColumn), QStringLiteral("未読の伝言 0 件"));
+    QCOMPARE(CellName(table, 1, BoardModel::MessagesColumn), QStringLiteral("未読の伝言 2 件"));
+    QCOMPARE(CellName(table, 2, BoardModel::MessagesColumn), QString());
+
+    Leave(dir, QStringLiteral("佐藤"), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(CellName(table, 0, BoardModel::MessagesColumn), QStringLiteral("未読の伝言 1 件"), 1300);
+    QCOMPARE(m->index(0, BoardModel::MessagesColumn).data().toString(), QStringLiteral("1"));
+
+    // Sorted by the count, the most waiting last, then first.
+    board.Window()->SortBy(BoardModel::MessagesColumn);
+    QCOMPARE(Names(table), (QStringList{QStringLiteral("鈴木"), QStringLiteral("佐藤"), QStringLiteral("山田")}));
+    board.Window()->SortBy(BoardModel::MessagesColumn);
+    QCOMPARE(Names(table).first(), QStringLiteral("山田"));
 }
 
 QTEST_MAIN(TstBoardWindow)
