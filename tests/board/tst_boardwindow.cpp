@@ -473,14 +473,16 @@ void TstBoardWindow::boxGoesWhenTheShareComes()
     };
     bool seen = false;
     bool closedByHand = false;
+    // The timers go with the test: their lambdas hold its locals.
+    QObject timers;
     // Within the box's own event loop: the share comes while it is up.
-    QTimer::singleShot(300, [&] {
+    QTimer::singleShot(300, &timers, [&] {
         seen = box() != nullptr;
         QDir().mkpath(dir);
         PostHome(dir, QStringLiteral("私"));
     });
     // Only if it stays: the test must not wait for a click.
-    QTimer::singleShot(5000, [&] {
+    QTimer::singleShot(5000, &timers, [&] {
         if (QMessageBox *b = box()) {
             closedByHand = true;
             b->done(QMessageBox::Ok);
