@@ -1,8 +1,11 @@
 #include "board/web/webserver.h"
 
+#include "board/core/boardrow.h"
 #include "board/web/webhub.h"
 #include "board/web/webpage.h"
 #include "board/web/webrequest.h"
+#include "common/clock.h"
+#include "common/messages.h"
 #include "os/errortext.h"
 #include "os/socketaddress.h"
 #include "os/socketbind.h"
@@ -11,10 +14,21 @@
 #include <microhttpd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
+
+// What a request's context points at: answered at the first call, or
+// whole and to be answered at the next, or a message's body coming in.
+char WholeMark, AnsweredMark;
+
+struct MessageUpload {
+    QByteArray body;
+    bool tooLarge = false;
+};
 
 struct StreamContext {
     WebHub *hub;
@@ -145,6 +159,94 @@ MHD_Result OpenStream(const WebServer *server, MHD_Connection *connection, bool 
     return Queue(connection, 200, response);
 }
 
+QByteArray HeaderOf(MHD_Connection *connection, const char *name)
+{
+    return QByteArray(MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name));
+}
+
+// A message route's answer: text/plain with the Japanese text the page
+// shows. Refusals close their connection, as every refusal here does.
+MHD_Result AnswerText(MHD_Connection *connection, int status, const QString &text, const char *allow = nullptr,
+                      int retryAfter = 0)
+{
+    MHD_Response *response = Buffer(text.toUtf8() + '\n');
+    AddCommonHeaders(response, PlainPolicy, "text/plain; charset=utf-8");
+    if (status != 200)
+        MHD_add_response_header(response, "Connection", "close");
+    if (allow)
+        MHD_add_response_header(response, "Allow", allow);
+    if (retryAfter > 0)
+        MHD_add_response_header(response, "Retry-After", QByteArray::number(retryAfter).constData());
+    return Queue(connection, status, response);
+}
+
+qint64 ContentLength(MHD_Connection *connection)
+{
+    const QByteArray text = HeaderOf(connection, MHD_HTTP_HEADER_CONTENT_LENGTH);
+    if (text.isEmpty())
+        return -1;
+    bool ok = false;
+    const qint64 length = text.toLongLong(&ok);
+    return ok && length >= 0 ? length : std::numeric_limits<qint64>::max();
+}
+
+// The body has come whole and passed the headers' rules: the fields, the
+// person, the rate, then the store.
+MHD_Result TakeMessage(const WebServer *server, MHD_Connection *connection, const MessageUpload &upload)
+{
+    if (upload.tooLarge)
+        return AnswerText(connection, 413, MessageTexts::TooLarge);
+    const std::optional<MessageFields> fields = ParseMessageFields(upload.body);
+    if (!fields)
+        return AnswerText(connection, 400, MessageTexts::Form);
+    const auto snapshot = server->Hub()->Snapshot();
+    const auto &rows = snapshot->Rows();
+    if (std::none_of(rows.begin(), rows.end(), [&fields](const WebRow &row) { return row.id == fields->to; }))
+        return AnswerText(connection, 404, MessageTexts::Nobody);
+    Message message;
+    message.to = DisplayNameOf(QByteArray::fromHex(fields->to));
+    message.when = Now();
+    message.when = message.when.addMSecs(-message.when.time().msec());
+    message.from = fields->from;
+    message.subjects = fields->subjects;
+    message.phone = fields->phone;
+    message.text = WithPlainLineBreaks(fields->text);
+    message.taker = fields->taker;
+    const QString refusal = MessageRefusal(message);
+    if (!refusal.isEmpty())
+        return AnswerText(connection, 400, refusal);
+    const auto nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    if (const int wait = server->Rate()->Take(nowMs.count()))
+        return AnswerText(connection, 429, MessageTexts::Busy, nullptr, wait);
+    QString error;
+    if (!LeaveMessage(server->MessageShare(), message, &error))
+        return AnswerText(connection, 409, error.isEmpty() ? MessageTexts::Form : error);
+    return AnswerText(connection, 200, MessageTexts::Left.arg(message.to));
+}
+
+// POST /message: refused from its headers alone where it can be, so that
+// a refused body is never read; else its body is gathered (bounded) and
+// taken when whole.
+MHD_Result AnswerMessage(const WebServer *server, MHD_Connection *connection, const QByteArray &verb, void **perRequest)
+{
+    MessagePost post;
+    post.allowed = server->MessagesAllowed();
+    post.method = verb;
+    post.host = HeaderOf(connection, MHD_HTTP_HEADER_HOST);
+    post.origin = HeaderOf(connection, MHD_HTTP_HEADER_ORIGIN);
+    post.contentType = HeaderOf(connection, MHD_HTTP_HEADER_CONTENT_TYPE);
+    post.contentLength = ContentLength(connection);
+    post.token = server->Token().Check(HeaderOf(connection, "X-Board-Token"), WebServer::TokenSeconds());
+    const MessageVerdict verdict = DecideMessagePost(post);
+    if (verdict.status) {
+        *perRequest = &AnsweredMark;
+        return AnswerText(connection, verdict.status, verdict.text, verdict.allow);
+    }
+    *perRequest = new MessageUpload;
+    return MHD_YES;
+}
+
 MHD_Result CountHeader(void *cls, MHD_ValueKind, const char *, const char *)
 {
     ++*static_cast<int *>(cls);
@@ -152,7 +254,7 @@ MHD_Result CountHeader(void *cls, MHD_ValueKind, const char *, const char *)
 }
 
 MHD_Result Answer(void *cls, MHD_Connection *connection, const char *url, const char *method, const char *,
-                  const char *, size_t *uploadSize, void **perRequest)
+                  const char *uploadData, size_t *uploadSize, void **perRequest)
 {
     const auto *server = static_cast<const WebServer *>(cls);
     WebHub *hub = server->Hub();
@@ -160,13 +262,31 @@ MHD_Result Answer(void *cls, MHD_Connection *connection, const char *url, const 
     // Answered at the first call, a request leaves its connection to be
     // closed; one without a body is answered at the second, when it is
     // whole, and the connection can carry the next. Anything refused, or
-    // with a body nobody asked for, is answered at once and the body dropped.
-    static char whole, answered;
-    if (*perRequest == &answered) {
+    // with a body nobody asked for, is answered at once and the body
+    // dropped. A message's body alone is read.
+    if (*perRequest == &AnsweredMark) {
         if (*uploadSize == 0)
             server->Guard()->Whole(guarded);
         *uploadSize = 0;
         return MHD_YES;
+    }
+    if (*perRequest && *perRequest != &WholeMark) {
+        auto *upload = static_cast<MessageUpload *>(*perRequest);
+        if (*uploadSize > 0) {
+            if (upload->tooLarge || upload->body.size() + qint64(*uploadSize) > MessageBodyLimit) {
+                upload->tooLarge = true;
+                upload->body.clear();
+            } else {
+                upload->body.append(uploadData, qsizetype(*uploadSize));
+            }
+            *uploadSize = 0;
+            return MHD_YES;
+        }
+        server->Guard()->Whole(guarded);
+        *perRequest = &AnsweredMark;
+        const MHD_Result result = TakeMessage(server, connection, *upload);
+        delete upload;
+        return result;
     }
     int headers = 0;
     MHD_get_connection_values(connection, MHD_HEADER_KIND, CountHeader, &headers);
@@ -182,13 +302,16 @@ MHD_Result Answer(void *cls, MHD_Connection *connection, const char *url, const 
     // A body still to come keeps its request timed until its end.
     if (!body)
         server->Guard()->Whole(guarded);
+    if (decision.route == WebRoute::Message)
+        return AnswerMessage(server, connection, verb, perRequest);
     if (*perRequest == nullptr && decision.route != WebRoute::Refused && !body) {
-        *perRequest = &whole;
+        *perRequest = &WholeMark;
         return MHD_YES;
     }
-    *perRequest = &answered;
+    *perRequest = &AnsweredMark;
     switch (decision.route) {
     case WebRoute::Refused:
+    case WebRoute::Message:
         return Refuse(connection, decision.status);
     case WebRoute::Events:
         return OpenStream(server, connection, head);
@@ -201,7 +324,8 @@ MHD_Result Answer(void *cls, MHD_Connection *connection, const char *url, const 
     }
     case WebRoute::Page: {
         const QByteArray nonce = NewNonce();
-        MHD_Response *response = Pieces(BoardPagePieces(*hub->Snapshot(), nonce));
+        const QByteArray token = server->MessagesAllowed() ? server->Token().Issue(WebServer::TokenSeconds()) : QByteArray();
+        MHD_Response *response = Pieces(BoardPagePieces(*hub->Snapshot(), nonce, token));
         if (!response)
             return MHD_NO;
         AddCommonHeaders(response, PagePolicy(nonce), "text/html; charset=utf-8");
@@ -251,8 +375,12 @@ void Notify(void *cls, MHD_Connection *connection, void **socketContext, MHD_Con
     *socketContext = guard->Opened(socket, SocketAddressText(peer->client_addr), SocketLocalAddressText(socket));
 }
 
-void Completed(void *cls, MHD_Connection *connection, void **, MHD_RequestTerminationCode)
+void Completed(void *cls, MHD_Connection *connection, void **perRequest, MHD_RequestTerminationCode)
 {
+    // A message's body cut off before its end.
+    if (*perRequest && *perRequest != &WholeMark && *perRequest != &AnsweredMark)
+        delete static_cast<MessageUpload *>(*perRequest);
+    *perRequest = nullptr;
     static_cast<const WebServer *>(cls)->Guard()->Answered(GuardOf(connection));
 }
 
@@ -260,7 +388,20 @@ void Completed(void *cls, MHD_Connection *connection, void **, MHD_RequestTermin
 
 WebServer::WebServer(WebHub *hub) : WebServer(hub, Limits{}) {}
 
-WebServer::WebServer(WebHub *hub, Limits limits) : hub_(hub), limits_(limits) {}
+WebServer::WebServer(WebHub *hub, Limits limits)
+    : hub_(hub), limits_(limits), rate_(std::make_unique<MessageRate>(limits.messagesPerMinute))
+{
+}
+
+void WebServer::AllowMessages(const QString &share)
+{
+    messageShare_ = share;
+}
+
+std::int64_t WebServer::TokenSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 WebServer::~WebServer()
 {
