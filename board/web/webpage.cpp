@@ -128,6 +128,7 @@ std::vector<QByteArray> BoardPagePieces(const WebSnapshot &snapshot, const QByte
         {"OVERDUEMARK", JsonString(OverdueMarkText)},
         {"AUTOTIP", JsonString(AutomaticTip)},
         {"MESSAGES", MessagesJson(messageToken)},
+        {"UNREADLABEL", JsonString(UnreadMessagesForm)},
     };
     return {ExpandTemplate(before, values), snapshot.RowSet()->Html(), ExpandTemplate(after, values)};
 }

@@ -37,7 +37,7 @@ QStringList WebColumnTitles()
 
 QString UnreadMessagesLabel(int count)
 {
-    return QStringLiteral("未読の伝言 %1 件").arg(count);
+    return UnreadMessagesForm.arg(count);
 }
 
 QByteArray BoardHeadingsHtml()

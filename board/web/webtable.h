@@ -17,5 +17,6 @@ QStringList WebColumnTitles();
 // The column of unread 伝言: its title, and what a screen reader says of
 // a count.
 inline const QString MessagesTitle = QStringLiteral("伝言");
+inline const QString UnreadMessagesForm = QStringLiteral("未読の伝言 %1 件");
 QString UnreadMessagesLabel(int count);
 QByteArray BoardRowsHtml(const std::vector<WebRow> &rows);
