@@ -108,4 +108,5 @@ inline const QString TooLarge = QStringLiteral("伝言が大きすぎます");
 inline const QString Form = QStringLiteral("伝言の形式が正しくありません");
 inline const QString Busy = QStringLiteral("伝言が多すぎます。しばらくしてからもう一度送ってください");
 inline const QString Nobody = QStringLiteral("その人は一覧にいません");
+inline const QString Closing = QStringLiteral("ボードが終了するところです");
 } // namespace MessageTexts

@@ -14,7 +14,13 @@
 #include <microhttpd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -28,7 +34,82 @@ char WholeMark, AnsweredMark;
 struct MessageUpload {
     QByteArray body;
     bool tooLarge = false;
+    // Handed to the writer; its connection suspended until written.
+    bool writing = false;
+    std::atomic<bool> written{false};
+    bool left = false;
+    QString to;
+    QString error;
 };
+
+} // namespace
+
+// Leaves each message on a thread of its own, so that a slow or hung share
+// holds no other client: the request's connection is suspended meanwhile
+// and resumed with the outcome.
+class WebMessageWriter {
+public:
+    WebMessageWriter() : thread_([this] { Run(); }) {}
+    ~WebMessageWriter() { Close(); }
+
+    // False once closed: the caller answers at once.
+    bool Add(const QString &share, Message message, MessageUpload *upload, MHD_Connection *connection)
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_)
+            return false;
+        jobs_.push_back({share, std::move(message), upload, connection});
+        wake_.notify_one();
+        return true;
+    }
+    // Writes what was handed over, resuming each connection, then ends.
+    void Close()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            closed_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    struct Job {
+        QString share;
+        Message message;
+        MessageUpload *upload;
+        MHD_Connection *connection;
+    };
+
+    void Run()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return closed_ || !jobs_.empty(); });
+            if (jobs_.empty())
+                return;
+            Job job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            QString error;
+            job.upload->left = LeaveMessage(job.share, job.message, &error);
+            job.upload->error = error;
+            // Not touched after: the server's thread answers and frees it.
+            job.upload->written.store(true, std::memory_order_release);
+            MHD_resume_connection(job.connection);
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    bool closed_ = false;
+    std::thread thread_;
+};
+
+namespace {
 
 struct StreamContext {
     WebHub *hub;
@@ -192,7 +273,8 @@ qint64 ContentLength(MHD_Connection *connection)
 
 // The body has come whole and passed the headers' rules: the fields, the
 // person, the rate, then the store.
-MHD_Result TakeMessage(const WebServer *server, MHD_Connection *connection, const MessageUpload &upload)
+// nullopt: handed to the writer, the connection suspended.
+std::optional<MHD_Result> TakeMessage(const WebServer *server, MHD_Connection *connection, MessageUpload &upload)
 {
     if (upload.tooLarge)
         return AnswerText(connection, 413, MessageTexts::TooLarge);
@@ -219,10 +301,20 @@ MHD_Result TakeMessage(const WebServer *server, MHD_Connection *connection, cons
         std::chrono::steady_clock::now().time_since_epoch());
     if (const int wait = server->Rate()->Take(nowMs.count()))
         return AnswerText(connection, 429, MessageTexts::Busy, nullptr, wait);
-    QString error;
-    if (!LeaveMessage(server->MessageShare(), message, &error))
-        return AnswerText(connection, 409, error.isEmpty() ? MessageTexts::Form : error);
-    return AnswerText(connection, 200, MessageTexts::Left.arg(message.to));
+    upload.to = message.to;
+    upload.writing = true;
+    MHD_suspend_connection(connection);
+    if (server->Writer()->Add(server->MessageShare(), std::move(message), &upload, connection))
+        return std::nullopt;
+    MHD_resume_connection(connection);
+    return AnswerText(connection, 503, MessageTexts::Closing);
+}
+
+MHD_Result AnswerWritten(MHD_Connection *connection, const MessageUpload &upload)
+{
+    if (!upload.left)
+        return AnswerText(connection, 409, upload.error.isEmpty() ? MessageTexts::Form : upload.error);
+    return AnswerText(connection, 200, MessageTexts::Left.arg(upload.to));
 }
 
 // POST /message: refused from its headers alone where it can be, so that
@@ -282,11 +374,21 @@ MHD_Result Answer(void *cls, MHD_Connection *connection, const char *url, const 
             *uploadSize = 0;
             return MHD_YES;
         }
-        server->Guard()->Whole(guarded);
+        std::optional<MHD_Result> result;
+        if (upload->writing) {
+            // Resumed by the writer.
+            if (!upload->written.load(std::memory_order_acquire))
+                return MHD_YES;
+            result = AnswerWritten(connection, *upload);
+        } else {
+            server->Guard()->Whole(guarded);
+            result = TakeMessage(server, connection, *upload);
+            if (!result)
+                return MHD_YES;
+        }
         *perRequest = &AnsweredMark;
-        const MHD_Result result = TakeMessage(server, connection, *upload);
         delete upload;
-        return result;
+        return *result;
     }
     int headers = 0;
     MHD_get_connection_values(connection, MHD_HEADER_KIND, CountHeader, &headers);
@@ -393,6 +495,11 @@ WebServer::WebServer(WebHub *hub, Limits limits)
 {
 }
 
+WebMessageWriter *WebServer::Writer() const
+{
+    return writer_.get();
+}
+
 void WebServer::AllowMessages(const QString &share)
 {
     messageShare_ = share;
@@ -435,6 +542,7 @@ bool WebServer::Start(const SocketAddress &address, QString *error)
     guard.streamReserve = limits_.streamReserve;
     guard.wholeWithinMs = limits_.wholeWithinMs;
     guard_ = std::make_unique<WebGuard>(guard);
+    writer_ = std::make_unique<WebMessageWriter>();
     hub_->SetWake([](void *cookie) { MHD_resume_connection(static_cast<MHD_Connection *>(cookie)); });
     // One thread polling every socket (epoll where there is one): no
     // answer waits on another client, since none is ever waited for.
@@ -465,6 +573,7 @@ bool WebServer::Start(const SocketAddress &address, QString *error)
             }
         }
         guard_.reset();
+        writer_.reset();
         return false;
     }
     const MHD_DaemonInfo *info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
@@ -478,8 +587,10 @@ void WebServer::Stop()
         return;
     // Every suspended connection must be resumed before the daemon stops.
     hub_->Shutdown();
+    writer_->Close();
     MHD_stop_daemon(daemon_);
     daemon_ = nullptr;
     guard_.reset();
+    writer_.reset();
     hub_->SetWake({});
 }

@@ -12,6 +12,7 @@
 class SocketAddress;
 
 class WebHub;
+class WebMessageWriter;
 struct MHD_Daemon;
 
 // The HTTP side, on GNU libmicrohttpd: its own thread polls the sockets,
@@ -33,6 +34,8 @@ public:
     explicit WebServer(WebHub *hub);
     WebServer(WebHub *hub, Limits limits);
     ~WebServer();
+    WebServer(const WebServer &) = delete;
+    WebServer &operator=(const WebServer &) = delete;
 
     // Names answered beside the machine's own (--allow-host): a reverse
     // proxy's, say. Before Start.
@@ -45,6 +48,7 @@ public:
     const QString &MessageShare() const { return messageShare_; }
     const WebMessageToken &Token() const { return token_; }
     MessageRate *Rate() const { return rate_.get(); }
+    WebMessageWriter *Writer() const;
     // The clock of the page's tokens: the steady clock, in seconds.
     static std::int64_t TokenSeconds();
 
@@ -73,6 +77,7 @@ private:
     QString messageShare_;
     WebMessageToken token_;
     std::unique_ptr<MessageRate> rate_;
+    std::unique_ptr<WebMessageWriter> writer_;
     std::unique_ptr<WebGuard> guard_;
     MHD_Daemon *daemon_ = nullptr;
     quint16 port_ = 0;
