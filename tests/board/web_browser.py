@@ -204,7 +204,7 @@ def messages_page(read_only_url, port):
 
     # The memo, typed: 相手, two 用件, 電話番号, a text of two lines, 受付者.
     open_form("山田")
-    if page.evaluate("document.getElementById('leave-title').textContent") != "山田 さんへの伝言":
+    if page.evaluate("document.getElementById('leave-title').textContent") != "伝言 — 山田 さんへ":
         fail("the form's title: " + page.evaluate("document.getElementById('leave-title').textContent"))
     if page.evaluate("document.activeElement.name") != "from":
         fail("the form does not start at 相手")
@@ -217,6 +217,8 @@ def messages_page(read_only_url, port):
     page.call("Input.insertText", text="見積書の件です。\n明日までにお願いします")
     page.evaluate("document.querySelector('#leave input[name=taker]').focus()")
     page.call("Input.insertText", text="受付 田中")
+    if page.evaluate("document.querySelector('#leave .chars').textContent") != "あと 380 文字":
+        fail("the room left: " + page.evaluate("document.querySelector('#leave .chars').textContent"))
     screenshot(page, "web-message-form.png", 1280, 800, 1, False)
     screenshot(page, "web-message-form-phone.png", 390, 844, 2, True)
     if page.evaluate("document.getElementById('leave').getBoundingClientRect().right") > 390:
