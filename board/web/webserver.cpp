@@ -17,12 +17,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <cstring>
-#include <limits>
 #include <vector>
 
 namespace {
@@ -272,8 +272,8 @@ qint64 ContentLength(MHD_Connection *connection)
 }
 
 // The body has come whole and passed the headers' rules: the fields, the
-// person, the rate, then the store.
-// nullopt: handed to the writer, the connection suspended.
+// person, the rate, then the store; nullopt when handed to the writer,
+// the connection suspended.
 std::optional<MHD_Result> TakeMessage(const WebServer *server, MHD_Connection *connection, MessageUpload &upload)
 {
     if (upload.tooLarge)
@@ -542,7 +542,8 @@ bool WebServer::Start(const SocketAddress &address, QString *error)
     guard.streamReserve = limits_.streamReserve;
     guard.wholeWithinMs = limits_.wholeWithinMs;
     guard_ = std::make_unique<WebGuard>(guard);
-    writer_ = std::make_unique<WebMessageWriter>();
+    if (MessagesAllowed())
+        writer_ = std::make_unique<WebMessageWriter>();
     hub_->SetWake([](void *cookie) { MHD_resume_connection(static_cast<MHD_Connection *>(cookie)); });
     // One thread polling every socket (epoll where there is one): no
     // answer waits on another client, since none is ever waited for.
@@ -587,7 +588,8 @@ void WebServer::Stop()
         return;
     // Every suspended connection must be resumed before the daemon stops.
     hub_->Shutdown();
-    writer_->Close();
+    if (writer_)
+        writer_->Close();
     MHD_stop_daemon(daemon_);
     daemon_ = nullptr;
     guard_.reset();
