@@ -31,13 +31,13 @@ QStringList WebColumnTitles()
     QStringList titles;
     for (const WebColumn &c : BoardColumns)
         titles << BoardModel::ColumnTitle(c.column);
-    titles << MessagesTitle;
+    titles << BoardModel::ColumnTitle(BoardModel::MessagesColumn);
     return titles;
 }
 
 QString UnreadMessagesLabel(int count)
 {
-    return UnreadMessagesForm.arg(count);
+    return UnreadMessagesSpoken(count);
 }
 
 QByteArray BoardHeadingsHtml()
@@ -51,7 +51,7 @@ QByteArray BoardHeadingsHtml()
         html += "</th>";
     }
     html += "<th class=\"msgs\">";
-    AppendHtmlText(html, MessagesTitle);
+    AppendHtmlText(html, BoardModel::ColumnTitle(BoardModel::MessagesColumn));
     html += "</th>";
     return html;
 }

@@ -14,9 +14,8 @@
 QByteArray BoardHeadingsHtml();
 QStringList WebColumnTitles();
 
-// The column of unread 伝言: its title, and what a screen reader says of
-// a count.
-inline const QString MessagesTitle = QStringLiteral("伝言");
+// What a screen reader says of a count of unread 伝言, as the page's
+// script fills it in (the board's own words: UnreadMessagesSpoken).
 inline const QString UnreadMessagesForm = QStringLiteral("未読の伝言 %1 件");
 QString UnreadMessagesLabel(int count);
 QByteArray BoardRowsHtml(const std::vector<WebRow> &rows);

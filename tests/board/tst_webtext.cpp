@@ -1,5 +1,6 @@
 // The web page's plain parts: escaping, JSON, the request rules, --serve,
 // the page builder and the hub that feeds event streams.
+#include "board/core/boardmodel.h"
 #include "board/core/boardoptions.h"
 #include "board/web/boardweb.h"
 #include "board/web/serveaddress.h"
@@ -468,6 +469,8 @@ void TestWebText::page()
     QVERIFY(counted.contains("<td class=\"msgs unread\" aria-label=\"未読の伝言 2 件\">2</td>"));
     QVERIFY(counted.contains("<td class=\"msgs\" aria-label=\"未読の伝言 0 件\">0</td>"));
     QVERIFY(page.contains("const UNREAD_LABEL = \"未読の伝言 %1 件\";"));
+    for (const int n : {0, 1, 500})
+        QCOMPARE(UnreadMessagesForm.arg(n), UnreadMessagesSpoken(n));
     // Read-only unless the board takes messages: no form, no token.
     QVERIFY(page.contains("const MESSAGES = null;"));
     QVERIFY(!page.contains("<form"));
