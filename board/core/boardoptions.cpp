@@ -12,6 +12,7 @@ struct Known {
 constexpr Known Options[] = {
     {"share", Takes::Value}, {"interval", Takes::Value},    {"reception", Takes::Nothing},
     {"serve", Takes::Value}, {"no-window", Takes::Nothing}, {"allow-host", Takes::Value},
+    {"allow-messages", Takes::Nothing},
 };
 
 const Known *Find(const QString &name)
@@ -81,12 +82,19 @@ BoardOptions ParseBoardOptions(const QStringList &arguments)
                 return options;
             }
             options.allowHosts << value;
+        } else if (name == QLatin1String("allow-messages")) {
+            options.allowMessages = true;
         } else {
             options.noWindow = true;
         }
     }
     if (!stray.isEmpty()) {
         options.error = QStringLiteral("不明な引数: ") + stray.join(QLatin1Char(' '));
+        return options;
+    }
+    // The page writes only where it is served.
+    if (options.allowMessages && options.serve.isEmpty()) {
+        options.error = QStringLiteral("--allow-messages には --serve が要ります");
         return options;
     }
     if (intervalGiven) {

@@ -4,7 +4,8 @@
 #include <QStringList>
 
 // The board's command line: --share DIR, --interval SECONDS, --reception,
-// --serve [ADDRESS:]PORT, --no-window, --allow-host NAME (again for each).
+// --serve [ADDRESS:]PORT, --no-window, --allow-host NAME (again for each),
+// --allow-messages.
 struct BoardOptions {
     QString share;          // empty: ikisaki_dir of pelmoria.ini
     int intervalMs = 2000;
@@ -12,6 +13,7 @@ struct BoardOptions {
     QString serve;          // empty: no web page
     bool noWindow = false;  // only the web page
     QStringList allowHosts; // names the web page answers to beside the machine's
+    bool allowMessages = false; // the web page may leave 伝言 (only with serve)
     QString error;          // a usage message when the line did not read
 };
 
@@ -22,7 +24,7 @@ BoardOptions ParseBoardOptions(const QStringList &arguments);
 // Said after an error.
 inline const QString BoardUsage = QStringLiteral(
     "使い方: PelmoriaBoard [--share DIR] [--interval SECONDS] [--reception] [--serve [ADDRESS:]PORT [--no-window] "
-    "[--allow-host NAME]...]");
+    "[--allow-host NAME]... [--allow-messages]]");
 inline const QString ServeOnlyUsage =
-    QStringLiteral("使い方: PelmoriaBoard --no-window --serve [ADDRESS:]PORT [--allow-host NAME]... [--share DIR] "
-                   "[--interval SECONDS]");
+    QStringLiteral("使い方: PelmoriaBoard --no-window --serve [ADDRESS:]PORT [--allow-host NAME]... [--allow-messages] "
+                   "[--share DIR] [--interval SECONDS]");

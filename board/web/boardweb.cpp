@@ -14,7 +14,7 @@
 BoardWeb::BoardWeb(BoardLive *live, QObject *parent) : BoardWeb(live, WebHub::Limits{}, WebServer::Limits{}, parent) {}
 
 BoardWeb::BoardWeb(BoardLive *live, WebHub::Limits hubLimits, WebServer::Limits serverLimits, QObject *parent)
-    : QObject(parent), hub_(hubLimits), publisher_(std::make_unique<WebPublisher>(live, &hub_)),
+    : QObject(parent), live_(live), hub_(hubLimits), publisher_(std::make_unique<WebPublisher>(live, &hub_)),
       server_(&hub_, serverLimits)
 {
 }
@@ -47,10 +47,17 @@ void BoardWeb::AllowHosts(const QStringList &names)
     server_.AllowHosts(keys);
 }
 
+void BoardWeb::AllowMessages()
+{
+    server_.AllowMessages(live_->Directory());
+}
+
 std::unique_ptr<BoardWeb> ServeBoard(BoardLive *live, const BoardOptions &options)
 {
     auto web = std::make_unique<BoardWeb>(live);
     web->AllowHosts(options.allowHosts);
+    if (options.allowMessages)
+        web->AllowMessages();
     QString error;
     if (!web->Start(options.serve, &error)) {
         std::fprintf(stderr, "PelmoriaBoard: %s\n", error.toLocal8Bit().constData());

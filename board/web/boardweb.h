@@ -27,6 +27,8 @@ public:
     bool Start(const QString &address, QString *error);
     // --allow-host: before Start.
     void AllowHosts(const QStringList &names);
+    // --allow-messages: into the board's share. Before Start.
+    void AllowMessages();
     quint16 Port() const { return server_.Port(); }
     QString Url() const { return url_; }
     WebHub *Hub() { return &hub_; }
@@ -34,6 +36,7 @@ public:
     WebPublisher *Publisher() { return publisher_.get(); }
 
 private:
+    BoardLive *live_;
     WebHub hub_;
     std::unique_ptr<WebPublisher> publisher_;
     WebServer server_;

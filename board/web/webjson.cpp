@@ -1,6 +1,7 @@
 #include "board/web/webjson.h"
 
 #include "board/core/boardmodel.h"
+#include "board/web/webtable.h"
 #include "board/web/webtext.h"
 
 namespace {
@@ -39,7 +40,10 @@ void AppendRowJson(QByteArray &out, const WebRow &row)
     AppendField(out, "updated", row.updated);
     out.append(row.overdue ? ",\"overdue\":true" : ",\"overdue\":false");
     out.append(row.stale ? ",\"stale\":true" : ",\"stale\":false");
-    out.append(row.automatic ? ",\"auto\":true}" : ",\"auto\":false}");
+    out.append(row.automatic ? ",\"auto\":true" : ",\"auto\":false");
+    if (row.unreadMessages >= 0)
+        out.append(",\"messages\":").append(QByteArray::number(row.unreadMessages));
+    out.append('}');
 }
 
 QByteArray RowsJson(const std::vector<WebRow> &rows)
@@ -73,10 +77,12 @@ QByteArray BoardJsonHead(const QString &poll, bool ok, const QString &notice, bo
     out.append('{');
     AppendPoll(out, poll, ok, notice, loading);
     out.append(",\"columns\":[");
-    for (int c = 0; c < BoardModel::ColumnCount; ++c) {
-        if (c)
+    bool first = true;
+    for (const QString &title : WebColumnTitles()) {
+        if (!first)
             out.append(',');
-        AppendJsonString(out, BoardModel::ColumnTitle(c));
+        first = false;
+        AppendJsonString(out, title);
     }
     out.append("],\"rows\":");
     return out;

@@ -9,13 +9,15 @@
 
 // The rows as JSON, for the page's event stream and for /board.json.
 //   row:      {"id","name","state","stateText","destination","back",
-//              "phone","updated","overdue","stale"}
+//              "phone","updated","overdue","stale","auto"[,"messages"]}
 //   board:    {"poll","ok"[,"notice"][,"loading"],"columns":[…],"rows":[row…]}
 //   update:   {"poll","ok"[,"notice"][,"loading"],"upsert":[row…],"removed":[id…]}
 // poll is the time of the board's last look at the directory, ok whether
 // the directory could be read then, notice (when given) why not; loading
 // (true, only while so) that the first look goes on and the rows are
-// those read so far. Values are data: back is 着席予定 as
+// those read so far. messages is the count of unread 伝言, absent while
+// the person has no message folder: a count only, never a message's text.
+// Values are data: back is 着席予定 as
 // written, overdue whether it has passed; the screen's mark is the page's.
 
 void AppendRowJson(QByteArray &out, const WebRow &row);

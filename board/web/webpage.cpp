@@ -5,6 +5,7 @@
 #include "board/web/websnapshot.h"
 #include "board/web/webtable.h"
 #include "board/web/webtext.h"
+#include "common/messageform.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -90,7 +91,23 @@ QByteArray ExpandTemplate(const QByteArray &text, const QHash<QByteArray, QByteA
     return out;
 }
 
-std::vector<QByteArray> BoardPagePieces(const WebSnapshot &snapshot, const QByteArray &nonce)
+// What the script needs for the form: null when the page only reads.
+QByteArray MessagesJson(const QByteArray &token)
+{
+    if (token.isEmpty())
+        return "null";
+    QByteArray json = "{\"token\":";
+    AppendJsonString(json, QString::fromLatin1(token));
+    json += ",\"limit\":" + QByteArray::number(MessageTextLimit) + ",\"subjects\":[";
+    for (qsizetype i = 0; i < MessageForms::Subjects.size(); ++i) {
+        if (i)
+            json += ',';
+        AppendJsonString(json, MessageForms::Subjects[i]);
+    }
+    return json + "]}";
+}
+
+std::vector<QByteArray> BoardPagePieces(const WebSnapshot &snapshot, const QByteArray &nonce, const QByteArray &messageToken)
 {
     static const QByteArray css = StateCss();
     static const QByteArray legend = Legend();
@@ -110,12 +127,14 @@ std::vector<QByteArray> BoardPagePieces(const WebSnapshot &snapshot, const QByte
         {"LOADING", snapshot.Loading() ? QByteArray() : QByteArray(" hidden")},
         {"OVERDUEMARK", JsonString(OverdueMarkText)},
         {"AUTOTIP", JsonString(AutomaticTip)},
+        {"MESSAGES", MessagesJson(messageToken)},
+        {"UNREADLABEL", JsonString(UnreadMessagesForm)},
     };
     return {ExpandTemplate(before, values), snapshot.RowSet()->Html(), ExpandTemplate(after, values)};
 }
 
-QByteArray BuildBoardPage(const WebSnapshot &snapshot, const QByteArray &nonce)
+QByteArray BuildBoardPage(const WebSnapshot &snapshot, const QByteArray &nonce, const QByteArray &messageToken)
 {
-    const std::vector<QByteArray> pieces = BoardPagePieces(snapshot, nonce);
+    const std::vector<QByteArray> pieces = BoardPagePieces(snapshot, nonce, messageToken);
     return pieces[0] + pieces[1] + pieces[2];
 }

@@ -10,12 +10,15 @@ class WebSnapshot;
 // The board's one page: the table of the snapshot's rows (so it reads even
 // before its script runs), its style and its script inline, nothing from
 // elsewhere. nonce marks the page's own style and script as the only ones
-// the browser may run (the page's Content-Security-Policy).
-QByteArray BuildBoardPage(const WebSnapshot &snapshot, const QByteArray &nonce);
+// the browser may run (the page's Content-Security-Policy). With a
+// messageToken (--allow-messages) the script offers the 伝言 form on each
+// row and sends the token with it; without, the page only reads.
+QByteArray BuildBoardPage(const WebSnapshot &snapshot, const QByteArray &nonce, const QByteArray &messageToken = {});
 // The same page in three pieces: what comes before the table's rows, the
 // rows (the row set's own bytes, shared by every page of the snapshot),
 // what comes after.
-std::vector<QByteArray> BoardPagePieces(const WebSnapshot &snapshot, const QByteArray &nonce);
+std::vector<QByteArray> BoardPagePieces(const WebSnapshot &snapshot, const QByteArray &nonce,
+                                        const QByteArray &messageToken = {});
 
 // The Content-Security-Policy of the page for nonce.
 QByteArray PagePolicy(const QByteArray &nonce);

@@ -4,6 +4,8 @@ WebDecision DecideRequest(const QByteArray &method, const QByteArray &path, int 
 {
     if (headerCount > WebMaxHeaders)
         return {431, WebRoute::Refused};
+    if (path == "/message")
+        return {200, WebRoute::Message};
     if (method != "GET" && method != "HEAD")
         return {405, WebRoute::Refused};
     if (path == "/")

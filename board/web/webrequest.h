@@ -5,8 +5,9 @@
 
 // What a request gets, decided from its method, its path as it came (never
 // unescaped: no request names a file, so no spelling of one can reach
-// anything) and its header count.
-enum class WebRoute { Page, Events, Json, Refused };
+// anything) and its header count. /message takes any method here: whether
+// it may write is DecideMessagePost's (webmessage.h).
+enum class WebRoute { Page, Events, Json, Message, Refused };
 
 struct WebDecision {
     int status = 404;

@@ -17,6 +17,7 @@ WebRow WebRowOf(const BoardModel &model, int r)
     w.overdue = model.Overdue(r);
     w.stale = model.Stale(r);
     w.automatic = row.readable && row.status.automatic;
+    w.unreadMessages = row.unreadMessages;
     return w;
 }
 

@@ -22,6 +22,7 @@ struct WebRow {
     bool overdue = false;
     bool stale = false;
     bool automatic = false; // the lock or idle time wrote it, not the person
+    int unreadMessages = -1; // the count alone, never a message; -1: no message folder
 
     bool operator==(const WebRow &) const = default;
 };

@@ -1,8 +1,11 @@
 #include "board/web/webserver.h"
 
+#include "board/core/boardrow.h"
 #include "board/web/webhub.h"
 #include "board/web/webpage.h"
 #include "board/web/webrequest.h"
+#include "common/clock.h"
+#include "common/messages.h"
 #include "os/errortext.h"
 #include "os/socketaddress.h"
 #include "os/socketbind.h"
@@ -11,8 +14,100 @@
 #include <microhttpd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
+
+namespace {
+
+// What a request's context points at: answered at the first call, or
+// whole and to be answered at the next, or a message's body coming in.
+char WholeMark, AnsweredMark;
+
+struct MessageUpload {
+    QByteArray body;
+    bool tooLarge = false;
+    // Handed to the writer; its connection suspended until written.
+    bool writing = false;
+    std::atomic<bool> written{false};
+    bool left = false;
+    QString to;
+    QString error;
+};
+
+} // namespace
+
+// Leaves each message on a thread of its own, so that a slow or hung share
+// holds no other client: the request's connection is suspended meanwhile
+// and resumed with the outcome.
+class WebMessageWriter {
+public:
+    WebMessageWriter() : thread_([this] { Run(); }) {}
+    ~WebMessageWriter() { Close(); }
+
+    // False once closed: the caller answers at once.
+    bool Add(const QString &share, Message message, MessageUpload *upload, MHD_Connection *connection)
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_)
+            return false;
+        jobs_.push_back({share, std::move(message), upload, connection});
+        wake_.notify_one();
+        return true;
+    }
+    // Writes what was handed over, resuming each connection, then ends.
+    void Close()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            closed_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    struct Job {
+        QString share;
+        Message message;
+        MessageUpload *upload;
+        MHD_Connection *connection;
+    };
+
+    void Run()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return closed_ || !jobs_.empty(); });
+            if (jobs_.empty())
+                return;
+            Job job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            QString error;
+            job.upload->left = LeaveMessage(job.share, job.message, &error);
+            job.upload->error = error;
+            // Not touched after: the server's thread answers and frees it.
+            job.upload->written.store(true, std::memory_order_release);
+            MHD_resume_connection(job.connection);
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    bool closed_ = false;
+    std::thread thread_;
+};
 
 namespace {
 
@@ -145,6 +240,105 @@ MHD_Result OpenStream(const WebServer *server, MHD_Connection *connection, bool 
     return Queue(connection, 200, response);
 }
 
+QByteArray HeaderOf(MHD_Connection *connection, const char *name)
+{
+    return QByteArray(MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name));
+}
+
+// A message route's answer: text/plain with the Japanese text the page
+// shows. Refusals close their connection, as every refusal here does.
+MHD_Result AnswerText(MHD_Connection *connection, int status, const QString &text, const char *allow = nullptr,
+                      int retryAfter = 0)
+{
+    MHD_Response *response = Buffer(text.toUtf8() + '\n');
+    AddCommonHeaders(response, PlainPolicy, "text/plain; charset=utf-8");
+    if (status != 200)
+        MHD_add_response_header(response, "Connection", "close");
+    if (allow)
+        MHD_add_response_header(response, "Allow", allow);
+    if (retryAfter > 0)
+        MHD_add_response_header(response, "Retry-After", QByteArray::number(retryAfter).constData());
+    return Queue(connection, status, response);
+}
+
+qint64 ContentLength(MHD_Connection *connection)
+{
+    const QByteArray text = HeaderOf(connection, MHD_HTTP_HEADER_CONTENT_LENGTH);
+    if (text.isEmpty())
+        return -1;
+    bool ok = false;
+    const qint64 length = text.toLongLong(&ok);
+    return ok && length >= 0 ? length : std::numeric_limits<qint64>::max();
+}
+
+// The body has come whole and passed the headers' rules: the fields, the
+// person, the rate, then the store; nullopt when handed to the writer,
+// the connection suspended.
+std::optional<MHD_Result> TakeMessage(const WebServer *server, MHD_Connection *connection, MessageUpload &upload)
+{
+    if (upload.tooLarge)
+        return AnswerText(connection, 413, MessageTexts::TooLarge);
+    const std::optional<MessageFields> fields = ParseMessageFields(upload.body);
+    if (!fields)
+        return AnswerText(connection, 400, MessageTexts::Form);
+    const auto snapshot = server->Hub()->Snapshot();
+    const auto &rows = snapshot->Rows();
+    if (std::none_of(rows.begin(), rows.end(), [&fields](const WebRow &row) { return row.id == fields->to; }))
+        return AnswerText(connection, 404, MessageTexts::Nobody);
+    Message message;
+    message.to = DisplayNameOf(QByteArray::fromHex(fields->to));
+    message.when = Now();
+    message.when = message.when.addMSecs(-message.when.time().msec());
+    message.from = fields->from;
+    message.subjects = fields->subjects;
+    message.phone = fields->phone;
+    message.text = WithPlainLineBreaks(fields->text);
+    message.taker = fields->taker;
+    const QString refusal = MessageRefusal(message);
+    if (!refusal.isEmpty())
+        return AnswerText(connection, 400, refusal);
+    const auto nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    if (const int wait = server->Rate()->Take(nowMs.count()))
+        return AnswerText(connection, 429, MessageTexts::Busy, nullptr, wait);
+    upload.to = message.to;
+    upload.writing = true;
+    MHD_suspend_connection(connection);
+    if (server->Writer()->Add(server->MessageShare(), std::move(message), &upload, connection))
+        return std::nullopt;
+    MHD_resume_connection(connection);
+    return AnswerText(connection, 503, MessageTexts::Closing);
+}
+
+MHD_Result AnswerWritten(MHD_Connection *connection, const MessageUpload &upload)
+{
+    if (!upload.left)
+        return AnswerText(connection, 409, upload.error.isEmpty() ? MessageTexts::Form : upload.error);
+    return AnswerText(connection, 200, MessageTexts::Left.arg(upload.to));
+}
+
+// POST /message: refused from its headers alone where it can be, so that
+// a refused body is never read; else its body is gathered (bounded) and
+// taken when whole.
+MHD_Result AnswerMessage(const WebServer *server, MHD_Connection *connection, const QByteArray &verb, void **perRequest)
+{
+    MessagePost post;
+    post.allowed = server->MessagesAllowed();
+    post.method = verb;
+    post.host = HeaderOf(connection, MHD_HTTP_HEADER_HOST);
+    post.origin = HeaderOf(connection, MHD_HTTP_HEADER_ORIGIN);
+    post.contentType = HeaderOf(connection, MHD_HTTP_HEADER_CONTENT_TYPE);
+    post.contentLength = ContentLength(connection);
+    post.token = server->Token().Check(HeaderOf(connection, "X-Board-Token"), WebServer::TokenSeconds());
+    const MessageVerdict verdict = DecideMessagePost(post);
+    if (verdict.status) {
+        *perRequest = &AnsweredMark;
+        return AnswerText(connection, verdict.status, verdict.text, verdict.allow);
+    }
+    *perRequest = new MessageUpload;
+    return MHD_YES;
+}
+
 MHD_Result CountHeader(void *cls, MHD_ValueKind, const char *, const char *)
 {
     ++*static_cast<int *>(cls);
@@ -152,7 +346,7 @@ MHD_Result CountHeader(void *cls, MHD_ValueKind, const char *, const char *)
 }
 
 MHD_Result Answer(void *cls, MHD_Connection *connection, const char *url, const char *method, const char *,
-                  const char *, size_t *uploadSize, void **perRequest)
+                  const char *uploadData, size_t *uploadSize, void **perRequest)
 {
     const auto *server = static_cast<const WebServer *>(cls);
     WebHub *hub = server->Hub();
@@ -160,13 +354,41 @@ MHD_Result Answer(void *cls, MHD_Connection *connection, const char *url, const 
     // Answered at the first call, a request leaves its connection to be
     // closed; one without a body is answered at the second, when it is
     // whole, and the connection can carry the next. Anything refused, or
-    // with a body nobody asked for, is answered at once and the body dropped.
-    static char whole, answered;
-    if (*perRequest == &answered) {
+    // with a body nobody asked for, is answered at once and the body
+    // dropped. A message's body alone is read.
+    if (*perRequest == &AnsweredMark) {
         if (*uploadSize == 0)
             server->Guard()->Whole(guarded);
         *uploadSize = 0;
         return MHD_YES;
+    }
+    if (*perRequest && *perRequest != &WholeMark) {
+        auto *upload = static_cast<MessageUpload *>(*perRequest);
+        if (*uploadSize > 0) {
+            if (upload->tooLarge || upload->body.size() + qint64(*uploadSize) > MessageBodyLimit) {
+                upload->tooLarge = true;
+                upload->body.clear();
+            } else {
+                upload->body.append(uploadData, qsizetype(*uploadSize));
+            }
+            *uploadSize = 0;
+            return MHD_YES;
+        }
+        std::optional<MHD_Result> result;
+        if (upload->writing) {
+            // Resumed by the writer.
+            if (!upload->written.load(std::memory_order_acquire))
+                return MHD_YES;
+            result = AnswerWritten(connection, *upload);
+        } else {
+            server->Guard()->Whole(guarded);
+            result = TakeMessage(server, connection, *upload);
+            if (!result)
+                return MHD_YES;
+        }
+        *perRequest = &AnsweredMark;
+        delete upload;
+        return *result;
     }
     int headers = 0;
     MHD_get_connection_values(connection, MHD_HEADER_KIND, CountHeader, &headers);
@@ -182,13 +404,16 @@ MHD_Result Answer(void *cls, MHD_Connection *connection, const char *url, const 
     // A body still to come keeps its request timed until its end.
     if (!body)
         server->Guard()->Whole(guarded);
+    if (decision.route == WebRoute::Message)
+        return AnswerMessage(server, connection, verb, perRequest);
     if (*perRequest == nullptr && decision.route != WebRoute::Refused && !body) {
-        *perRequest = &whole;
+        *perRequest = &WholeMark;
         return MHD_YES;
     }
-    *perRequest = &answered;
+    *perRequest = &AnsweredMark;
     switch (decision.route) {
     case WebRoute::Refused:
+    case WebRoute::Message:
         return Refuse(connection, decision.status);
     case WebRoute::Events:
         return OpenStream(server, connection, head);
@@ -201,7 +426,8 @@ MHD_Result Answer(void *cls, MHD_Connection *connection, const char *url, const 
     }
     case WebRoute::Page: {
         const QByteArray nonce = NewNonce();
-        MHD_Response *response = Pieces(BoardPagePieces(*hub->Snapshot(), nonce));
+        const QByteArray token = server->MessagesAllowed() ? server->Token().Issue(WebServer::TokenSeconds()) : QByteArray();
+        MHD_Response *response = Pieces(BoardPagePieces(*hub->Snapshot(), nonce, token));
         if (!response)
             return MHD_NO;
         AddCommonHeaders(response, PagePolicy(nonce), "text/html; charset=utf-8");
@@ -251,8 +477,12 @@ void Notify(void *cls, MHD_Connection *connection, void **socketContext, MHD_Con
     *socketContext = guard->Opened(socket, SocketAddressText(peer->client_addr), SocketLocalAddressText(socket));
 }
 
-void Completed(void *cls, MHD_Connection *connection, void **, MHD_RequestTerminationCode)
+void Completed(void *cls, MHD_Connection *connection, void **perRequest, MHD_RequestTerminationCode)
 {
+    // A message's body cut off before its end.
+    if (*perRequest && *perRequest != &WholeMark && *perRequest != &AnsweredMark)
+        delete static_cast<MessageUpload *>(*perRequest);
+    *perRequest = nullptr;
     static_cast<const WebServer *>(cls)->Guard()->Answered(GuardOf(connection));
 }
 
@@ -260,7 +490,25 @@ void Completed(void *cls, MHD_Connection *connection, void **, MHD_RequestTermin
 
 WebServer::WebServer(WebHub *hub) : WebServer(hub, Limits{}) {}
 
-WebServer::WebServer(WebHub *hub, Limits limits) : hub_(hub), limits_(limits) {}
+WebServer::WebServer(WebHub *hub, Limits limits)
+    : hub_(hub), limits_(limits), rate_(std::make_unique<MessageRate>(limits.messagesPerMinute))
+{
+}
+
+WebMessageWriter *WebServer::Writer() const
+{
+    return writer_.get();
+}
+
+void WebServer::AllowMessages(const QString &share)
+{
+    messageShare_ = share;
+}
+
+std::int64_t WebServer::TokenSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 WebServer::~WebServer()
 {
@@ -294,6 +542,8 @@ bool WebServer::Start(const SocketAddress &address, QString *error)
     guard.streamReserve = limits_.streamReserve;
     guard.wholeWithinMs = limits_.wholeWithinMs;
     guard_ = std::make_unique<WebGuard>(guard);
+    if (MessagesAllowed())
+        writer_ = std::make_unique<WebMessageWriter>();
     hub_->SetWake([](void *cookie) { MHD_resume_connection(static_cast<MHD_Connection *>(cookie)); });
     // One thread polling every socket (epoll where there is one): no
     // answer waits on another client, since none is ever waited for.
@@ -324,6 +574,7 @@ bool WebServer::Start(const SocketAddress &address, QString *error)
             }
         }
         guard_.reset();
+        writer_.reset();
         return false;
     }
     const MHD_DaemonInfo *info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
@@ -337,8 +588,11 @@ void WebServer::Stop()
         return;
     // Every suspended connection must be resumed before the daemon stops.
     hub_->Shutdown();
+    if (writer_)
+        writer_->Close();
     MHD_stop_daemon(daemon_);
     daemon_ = nullptr;
     guard_.reset();
+    writer_.reset();
     hub_->SetWake({});
 }

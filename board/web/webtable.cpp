@@ -14,17 +14,45 @@ void AppendCell(QByteArray &out, const char *cls, const QString &text)
 }
 } // namespace
 
+namespace {
+// The board's columns the page shows, by name, and their classes.
+struct WebColumn {
+    int column;
+    const char *cls;
+};
+constexpr WebColumn BoardColumns[] = {
+    {BoardModel::NameColumn, "name"},       {BoardModel::StateColumn, "state"}, {BoardModel::DestinationColumn, "dest"},
+    {BoardModel::ReturnColumn, "back"},     {BoardModel::PhoneColumn, "phone"}, {BoardModel::UpdatedColumn, "updated"},
+};
+} // namespace
+
+QStringList WebColumnTitles()
+{
+    QStringList titles;
+    for (const WebColumn &c : BoardColumns)
+        titles << BoardModel::ColumnTitle(c.column);
+    titles << BoardModel::ColumnTitle(BoardModel::MessagesColumn);
+    return titles;
+}
+
+QString UnreadMessagesLabel(int count)
+{
+    return UnreadMessagesSpoken(count);
+}
+
 QByteArray BoardHeadingsHtml()
 {
-    static const char *const classes[] = {"name", "state", "dest", "back", "phone", "updated"};
     QByteArray html;
-    for (int c = 0; c < BoardModel::ColumnCount; ++c) {
+    for (const WebColumn &c : BoardColumns) {
         html += "<th class=\"";
-        html += classes[c];
+        html += c.cls;
         html += "\">";
-        AppendHtmlText(html, BoardModel::ColumnTitle(c));
+        AppendHtmlText(html, BoardModel::ColumnTitle(c.column));
         html += "</th>";
     }
+    html += "<th class=\"msgs\">";
+    AppendHtmlText(html, BoardModel::ColumnTitle(BoardModel::MessagesColumn));
+    html += "</th>";
     return html;
 }
 
@@ -55,6 +83,13 @@ QByteArray BoardRowsHtml(const std::vector<WebRow> &rows)
         AppendCell(html, row.overdue ? "back overdue" : "back", row.overdue ? row.back + OverdueMarkText : row.back);
         AppendCell(html, "phone", row.phone);
         AppendCell(html, "updated", row.updated);
+        if (row.unreadMessages >= 0) {
+            html += row.unreadMessages > 0 ? "<td class=\"msgs unread\" aria-label=\"" : "<td class=\"msgs\" aria-label=\"";
+            AppendHtmlText(html, UnreadMessagesLabel(row.unreadMessages));
+            html += "\">" + QByteArray::number(row.unreadMessages) + "</td>";
+        } else {
+            html += "<td class=\"msgs\"></td>";
+        }
         html += "</tr>\n";
     }
     return html;

@@ -4,6 +4,8 @@
 //   board_writer DIR NAME trip PLACE DAY
 //   board_writer DIR NAME home
 //   board_writer DIR NAME seat
+//   board_writer DIR NAME messages   (the person's message folder, as their Pelmoria makes it)
+#include "common/messages.h"
 #include "common/settings.h"
 #include "common/statusfile.h"
 
@@ -17,7 +19,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
     if (a.size() < 4) {
-        std::fprintf(stderr, "usage: board_writer DIR NAME away|trip|home|seat ...\n");
+        std::fprintf(stderr, "usage: board_writer DIR NAME away|trip|home|seat|messages ...\n");
         return 2;
     }
     Settings.ikisaki_dir = a[1];
@@ -30,6 +32,13 @@ int main(int argc, char **argv)
         return WriteStatusFile(ComposeStatusText(a[4], a[5], false, true)) ? 0 : 1;
     if (form == QLatin1String("home"))
         return WriteStatusFile(WentHomeText()) ? 0 : 1;
+    if (form == QLatin1String("messages")) {
+        QString error;
+        if (PrepareOwnMessageFolder(a[1], a[2], &error))
+            return 0;
+        std::fprintf(stderr, "board_writer: %s\n", error.toLocal8Bit().constData());
+        return 1;
+    }
     if (form == QLatin1String("seat")) {
         PostAtSeat();
         return 0;

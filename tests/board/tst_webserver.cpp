@@ -5,11 +5,13 @@
 #include "board/web/boardweb.h"
 #include "board/web/webpage.h"
 #include "common/clock.h"
+#include "common/messages.h"
 #include "common/settings.h"
 #include "common/statusfile.h"
 #include "os/cp932.h"
 #include "support/boardpoll.h"
 
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -18,6 +20,7 @@
 #include <QSysInfo>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 #include <QSemaphore>
@@ -149,6 +152,60 @@ bool ReadUntil(QTcpSocket &socket, QByteArray &got, const QByteArray &text, int 
     return true;
 }
 
+// Every file below the share's message folder.
+QStringList MessageFiles(const QString &share)
+{
+    QStringList files;
+    QDirIterator it(share + QLatin1Char('/') + MessageFolderName, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
+}
+
+QByteArray Escaped(const QString &text)
+{
+    return QUrl::toPercentEncoding(text);
+}
+
+// The page's token, as its script holds it.
+QByteArray PageToken(quint16 port)
+{
+    const QByteArray page = Parse(Exchange(port, Get("/"))).body;
+    const qsizetype at = page.indexOf("{\"token\":\"");
+    return at < 0 ? QByteArray() : page.mid(at + 10).split('"').value(0);
+}
+
+// A message's POST as the page sends it; each part may be left out.
+struct MessageRequest {
+    QByteArray host = "127.0.0.1";
+    QByteArray origin = "@"; // @: the server's own
+    QByteArray type = "application/x-www-form-urlencoded;charset=UTF-8";
+    QByteArray token;
+    QByteArray body;
+    bool chunked = false;
+    QByteArray method = "POST";
+
+    QByteArray Bytes(quint16 port) const
+    {
+        const QByteArray where = host + ':' + QByteArray::number(port);
+        QByteArray out = method + " /message HTTP/1.1\r\nHost: " + where + "\r\nConnection: close\r\n";
+        if (!origin.isEmpty())
+            out += "Origin: " + (origin == "@" ? "http://" + where : origin) + "\r\n";
+        if (!type.isEmpty())
+            out += "Content-Type: " + type + "\r\n";
+        if (!token.isEmpty())
+            out += "X-Board-Token: " + token + "\r\n";
+        if (!chunked)
+            return out + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        out += "Transfer-Encoding: chunked\r\n\r\n";
+        for (qsizetype at = 0; at < body.size(); at += 1000) {
+            const QByteArray piece = body.mid(at, 1000);
+            out += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+        }
+        return out + "0\r\n\r\n";
+    }
+};
+
 void Write(const QString &dir, const QString &name, const QString &place, const QString &back)
 {
     Settings.ikisaki_dir = dir;
@@ -188,6 +245,10 @@ private slots:
     void reserveForRequests();
     void hostOnAnyAddress_data();
     void hostOnAnyAddress();
+    void messagePosts_data();
+    void messagePosts();
+    void messageWritten();
+    void messageRateLimit();
 
 private:
     void Healthy();
@@ -930,6 +991,200 @@ void TestWebServer::hostOnAnyAddress()
             Exchange(web.Port(), "GET " + path + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n", 1000));
         QCOMPARE(r.status, status);
     }
+}
+
+// A 伝言 from the page: everything the rules refuse is answered with its
+// status and writes nothing. 山田 has a message folder, 佐藤 none.
+void TestWebServer::messagePosts_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("text"); // the answer's body; empty: not compared
+    QTest::newRow("good") << "" << 200 << MessageTexts::Left.arg(QStringLiteral("山田"));
+    QTest::newRow("good, chunked") << "chunked" << 200 << MessageTexts::Left.arg(QStringLiteral("山田"));
+    QTest::newRow("option off") << "off" << 405 << MessageTexts::Off;
+    QTest::newRow("GET") << "GET" << 405 << MessageTexts::Post;
+    QTest::newRow("no token") << "no token" << 403 << MessageTexts::Token;
+    QTest::newRow("another server's token") << "foreign token" << 403 << MessageTexts::Token;
+    QTest::newRow("a token changed") << "changed token" << 403 << MessageTexts::Token;
+    QTest::newRow("another Origin") << "evil origin" << 403 << MessageTexts::Origin;
+    QTest::newRow("no Origin") << "no origin" << 403 << MessageTexts::Origin;
+    QTest::newRow("Origin of another port") << "other port" << 403 << MessageTexts::Origin;
+    QTest::newRow("rebound host") << "rebound" << 421 << "";
+    QTest::newRow("too large") << "large" << 413 << MessageTexts::TooLarge;
+    QTest::newRow("too large, chunked") << "large chunked" << 413 << MessageTexts::TooLarge;
+    QTest::newRow("JSON") << "json" << 415 << MessageTexts::Form;
+    QTest::newRow("no type") << "no type" << 415 << MessageTexts::Form;
+    QTest::newRow("a field refused") << "control" << 400 << "";
+    QTest::newRow("text too long") << "long text" << 400 << "";
+    QTest::newRow("not UTF-8") << "not utf-8" << 400 << MessageTexts::Form;
+    QTest::newRow("an unknown field") << "unknown field" << 400 << MessageTexts::Form;
+    QTest::newRow("an unknown person") << "nobody" << 404 << MessageTexts::Nobody;
+    QTest::newRow("no message folder") << "no folder" << 409 << "";
+}
+
+void TestWebServer::messagePosts()
+{
+    QFETCH(QString, change);
+    QFETCH(int, status);
+    QFETCH(QString, text);
+    QString error;
+    QVERIFY2(PrepareOwnMessageFolder(live_->Directory(), QStringLiteral("山田"), &error), qPrintable(error));
+    BoardWeb web(live_.get());
+    if (change != QLatin1String("off"))
+        web.AllowMessages();
+    QVERIFY2(web.Start(QStringLiteral("127.0.0.1:0"), &error), qPrintable(error));
+    const QStringList before = MessageFiles(live_->Directory());
+
+    MessageRequest request;
+    request.token = PageToken(web.Port());
+    QCOMPARE(request.token.isEmpty(), change == QLatin1String("off"));
+    const QByteArray to = "to=" + QByteArray("山田.txt").toHex();
+    request.body = to + "&from=" + Escaped(QStringLiteral("佐藤商事 鈴木")) + "&subject=" +
+                   Escaped(MessageForms::Subjects[1]) + "&phone=03-1234-5678&text=" +
+                   Escaped(QStringLiteral("見積の件\n至急")) + "&taker=" + Escaped(QStringLiteral("受付"));
+    Message refused; // what the field rules see of "control" and "long text"
+    refused.to = QStringLiteral("山田");
+    refused.when = QDateTime(QDate(2026, 12, 21), QTime(10, 0));
+    refused.taker = QStringLiteral("受付");
+    if (change == QLatin1String("chunked")) {
+        request.chunked = true;
+    } else if (change == QLatin1String("GET")) {
+        request.method = "GET";
+    } else if (change == QLatin1String("no token")) {
+        request.token.clear();
+    } else if (change == QLatin1String("foreign token")) {
+        BoardWeb other(live_.get());
+        other.AllowMessages();
+        QVERIFY(other.Start(QStringLiteral("127.0.0.1:0"), &error));
+        request.token = PageToken(other.Port());
+        QVERIFY(!request.token.isEmpty());
+    } else if (change == QLatin1String("changed token")) {
+        request.token[20] = request.token[20] == 'A' ? 'B' : 'A';
+    } else if (change == QLatin1String("evil origin")) {
+        request.origin = "http://evil.example";
+    } else if (change == QLatin1String("no origin")) {
+        request.origin.clear();
+    } else if (change == QLatin1String("other port")) {
+        request.origin = "http://127.0.0.1:" + QByteArray::number(web.Port() + 1);
+    } else if (change == QLatin1String("rebound")) {
+        request.host = "evil.example";
+    } else if (change == QLatin1String("large") || change == QLatin1String("large chunked")) {
+        request.body += "&text=" + QByteArray(MessageBodyLimit, 'a');
+        request.chunked = change == QLatin1String("large chunked");
+    } else if (change == QLatin1String("json")) {
+        request.type = "application/json";
+        request.body = "{\"to\":\"" + QByteArray("山田.txt").toHex() + "\"}";
+    } else if (change == QLatin1String("no type")) {
+        request.type.clear();
+    } else if (change == QLatin1String("control")) {
+        request.body = to + "&from=a%1Bb&taker=" + Escaped(refused.taker);
+        refused.from = QStringLiteral("a\x1b" "b");
+        text = MessageRefusal(refused);
+        QVERIFY(!text.isEmpty());
+    } else if (change == QLatin1String("long text")) {
+        refused.text = QString(MessageTextLimit + 1, QChar(u'あ'));
+        request.body = to + "&text=" + Escaped(refused.text) + "&taker=" + Escaped(refused.taker);
+        text = MessageRefusal(refused);
+        QVERIFY(!text.isEmpty());
+        QVERIFY(request.body.size() < MessageBodyLimit);
+    } else if (change == QLatin1String("not utf-8")) {
+        request.body = to + "&from=%82%A0";
+    } else if (change == QLatin1String("unknown field")) {
+        request.body += "&cc=x";
+    } else if (change == QLatin1String("nobody")) {
+        request.body.replace(QByteArray("山田.txt").toHex(), QByteArray("誰か.txt").toHex());
+    } else if (change == QLatin1String("no folder")) {
+        request.body.replace(QByteArray("山田.txt").toHex(), QByteArray("佐藤.txt").toHex());
+        refused.to = QStringLiteral("佐藤");
+    }
+    const Response r = Parse(Exchange(web.Port(), request.Bytes(web.Port())));
+    QCOMPARE(r.status, status);
+    QCOMPARE(r.header("Content-Type"), QByteArray("text/plain; charset=utf-8"));
+    QCOMPARE(r.header("X-Content-Type-Options"), QByteArray("nosniff"));
+    if (!text.isEmpty())
+        QCOMPARE(QString::fromUtf8(r.body).trimmed(), text);
+    if (status == 409)
+        QVERIFY2(r.body.contains("佐藤"), r.body.constData()); // the store's own reason
+    if (status == 405)
+        QVERIFY(!r.header("Allow").isEmpty());
+    const QStringList after = MessageFiles(live_->Directory());
+    QCOMPARE(after.size(), before.size() + (status == 200 ? 1 : 0));
+    if (status != 200)
+        QCOMPARE(r.header("Connection").toLower(), QByteArray("close"));
+    for (const QString &file : after)
+        QFile::remove(file);
+}
+
+// The one file a good POST writes holds what the form said, as the store
+// writes it; the page and its JSON never carry a message's text.
+void TestWebServer::messageWritten()
+{
+    QString error;
+    QVERIFY2(PrepareOwnMessageFolder(live_->Directory(), QStringLiteral("山田"), &error), qPrintable(error));
+    BoardWeb web(live_.get());
+    web.AllowMessages();
+    QVERIFY2(web.Start(QStringLiteral("127.0.0.1:0"), &error), qPrintable(error));
+    Message expected;
+    expected.to = QStringLiteral("山田");
+    expected.when = QDateTime(QDate(2026, 12, 21), QTime(14, 5, 9));
+    expected.from = QStringLiteral("株式会社\"山本\", 営業部");
+    expected.subjects = QStringList{MessageForms::Subjects[0], MessageForms::Subjects[1], MessageForms::Subjects[4]};
+    expected.phone = QStringLiteral("０３－１２３４－５６７８");
+    expected.text = QStringLiteral("見積書の件で。\n明日 10:00 までに\n");
+    expected.taker = QStringLiteral("受付 田中");
+    MessageRequest request;
+    request.token = PageToken(web.Port());
+    // Subjects in any order, line ends as a form box sends them.
+    request.body = "to=" + QByteArray("山田.txt").toHex() + "&from=" + Escaped(expected.from) + "&subject=" +
+                   Escaped(expected.subjects[2]) + "&subject=" + Escaped(expected.subjects[0]) + "&subject=" +
+                   Escaped(expected.subjects[1]) + "&phone=" + Escaped(expected.phone) + "&text=" +
+                   Escaped(QStringLiteral("見積書の件で。\r\n明日 10:00 までに\r\n")) + "&taker=" + Escaped(expected.taker);
+    SetClock([] { return QDateTime(QDate(2026, 12, 21), QTime(14, 5, 9, 700)); });
+    const Response r = Parse(Exchange(web.Port(), request.Bytes(web.Port())));
+    SetClock(nullptr);
+    QCOMPARE(r.status, 200);
+    const QStringList files = MessageFiles(live_->Directory());
+    QCOMPARE(files.size(), 1);
+    QVERIFY2(files[0].startsWith(live_->Directory() + QStringLiteral("/.伝言/山田/20261221-140509-")), qPrintable(files[0]));
+    QFile file(files[0]);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), ComposeMessageBytes(expected));
+    file.close();
+
+    for (const QByteArray path : {"/", "/board.json"}) {
+        const QByteArray body = Parse(Exchange(web.Port(), Get(path))).body;
+        QVERIFY(body.contains("山田"));
+        for (const QString &secret : {QStringLiteral("見積書"), QStringLiteral("山本"), QStringLiteral("５６７８")})
+            QVERIFY2(!body.contains(secret.toUtf8()), path.constData());
+    }
+    QVERIFY(QFile::remove(files[0]));
+}
+
+// At most so many messages a minute for the whole server, whoever sends.
+void TestWebServer::messageRateLimit()
+{
+    QString error;
+    QVERIFY2(PrepareOwnMessageFolder(live_->Directory(), QStringLiteral("山田"), &error), qPrintable(error));
+    WebServer::Limits limits;
+    limits.messagesPerMinute = 2;
+    BoardWeb web(live_.get(), WebHub::Limits{}, limits);
+    web.AllowMessages();
+    QVERIFY2(web.Start(QStringLiteral("127.0.0.1:0"), &error), qPrintable(error));
+    MessageRequest request;
+    request.token = PageToken(web.Port());
+    request.body = "to=" + QByteArray("山田.txt").toHex() + "&text=x";
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(Parse(Exchange(web.Port(), request.Bytes(web.Port()))).status, 200);
+    const Response r = Parse(Exchange(web.Port(), request.Bytes(web.Port()), 5000, nullptr, QHostAddress("127.0.0.9")));
+    QCOMPARE(r.status, 429);
+    QCOMPARE(QString::fromUtf8(r.body).trimmed(), MessageTexts::Busy);
+    const int wait = r.header("Retry-After").toInt();
+    QVERIFY2(wait >= 1 && wait <= 60, r.header("Retry-After").constData());
+    const QStringList files = MessageFiles(live_->Directory());
+    QCOMPARE(files.size(), 2);
+    for (const QString &file : files)
+        QFile::remove(file);
 }
 
 QTEST_GUILESS_MAIN(TestWebServer)

@@ -1,10 +1,12 @@
 // The web page's plain parts: escaping, JSON, the request rules, --serve,
 // the page builder and the hub that feeds event streams.
+#include "board/core/boardmodel.h"
 #include "board/core/boardoptions.h"
 #include "board/web/boardweb.h"
 #include "board/web/serveaddress.h"
 #include "board/web/webhub.h"
 #include "board/web/webjson.h"
+#include "board/web/webmessage.h"
 #include "board/web/webpage.h"
 #include "board/web/webrequest.h"
 #include "board/web/webtable.h"
@@ -59,6 +61,14 @@ private slots:
     void piecesShareTheRows();
     void hubStreams();
     void hubSlowStreamEnds();
+    void messagePost_data();
+    void messagePost();
+    void sameOrigin_data();
+    void sameOrigin();
+    void messageToken();
+    void messageFields_data();
+    void messageFields();
+    void messageRate();
 };
 
 void TestWebText::html_data()
@@ -131,7 +141,16 @@ void TestWebText::jsonRowsParseBack()
     QCOMPARE(row[QStringLiteral("overdue")].toBool(), true);
     QCOMPARE(row[QStringLiteral("stale")].toBool(), false);
     QCOMPARE(row[QStringLiteral("auto")].toBool(), false);
-    QCOMPARE(doc.object()[QStringLiteral("columns")].toArray().size(), 6);
+    QCOMPARE(doc.object()[QStringLiteral("columns")].toArray().size(), 7);
+    QCOMPARE(doc.object()[QStringLiteral("columns")].toArray()[6].toString(), QStringLiteral("伝言"));
+    // The unread count, absent while the person has no message folder.
+    QVERIFY(!row.contains(QStringLiteral("messages")));
+    for (const int count : {0, 3}) {
+        rows[0].unreadMessages = count;
+        const QJsonObject counted = QJsonDocument::fromJson(BoardJson(rows, QString(), true)).object();
+        QCOMPARE(counted[QStringLiteral("rows")].toArray()[0].toObject()[QStringLiteral("messages")].toInt(-1), count);
+    }
+    rows[0].unreadMessages = -1;
     // A status the lock or idle time wrote says so beside its place.
     rows[0].automatic = true;
     const QJsonDocument marked = QJsonDocument::fromJson(BoardJson(rows, QString(), true), &error);
@@ -231,6 +250,16 @@ void TestWebText::options()
     QCOMPARE(o.allowHosts, QStringList({QStringLiteral("board.example"), QStringLiteral("proxy")}));
     QCOMPARE(parse({QStringLiteral("--allow-host=")}).error, QStringLiteral("--allow-host にはホスト名を書きます: "));
     QVERIFY(!parse({QStringLiteral("--allow-host")}).error.isEmpty());
+    // The page takes 伝言 only when asked to, and only where it is served.
+    QVERIFY(!o.allowMessages);
+    o = parse({QStringLiteral("--serve=0.0.0.0:80"), QStringLiteral("--allow-messages")});
+    QVERIFY(o.error.isEmpty());
+    QVERIFY(o.allowMessages);
+    QCOMPARE(parse({QStringLiteral("--allow-messages")}).error, QStringLiteral("--allow-messages には --serve が要ります"));
+    QCOMPARE(parse({QStringLiteral("--allow-messages=yes"), QStringLiteral("--serve=80")}).error,
+             QStringLiteral("--allow-messages に値は付きません"));
+    QVERIFY(BoardUsage.contains(QStringLiteral("[--allow-messages]")));
+    QVERIFY(ServeOnlyUsage.contains(QStringLiteral("[--allow-messages]")));
 
     char program[] = "PelmoriaBoard", serve[] = "--serve", port[] = "0", noWindow[] = "--no-window", other[] = "--no-windows";
     char *with[] = {program, serve, port, noWindow, nullptr};
@@ -269,6 +298,12 @@ void TestWebText::requests_data()
     QTest::newRow("index") << QByteArray("GET") << QByteArray("/index.html") << 3 << 404 << refused;
     QTest::newRow("headers at the bound") << QByteArray("GET") << QByteArray("/") << WebMaxHeaders << 200 << page;
     QTest::newRow("too many headers") << QByteArray("GET") << QByteArray("/") << WebMaxHeaders + 1 << 431 << refused;
+    // Whether a message may be written is DecideMessagePost's.
+    const int message = int(WebRoute::Message);
+    QTest::newRow("message") << QByteArray("POST") << QByteArray("/message") << 3 << 200 << message;
+    QTest::newRow("message GET") << QByteArray("GET") << QByteArray("/message") << 3 << 200 << message;
+    QTest::newRow("message, encoded") << QByteArray("GET") << QByteArray("/messag%65") << 3 << 404 << refused;
+    QTest::newRow("message, trailing slash") << QByteArray("POST") << QByteArray("/message/") << 3 << 405 << refused;
 }
 
 void TestWebText::requests()
@@ -406,8 +441,8 @@ void TestWebText::page()
     const QByteArray rows = BoardRowsHtml(snapshot.Rows());
     QVERIFY(page.contains(rows));
     QCOMPARE(rows.count("<tr"), 2);
-    QCOMPARE(rows.count("<td"), 12);
-    QCOMPARE(rows.count("</td>"), 12);
+    QCOMPARE(rows.count("<td"), 14);
+    QCOMPARE(rows.count("</td>"), 14);
     QVERIFY(!rows.contains("<script"));
     QVERIFY(rows.contains("&lt;script&gt;alert(1)&lt;/script&gt;"));
     QVERIFY(rows.contains("class=\"stale\""));
@@ -423,6 +458,27 @@ void TestWebText::page()
     QCOMPARE(rows.count("class=\"dest auto\""), 1);
     // The state colours are the window's.
     QVERIFY(page.contains(".s-away{background:#ffe699;color:#3d2e00}"));
+
+    // The 伝言 column: a count, said whole to a screen reader; nothing for
+    // a person without a message folder.
+    QVERIFY(page.contains("<th class=\"msgs\">伝言</th>"));
+    QCOMPARE(rows.count("<td class=\"msgs\"></td>"), 2);
+    away.unreadMessages = 2;
+    hostile.unreadMessages = 0;
+    const QByteArray counted = BoardRowsHtml({hostile, away});
+    QVERIFY(counted.contains("<td class=\"msgs unread\" aria-label=\"未読の伝言 2 件\">2</td>"));
+    QVERIFY(counted.contains("<td class=\"msgs\" aria-label=\"未読の伝言 0 件\">0</td>"));
+    QVERIFY(page.contains("const UNREAD_LABEL = \"未読の伝言 %1 件\";"));
+    for (const int n : {0, 1, 500})
+        QCOMPARE(UnreadMessagesForm.arg(n), UnreadMessagesSpoken(n));
+    // Read-only unless the board takes messages: no form, no token.
+    QVERIFY(page.contains("const MESSAGES = null;"));
+    QVERIFY(!page.contains("<form"));
+    const QByteArray taking = BuildBoardPage(snapshot, nonce, "tok_en-1");
+    QVERIFY(taking.contains("const MESSAGES = {\"token\":\"tok_en-1\",\"limit\":400,\"subjects\":[\"電話がありました\","
+                            "\"折り返しお電話ください\",\"また電話します\",\"来訪されました\",\"伝言があります\"]};"));
+    QVERIFY(!taking.contains("<form")); // the script makes it
+    QCOMPARE(taking.count("<script"), 1);
 }
 
 void TestWebText::hubStreams()
@@ -512,6 +568,196 @@ void TestWebText::hubSlowStreamEnds()
         small.PublishEvent(QByteArray(100, 'x'));
     QCOMPARE(small.Read(t, buf, sizeof buf, park), -1L);
     small.Close(t);
+}
+
+// The headers' rules for POST /message, in their order: each refusal
+// before any body is read.
+void TestWebText::messagePost_data()
+{
+    QTest::addColumn<bool>("allowed");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("origin");
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<int>("token");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("text");
+    const QByteArray form = "application/x-www-form-urlencoded", here = "http://127.0.0.1:8080";
+    const int good = int(TokenCheck::Good), missing = int(TokenCheck::Missing), bad = int(TokenCheck::Bad),
+              stale = int(TokenCheck::Stale);
+    QTest::newRow("good") << true << QByteArray("POST") << here << form << 300LL << good << 0 << QString();
+    QTest::newRow("good, chunked") << true << QByteArray("POST") << here << form << -1LL << good << 0 << QString();
+    QTest::newRow("good, charset") << true << QByteArray("POST") << here << form + "; Charset=UTF-8" << 300LL << good << 0
+                                   << QString();
+    QTest::newRow("at the bound") << true << QByteArray("POST") << here << form << MessageBodyLimit << good << 0 << QString();
+    QTest::newRow("option off") << false << QByteArray("POST") << here << form << 300LL << good << 405 << MessageTexts::Off;
+    QTest::newRow("GET") << true << QByteArray("GET") << here << form << 0LL << good << 405 << MessageTexts::Post;
+    QTest::newRow("no Origin") << true << QByteArray("POST") << QByteArray() << form << 300LL << good << 403
+                               << MessageTexts::Origin;
+    QTest::newRow("another Origin") << true << QByteArray("POST") << QByteArray("http://evil.example") << form << 300LL
+                                    << good << 403 << MessageTexts::Origin;
+    QTest::newRow("null Origin") << true << QByteArray("POST") << QByteArray("null") << form << 300LL << good << 403
+                                 << MessageTexts::Origin;
+    QTest::newRow("too large") << true << QByteArray("POST") << here << form << MessageBodyLimit + 1 << good << 413
+                               << MessageTexts::TooLarge;
+    QTest::newRow("JSON") << true << QByteArray("POST") << here << QByteArray("application/json") << 300LL << good << 415
+                          << MessageTexts::Form;
+    QTest::newRow("multipart") << true << QByteArray("POST") << here << QByteArray("multipart/form-data; boundary=x")
+                               << 300LL << good << 415 << MessageTexts::Form;
+    QTest::newRow("another charset") << true << QByteArray("POST") << here << form + ";charset=shift_jis" << 300LL << good
+                                     << 415 << MessageTexts::Form;
+    QTest::newRow("no type") << true << QByteArray("POST") << here << QByteArray() << 300LL << good << 415
+                             << MessageTexts::Form;
+    QTest::newRow("no token") << true << QByteArray("POST") << here << form << 300LL << missing << 403 << MessageTexts::Token;
+    QTest::newRow("foreign token") << true << QByteArray("POST") << here << form << 300LL << bad << 403 << MessageTexts::Token;
+    QTest::newRow("stale token") << true << QByteArray("POST") << here << form << 300LL << stale << 403 << MessageTexts::Token;
+    // The first rule broken decides.
+    QTest::newRow("off, no Origin") << false << QByteArray("POST") << QByteArray() << form << 300LL << missing << 405
+                                    << MessageTexts::Off;
+    QTest::newRow("no Origin, too large") << true << QByteArray("POST") << QByteArray() << form << 99999LL << missing << 403
+                                          << MessageTexts::Origin;
+}
+
+void TestWebText::messagePost()
+{
+    QFETCH(bool, allowed);
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, origin);
+    QFETCH(QByteArray, type);
+    QFETCH(qint64, length);
+    QFETCH(int, token);
+    QFETCH(int, status);
+    QFETCH(QString, text);
+    MessagePost post;
+    post.allowed = allowed;
+    post.method = method;
+    post.host = "127.0.0.1:8080";
+    post.origin = origin;
+    post.contentType = type;
+    post.contentLength = length;
+    post.token = TokenCheck(token);
+    const MessageVerdict verdict = DecideMessagePost(post);
+    QCOMPARE(verdict.status, status);
+    QCOMPARE(verdict.text, text);
+}
+
+void TestWebText::sameOrigin_data()
+{
+    QTest::addColumn<QByteArray>("origin");
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("same") << QByteArray("http://127.0.0.1:8080") << QByteArray("127.0.0.1:8080") << true;
+    QTest::newRow("letter case") << QByteArray("HTTP://Board.Example") << QByteArray("board.example") << true;
+    QTest::newRow("TLS at the proxy") << QByteArray("https://board.example") << QByteArray("board.example") << true;
+    QTest::newRow("default port") << QByteArray("http://board.example") << QByteArray("board.example:80") << true;
+    QTest::newRow("TLS default port") << QByteArray("https://board.example") << QByteArray("board.example:443") << true;
+    QTest::newRow("IPv6") << QByteArray("http://[::1]:8080") << QByteArray("[::1]:8080") << true;
+    QTest::newRow("another port") << QByteArray("http://127.0.0.1:8081") << QByteArray("127.0.0.1:8080") << false;
+    QTest::newRow("port left out") << QByteArray("http://127.0.0.1") << QByteArray("127.0.0.1:8080") << false;
+    QTest::newRow("another name") << QByteArray("http://evil.example") << QByteArray("board.example") << false;
+    QTest::newRow("a name ending like it") << QByteArray("http://board.example.evil") << QByteArray("board.example") << false;
+    QTest::newRow("null") << QByteArray("null") << QByteArray("board.example") << false;
+    QTest::newRow("none") << QByteArray() << QByteArray("board.example") << false;
+    QTest::newRow("no Host") << QByteArray("http://board.example") << QByteArray() << false;
+    QTest::newRow("another scheme") << QByteArray("file://board.example") << QByteArray("board.example") << false;
+    QTest::newRow("with a path") << QByteArray("http://board.example/") << QByteArray("board.example") << false;
+    QTest::newRow("with a user") << QByteArray("http://evil@board.example") << QByteArray("board.example") << false;
+}
+
+void TestWebText::sameOrigin()
+{
+    QFETCH(QByteArray, origin);
+    QFETCH(QByteArray, host);
+    QFETCH(bool, same);
+    QCOMPARE(SameOrigin(origin, host), same);
+}
+
+void TestWebText::messageToken()
+{
+    const WebMessageToken server(QByteArray(32, 'k'));
+    const QByteArray token = server.Issue(1000);
+    QCOMPARE(token.size(), 54); // the time and its MAC, base64url
+    QCOMPARE(server.Check(token, 1000), TokenCheck::Good);
+    QCOMPARE(server.Check(token, 1000 + WebMessageToken::LifetimeSeconds), TokenCheck::Good);
+    QCOMPARE(server.Check(token, 1001 + WebMessageToken::LifetimeSeconds), TokenCheck::Stale);
+    QCOMPARE(server.Check(token, 999), TokenCheck::Bad); // issued later than now
+    QCOMPARE(server.Check({}, 1000), TokenCheck::Missing);
+    // Another run of the server, a token changed, one of its own making.
+    QCOMPARE(WebMessageToken(QByteArray(32, 'j')).Check(token, 1000), TokenCheck::Bad);
+    QCOMPARE(WebMessageToken().Check(token, 1000), TokenCheck::Bad);
+    QVERIFY(WebMessageToken().Issue(1000) != WebMessageToken().Issue(1000));
+    QByteArray changed = token;
+    changed[3] = changed[3] == 'A' ? 'B' : 'A';
+    QCOMPARE(server.Check(changed, 1000), TokenCheck::Bad);
+    for (const QByteArray &junk : {QByteArray("x"), token + "A", token + "=", QByteArray(200, 'A'), token.left(53) + "*"})
+        QCOMPARE(server.Check(junk, 1000), TokenCheck::Bad);
+    QCOMPARE(server.Issue(1000), token); // a MAC, no state
+}
+
+void TestWebText::messageFields_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QStringList>("subjects");
+    QTest::addColumn<QString>("text");
+    const QByteArray to = "to=" + QByteArray("山田.txt").toHex();
+    QTest::newRow("all") << to + "&from=%E4%BD%90%E8%97%A4+%E5%95%86%E4%BA%8B&subject=%E3%81%BE%E3%81%9F%E9%9B%BB%E8%A9%B1"
+                                 "%E3%81%97%E3%81%BE%E3%81%99&subject=%E9%9B%BB%E8%A9%B1%E3%81%8C%E3%81%82%E3%82%8A%E3%81%BE"
+                                 "%E3%81%97%E3%81%9F&phone=03-1234&text=a%0D%0Ab%26c%3D&taker=%E5%8F%97%E4%BB%98"
+                         << true << QStringLiteral("佐藤 商事")
+                         << QStringList{QStringLiteral("電話がありました"), QStringLiteral("また電話します")}
+                         << QStringLiteral("a\r\nb&c=");
+    QTest::newRow("to alone") << to << true << QString() << QStringList() << QString();
+    QTest::newRow("empty values") << to + "&from=&phone=&text=&taker=" << true << QString() << QStringList() << QString();
+    QTest::newRow("a BOM kept") << to + "&from=%EF%BB%BFx" << true << QStringLiteral("﻿x") << QStringList() << QString();
+    QTest::newRow("empty") << QByteArray() << false << QString() << QStringList() << QString();
+    QTest::newRow("no to") << QByteArray("from=x") << false << QString() << QStringList() << QString();
+    QTest::newRow("to not hex") << QByteArray("to=zz") << false << QString() << QStringList() << QString();
+    QTest::newRow("to in upper case") << QByteArray("to=E5") << false << QString() << QStringList() << QString();
+    QTest::newRow("to twice") << to + "&" + to << false << QString() << QStringList() << QString();
+    QTest::newRow("text twice") << to + "&text=a&text=b" << false << QString() << QStringList() << QString();
+    QTest::newRow("unknown field") << to + "&cc=x" << false << QString() << QStringList() << QString();
+    QTest::newRow("no equals") << to + "&from" << false << QString() << QStringList() << QString();
+    QTest::newRow("empty pair") << to + "&&from=x" << false << QString() << QStringList() << QString();
+    QTest::newRow("short escape") << to + "&from=%4" << false << QString() << QStringList() << QString();
+    QTest::newRow("bad escape") << to + "&from=%zz" << false << QString() << QStringList() << QString();
+    QTest::newRow("not UTF-8") << to + "&from=%82%A0" << false << QString() << QStringList() << QString();
+    QTest::newRow("overlong UTF-8") << to + "&from=%C0%AE" << false << QString() << QStringList() << QString();
+    QTest::newRow("lone surrogate") << to + "&from=%ED%A0%80" << false << QString() << QStringList() << QString();
+    QTest::newRow("unknown subject") << to + "&subject=x" << false << QString() << QStringList() << QString();
+    QTest::newRow("subject twice") << to + "&subject=%E4%BC%9D%E8%A8%80%E3%81%8C%E3%81%82%E3%82%8A%E3%81%BE%E3%81%99"
+                                           "&subject=%E4%BC%9D%E8%A8%80%E3%81%8C%E3%81%82%E3%82%8A%E3%81%BE%E3%81%99"
+                                   << false << QString() << QStringList() << QString();
+}
+
+void TestWebText::messageFields()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, valid);
+    QFETCH(QString, from);
+    QFETCH(QStringList, subjects);
+    QFETCH(QString, text);
+    const std::optional<MessageFields> fields = ParseMessageFields(body);
+    QCOMPARE(fields.has_value(), valid);
+    if (!valid)
+        return;
+    QCOMPARE(fields->to, QByteArray("山田.txt").toHex());
+    QCOMPARE(fields->from, from);
+    QCOMPARE(fields->subjects, subjects);
+    QCOMPARE(fields->text, text);
+}
+
+// 30 in any minute for the whole server, told how long to wait.
+void TestWebText::messageRate()
+{
+    MessageRate rate(30);
+    for (int i = 0; i < 30; ++i)
+        QCOMPARE(rate.Take(1000 + i * 1000), 0);
+    QCOMPARE(rate.Take(30500), 31); // the first leaves at 61 s
+    QCOMPARE(rate.Take(60999), 1);
+    QCOMPARE(rate.Take(61000), 0);
+    QCOMPARE(rate.Take(61000), 1);
 }
 
 QTEST_GUILESS_MAIN(TestWebText)

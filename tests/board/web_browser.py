@@ -3,7 +3,9 @@
 a profile of its own, driven through the DevTools protocol on 127.0.0.1.
 The real PelmoriaBoard serves a shared directory that the main program's
 writer changes; the page must follow without a reload, show a hostile
-file as text, and reconnect by itself after the server restarts.
+file as text, and reconnect by itself after the server restarts. Read-only
+by default; with --allow-messages the 伝言 form on a row writes one message
+file, and a POST from elsewhere is refused.
 Screenshots of the phone and the tablet layouts go to SHOTS_DIR.
   web_browser.py PELMORIABOARD WRITER SHOTS_DIR"""
 
@@ -15,6 +17,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.error
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -75,10 +78,11 @@ def restamp(name, when):
     os.replace(tmp, path)
 
 
-def start_board(port=0):
+def start_board(port=0, extra=()):
     log = open(os.path.join(work, "board.log"), "ab")
     p = subprocess.Popen(
-        [board_program, "--no-window", "--serve", f"127.0.0.1:{port}", "--share", shared, "--interval", str(INTERVAL)],
+        [board_program, "--no-window", "--serve", f"127.0.0.1:{port}", "--share", shared, "--interval", str(INTERVAL),
+         *extra],
         env=env, stdout=subprocess.PIPE, stderr=log)
     children.append(p)
     line = p.stdout.readline().decode()
@@ -111,7 +115,7 @@ def start_browser():
 
 
 ROWS = """JSON.stringify([...document.querySelectorAll('#rows tr')].map(tr =>
-  [...tr.cells].map(td => td.textContent).concat([tr.className, tr.cells[1].className, tr.cells[3].className])))"""
+  [...tr.cells].slice(0, 6).map(td => td.textContent).concat([tr.className, tr.cells[1].className, tr.cells[3].className])))"""
 
 
 def rows(page):
@@ -148,6 +152,147 @@ def screenshot(page, name, width, height, scale, mobile):
     with open(path, "wb") as f:
         f.write(base64.b64decode(shot["data"]))
     print("screenshot " + path, flush=True)
+
+
+def message_files():
+    top = os.path.join(shared, ".伝言")
+    return sorted(os.path.join(d, f) for d, _, files in os.walk(top) for f in files)
+
+
+def post(url, body, headers):
+    request = urllib.request.Request(url + "message", data=body, method="POST", headers=headers)
+    opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+    try:
+        with opener.open(request, timeout=10) as r:
+            return r.status, r.read().decode()
+    except urllib.error.HTTPError as e:
+        return e.code, e.read().decode()
+
+
+def messages_cell(page, name):
+    return json.loads(page.evaluate(
+        f"(() => {{ const tr = [...document.querySelectorAll('#rows tr')].find(tr => tr.cells[0].textContent === {json.dumps(name)});"
+        " const td = tr && tr.querySelector('td.msgs');"
+        " return JSON.stringify(td ? [td.getAttribute('aria-label'), (td.querySelector('.count') || {}).textContent || ''] : null); })()"))
+
+
+def messages_page(read_only_url, port):
+    """--allow-messages: the form on a row writes one file; refusals write none."""
+    global board
+    code, _ = post(read_only_url, b"to=00", {"Content-Type": "application/x-www-form-urlencoded",
+                                             "Origin": read_only_url.rstrip("/")})
+    if code != 405:
+        fail(f"a POST to the read-only board was answered {code}")
+    write("山田", "messages")  # as 山田's own Pelmoria makes the folder
+    stop(board)
+    board, url = start_board(port, ["--allow-messages"])
+    page.call("Page.navigate", url=url)
+    if page.wait_for("document.documentElement.dataset.stream === 'open' && document.querySelectorAll('button.leave').length > 0", 15) is None:
+        fail("the page with --allow-messages offers no form")
+    # The count column: 0 unread for 山田, nothing for one without a folder.
+    if page.wait_for("[...document.querySelectorAll('#rows tr')].some(tr => tr.cells[0].textContent === '山田'"
+                     " && tr.querySelector('td.msgs').getAttribute('aria-label') === '未読の伝言 0 件')", BOUND + 5) is None:
+        fail(f"山田's count: {messages_cell(page, '山田')}")
+    if messages_cell(page, "佐藤")[0] is not None:
+        fail(f"佐藤 has no folder, yet: {messages_cell(page, '佐藤')}")
+
+    def open_form(name):
+        page.evaluate(f"[...document.querySelectorAll('#rows tr')].find(tr => tr.cells[0].textContent === {json.dumps(name)})"
+                      ".querySelector('button.leave').click()")
+        if page.wait_for("document.getElementById('leave').open", 5) is None:
+            fail("the form did not open")
+
+    # The memo, typed: 相手, two 用件, 電話番号, a text of two lines, 受付者.
+    open_form("山田")
+    if page.evaluate("document.getElementById('leave-title').textContent") != "伝言 — 山田 さんへ":
+        fail("the form's title: " + page.evaluate("document.getElementById('leave-title').textContent"))
+    if page.evaluate("document.activeElement.name") != "from":
+        fail("the form does not start at 相手")
+    page.call("Input.insertText", text="株式会社山本 鈴木様")
+    page.evaluate("document.querySelectorAll('#leave input[name=subject]')[0].click();"
+                  "document.querySelectorAll('#leave input[name=subject]')[1].click();"
+                  "document.querySelector('#leave input[name=phone]').focus()")
+    page.call("Input.insertText", text="03-1234-5678")
+    page.evaluate("document.querySelector('#leave textarea').focus()")
+    page.call("Input.insertText", text="見積書の件です。\n明日までにお願いします")
+    page.evaluate("document.querySelector('#leave input[name=taker]').focus()")
+    page.call("Input.insertText", text="受付 田中")
+    if page.evaluate("document.querySelector('#leave .chars').textContent") != "あと 380 文字":
+        fail("the room left: " + page.evaluate("document.querySelector('#leave .chars').textContent"))
+    screenshot(page, "web-message-form.png", 1280, 800, 1, False)
+    screenshot(page, "web-message-form-phone.png", 390, 844, 2, True)
+    if page.evaluate("document.getElementById('leave').getBoundingClientRect().right") > 390:
+        fail("the form is wider than the phone")
+    page.call("Emulation.setDeviceMetricsOverride", width=1280, height=800, deviceScaleFactor=1, mobile=False)
+    page.evaluate("document.querySelector('#leave button[type=submit]').click()")
+    if page.wait_for("!document.getElementById('leave').open", 5) is None:
+        fail("the form stayed open: " + page.evaluate("document.querySelector('#leave .refused').textContent"))
+    if page.wait_for("document.getElementById('said').textContent === '山田 さんに伝言を残しました'", 5) is None:
+        fail("no word of the message left: " + page.evaluate("document.getElementById('said').textContent"))
+    files = message_files()
+    if len(files) != 1 or os.path.dirname(files[0]) != os.path.join(shared, ".伝言", "山田"):
+        fail(f"message files: {files}")
+    text = open(files[0], "rb").read().decode("cp932")
+    for line in ["宛先: 山田", "相手: 株式会社山本 鈴木様", "用件: 電話がありました、折り返しお電話ください",
+                 "電話番号: 03-1234-5678", "受付者: 受付 田中", "本文:\r\n見積書の件です。\r\n明日までにお願いします\r\n"]:
+        if line not in text:
+            fail(f"the file lacks {line!r}: {text!r}")
+    print("a message from the form: " + os.path.basename(files[0]), flush=True)
+    # The count follows with the poll; the page never holds the text.
+    if page.wait_for("[...document.querySelectorAll('#rows tr')].some(tr => tr.cells[0].textContent === '山田'"
+                     " && tr.querySelector('td.msgs .count').textContent === '1')", BOUND + 5) is None:
+        fail(f"山田's count after a message: {messages_cell(page, '山田')}")
+    if messages_cell(page, "山田")[0] != "未読の伝言 1 件":
+        fail(f"山田's count for a screen reader: {messages_cell(page, '山田')}")
+    if "見積書" in page.evaluate("document.body.innerText"):
+        fail("the page shows a message's text")
+
+    # A refused field: the reason shown, what was typed kept, nothing written.
+    open_form("山田")
+    if page.evaluate("document.querySelector('#leave input[name=taker]').value") != "受付 田中":
+        fail("受付者 is not remembered")
+    page.evaluate("document.querySelector('#leave textarea').focus()")
+    page.call("Input.insertText", text="雪だるま☃")
+    page.evaluate("document.querySelector('#leave button[type=submit]').click()")
+    if page.wait_for("document.querySelector('#leave .refused').textContent !== ''", 5) is None:
+        fail("a refused text said nothing")
+    reason = page.evaluate("document.querySelector('#leave .refused').textContent")
+    if not page.evaluate("document.getElementById('leave').open") or \
+            page.evaluate("document.querySelector('#leave textarea').value") != "雪だるま☃":
+        fail("the refused form did not keep what was typed")
+    screenshot(page, "web-message-refused.png", 1280, 800, 1, False)
+    print("a refused field: " + reason, flush=True)
+    page.call("Input.dispatchKeyEvent", type="keyDown", key="Escape", code="Escape", windowsVirtualKeyCode=27)
+    page.call("Input.dispatchKeyEvent", type="keyUp", key="Escape", code="Escape", windowsVirtualKeyCode=27)
+    if page.wait_for("!document.getElementById('leave').open", 5) is None:
+        fail("Esc did not close the form")
+    if len(message_files()) != 1:
+        fail(f"a refused or cancelled form wrote: {message_files()}")
+    screenshot(page, "web-messages.png", 1280, 800, 1, False)
+    screenshot(page, "web-messages-phone.png", 390, 844, 2, True)
+    page.call("Emulation.setDeviceMetricsOverride", width=1280, height=800, deviceScaleFactor=1, mobile=False)
+
+    # The same POST from elsewhere: no token, another Origin, too large.
+    here = url.rstrip("/")
+    served = urllib.request.build_opener(urllib.request.ProxyHandler({})).open(url, timeout=10).read().decode()
+    token = served.split('{"token":"', 1)[1].split('"', 1)[0]
+    body = ("to=" + "山田.txt".encode().hex() + "&text=x").encode()
+    form = {"Content-Type": "application/x-www-form-urlencoded"}
+    for what, headers, data, status in [
+            ("no token", dict(form, Origin=here), body, 403),
+            ("another Origin", dict(form, Origin="http://evil.example", **{"X-Board-Token": token}), body, 403),
+            ("too large", dict(form, Origin=here, **{"X-Board-Token": token}), body + b"&from=" + b"a" * 9000, 413)]:
+        code, said = post(url, data, headers)
+        if code != status:
+            fail(f"a POST with {what}: {code} {said}")
+        print(f"a POST with {what}: {code} {said.strip()}", flush=True)
+    if len(message_files()) != 1:
+        fail(f"a refused POST wrote: {message_files()}")
+    code, said = post(url, body, dict(form, Origin=here, **{"X-Board-Token": token}))
+    if code != 200 or len(message_files()) != 2:
+        fail(f"the page's own POST: {code} {said}")
+    for f in message_files():
+        os.remove(f)
 
 
 try:
@@ -328,6 +473,11 @@ try:
         fail(f"the page came back {joined:.1f} s after its refusal; Retry-After {retry_after} s")
     print(f"the server full: the page showed its table, and joined {joined:.1f} s after its refusal"
           f" (Retry-After {retry_after} s)", flush=True)
+
+    # Read-only by default: no form, no token, a POST refused.
+    if page.evaluate("document.querySelectorAll('button.leave, dialog, form').length") != 0:
+        fail("the read-only page offers a form")
+    messages_page(url, port)
 
     # With its window too (offscreen here), and beside the reception screen.
     stop(board)
