@@ -101,7 +101,10 @@ def start_browser():
             "--disable-dev-shm-usage", "--lang=ja", "--hide-scrollbars", "about:blank"]
     if os.geteuid() == 0:
         args.insert(1, "--no-sandbox")  # chromium refuses root otherwise; the page is our own
-    p = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL,
+    # Its singleton folder in the run's own folder, which goes with the run.
+    browser_tmp = os.path.join(work, "tmp")
+    os.makedirs(browser_tmp, exist_ok=True)
+    p = subprocess.Popen(args, env=dict(env, TMPDIR=browser_tmp), stdout=subprocess.DEVNULL,
                          stderr=open(os.path.join(work, "chromium.log"), "wb"))
     children.append(p)
     port_file = os.path.join(profile, "DevToolsActivePort")
