@@ -125,13 +125,17 @@ void pelmoriablack::PrepareMessagePicture(const QString &text)
     picture_.height = printed.heightTwips;
     Mes_pic->SetPicture(QPixmap::fromImage(std::move(printed.image)));
     PlacePicture();
+    // A window of its own, as the picture is: else the picture would pass
+    // over it.
+    if (Mes_pic->KeptByServer())
+        Passwd_Frame->setAttribute(Qt::WA_NativeWindow);
 }
 
 void pelmoriablack::PlacePicture()
 {
-    Mes_pic->setGeometry(TwipsToPixels(picture_.left, Axis::X), TwipsToPixels(picture_.top, Axis::Y),
+    Mes_pic->Place(QRect(TwipsToPixels(picture_.left, Axis::X), TwipsToPixels(picture_.top, Axis::Y),
                          std::max(1, TwipsToPixels(picture_.width, Axis::X)),
-                         std::max(1, TwipsToPixels(picture_.height, Axis::Y)));
+                         std::max(1, TwipsToPixels(picture_.height, Axis::Y))));
 }
 
 void pelmoriablack::Tick()
@@ -140,7 +144,7 @@ void pelmoriablack::Tick()
     // less than the screen, or change it while it runs.
     BounceStep(picture_, static_cast<float>(PixelsToTwips(width(), Axis::X)),
                static_cast<float>(PixelsToTwips(height(), Axis::Y)), move);
-    Mes_pic->move(TwipsToPixels(picture_.left, Axis::X), TwipsToPixels(picture_.top, Axis::Y));
+    Mes_pic->MoveTo(QPoint(TwipsToPixels(picture_.left, Axis::X), TwipsToPixels(picture_.top, Axis::Y)));
     if (Passwd_Frame->isEnabled() && SecondsSinceMidnight() > frame_shown_at + FrameSeconds)
         paswordhide();
     if (Waiting())
