@@ -19,6 +19,8 @@ public:
     // bigger than the picture; null where the window system offers no such
     // picture (off X, or a visual whose pixels are not 32-bit RGB).
     static std::unique_ptr<ServerPicture> Make(QWidget *window, const QImage &picture, QRect place);
+    // Whether Make may give one here: on X.
+    static bool Offered();
     ~ServerPicture();
     ServerPicture(const ServerPicture &) = delete;
     ServerPicture &operator=(const ServerPicture &) = delete;

@@ -5,6 +5,11 @@
 // No path of its own on Windows: the widget shows the picture.
 struct ServerPicture::System {};
 
+bool ServerPicture::Offered()
+{
+    return false;
+}
+
 std::unique_ptr<ServerPicture> ServerPicture::Make(QWidget *, const QImage &, QRect)
 {
     return nullptr;

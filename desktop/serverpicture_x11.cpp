@@ -92,6 +92,11 @@ struct ServerPicture::System {
     }
 };
 
+bool ServerPicture::Offered()
+{
+    return X11Connection() != nullptr;
+}
+
 std::unique_ptr<ServerPicture> ServerPicture::Make(QWidget *window, const QImage &picture, QRect place)
 {
     xcb_connection_t *connection = X11Connection();

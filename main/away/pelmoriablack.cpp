@@ -11,6 +11,7 @@
 #include "desktop/fonts.h"
 #include "controls/maskedbox.h"
 #include "desktop/screenlock.h"
+#include "desktop/serverpicture.h"
 #include "desktop/topmost.h"
 #include "desktop/twips.h"
 #include "controls/controls.h"
@@ -64,6 +65,10 @@ pelmoriablack::pelmoriablack(QWidget *mainWindow)
     Passwd_Frame->setCursor(Qt::ArrowCursor);
     // A click on the frame is not a click on the display.
     Passwd_Frame->setAttribute(Qt::WA_NoMousePropagation);
+    // A window of its own where the picture may be one, else the picture
+    // passes over it; from the start, as one made while it shows would not.
+    if (ServerPicture::Offered())
+        Passwd_Frame->setAttribute(Qt::WA_NativeWindow);
     Passwd_Frame->hide();
     Passwd_Frame->setEnabled(false);
 
@@ -125,10 +130,6 @@ void pelmoriablack::PrepareMessagePicture(const QString &text)
     picture_.height = printed.heightTwips;
     Mes_pic->SetPicture(QPixmap::fromImage(std::move(printed.image)));
     PlacePicture();
-    // A window of its own, as the picture is: else the picture would pass
-    // over it.
-    if (Mes_pic->KeptByServer())
-        Passwd_Frame->setAttribute(Qt::WA_NativeWindow);
 }
 
 void pelmoriablack::PlacePicture()
