@@ -15,9 +15,7 @@ std::unique_ptr<ServerPicture> ServerPicture::Make(QWidget *, const QImage &, QR
     return nullptr;
 }
 
-ServerPicture::ServerPicture(std::unique_ptr<System> system, QRect place) : system_(std::move(system)), place_(place)
-{
-}
+ServerPicture::ServerPicture(std::unique_ptr<System> system, QRect place) : system_(std::move(system)), place_(place) {}
 
 ServerPicture::~ServerPicture() = default;
 

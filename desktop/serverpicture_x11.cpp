@@ -25,9 +25,9 @@ bool TakesRgb32(xcb_connection_t *connection, xcb_window_t window, std::uint8_t 
     if (geometry && attributes) {
         depth = geometry->depth;
         const xcb_setup_t *setup = xcb_get_setup(connection);
-        const bool order = setup->image_byte_order
-                           == (QSysInfo::ByteOrder == QSysInfo::LittleEndian ? XCB_IMAGE_ORDER_LSB_FIRST
-                                                                             : XCB_IMAGE_ORDER_MSB_FIRST);
+        const bool order =
+            setup->image_byte_order
+            == (QSysInfo::ByteOrder == QSysInfo::LittleEndian ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST);
         bool pixels = false;
         for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
             if (f.data->depth == depth)
@@ -139,9 +139,7 @@ std::unique_ptr<ServerPicture> ServerPicture::Make(QWidget *window, const QImage
     return std::unique_ptr<ServerPicture>(new ServerPicture(std::move(system), place));
 }
 
-ServerPicture::ServerPicture(std::unique_ptr<System> system, QRect place) : system_(std::move(system)), place_(place)
-{
-}
+ServerPicture::ServerPicture(std::unique_ptr<System> system, QRect place) : system_(std::move(system)), place_(place) {}
 
 ServerPicture::~ServerPicture()
 {

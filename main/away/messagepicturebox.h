@@ -19,7 +19,7 @@ public:
     void SetPicture(QPixmap picture);
     const QPixmap &Picture() const { return picture_; }
 
-    // The place in the display, the picture's own size first, then each step.
+    // Where in the display, at the picture's size; then each step.
     void Place(const QRect &place);
     void MoveTo(QPoint topLeft);
     // Whether the window system shows the picture, not the widget.

@@ -135,8 +135,8 @@ void pelmoriablack::PrepareMessagePicture(const QString &text)
 void pelmoriablack::PlacePicture()
 {
     Mes_pic->Place(QRect(TwipsToPixels(picture_.left, Axis::X), TwipsToPixels(picture_.top, Axis::Y),
-                         std::max(1, TwipsToPixels(picture_.width, Axis::X)),
-                         std::max(1, TwipsToPixels(picture_.height, Axis::Y))));
+                               std::max(1, TwipsToPixels(picture_.width, Axis::X)),
+                               std::max(1, TwipsToPixels(picture_.height, Axis::Y))));
 }
 
 void pelmoriablack::Tick()
