@@ -1,5 +1,7 @@
 #include "main/away/messagepicturebox.h"
 
+#include "desktop/serverpicture.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -10,10 +12,32 @@ MessagePictureBox::MessagePictureBox(QWidget *parent) : QWidget(parent)
     setCursor(Qt::IBeamCursor);
 }
 
+MessagePictureBox::~MessagePictureBox() = default;
+
 void MessagePictureBox::SetPicture(QPixmap picture)
 {
     picture_ = std::move(picture);
+    server_.reset();
     update();
+}
+
+void MessagePictureBox::Place(const QRect &place)
+{
+    setGeometry(place);
+    if (picture_.isNull())
+        return;
+    if (!server_ || server_->Place().size() != place.size())
+        server_ = ServerPicture::Make(window(), picture_.toImage(), place);
+    else
+        server_->Move(place.topLeft());
+    setVisible(!server_);
+}
+
+void MessagePictureBox::MoveTo(QPoint topLeft)
+{
+    move(topLeft);
+    if (server_)
+        server_->Move(topLeft);
 }
 
 void MessagePictureBox::paintEvent(QPaintEvent *)

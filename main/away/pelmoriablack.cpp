@@ -11,6 +11,7 @@
 #include "desktop/fonts.h"
 #include "controls/maskedbox.h"
 #include "desktop/screenlock.h"
+#include "desktop/serverpicture.h"
 #include "desktop/topmost.h"
 #include "desktop/twips.h"
 #include "controls/controls.h"
@@ -64,6 +65,10 @@ pelmoriablack::pelmoriablack(QWidget *mainWindow)
     Passwd_Frame->setCursor(Qt::ArrowCursor);
     // A click on the frame is not a click on the display.
     Passwd_Frame->setAttribute(Qt::WA_NoMousePropagation);
+    // A window of its own where the picture may be one, else the picture
+    // passes over it; from the start, as one made while it shows would not.
+    if (ServerPicture::Offered())
+        Passwd_Frame->setAttribute(Qt::WA_NativeWindow);
     Passwd_Frame->hide();
     Passwd_Frame->setEnabled(false);
 
@@ -129,9 +134,9 @@ void pelmoriablack::PrepareMessagePicture(const QString &text)
 
 void pelmoriablack::PlacePicture()
 {
-    Mes_pic->setGeometry(TwipsToPixels(picture_.left, Axis::X), TwipsToPixels(picture_.top, Axis::Y),
-                         std::max(1, TwipsToPixels(picture_.width, Axis::X)),
-                         std::max(1, TwipsToPixels(picture_.height, Axis::Y)));
+    Mes_pic->Place(QRect(TwipsToPixels(picture_.left, Axis::X), TwipsToPixels(picture_.top, Axis::Y),
+                               std::max(1, TwipsToPixels(picture_.width, Axis::X)),
+                               std::max(1, TwipsToPixels(picture_.height, Axis::Y))));
 }
 
 void pelmoriablack::Tick()
@@ -140,7 +145,7 @@ void pelmoriablack::Tick()
     // less than the screen, or change it while it runs.
     BounceStep(picture_, static_cast<float>(PixelsToTwips(width(), Axis::X)),
                static_cast<float>(PixelsToTwips(height(), Axis::Y)), move);
-    Mes_pic->move(TwipsToPixels(picture_.left, Axis::X), TwipsToPixels(picture_.top, Axis::Y));
+    Mes_pic->MoveTo(QPoint(TwipsToPixels(picture_.left, Axis::X), TwipsToPixels(picture_.top, Axis::Y)));
     if (Passwd_Frame->isEnabled() && SecondsSinceMidnight() > frame_shown_at + FrameSeconds)
         paswordhide();
     if (Waiting())

@@ -9,7 +9,8 @@
 #   (both also beside the minimal window showing one line of Japanese, for
 #   what fonts alone cost: no goal there)
 #   - CPU time of the running away display over 10 s, beside a window that
-#     only moves a transparent label every 20 ms;
+#     only moves a transparent label every 20 ms; and the same with the X
+#     server's CPU meanwhile added to each, what the program has it draw;
 #   - the viewer opening a directory of 10,000 status files until its list
 #     shows them, beside `ls -f` of the directory;
 #   - the board on 10,000 status files: from its start until the table is
@@ -124,12 +125,15 @@ mem_text=$(median < "$work/mem-text")
 
 echo "away display: ${seconds} s each" >&2
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-cpu_seconds() {  # pid -> CPU seconds over the interval
-  local before after
+cpu_seconds() {  # pid -> "program server": CPU seconds of each over the interval
+  local before server_before after server_after
   before=$(cpu_ticks "$1")
+  server_before=$(cpu_ticks "$xvfb_pid")
   sleep "$seconds"
   after=$(cpu_ticks "$1")
-  awk -v a="$after" -v b="$before" -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%.2f", (a - b) / hz}'
+  server_after=$(cpu_ticks "$xvfb_pid")
+  awk -v a="$after" -v b="$before" -v sa="$server_after" -v sb="$server_before" -v hz="$(getconf CLK_TCK)" \
+    'BEGIN {printf "%.2f %.2f\n", (a - b) / hz, (sa - sb) / hz}'
 }
 read -r _ pid < <(XDG_RUNTIME_DIR=$(runtime) "$bench/bench_mapwait" "$main_title" "$program" ./Pelmoria)
 pids+=("$pid")
@@ -139,12 +143,12 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool mousemove $((X + 236)) $((Y + 132)) click 1
 timeout 10 xdotool search --sync --onlyvisible --name '^pelmoriablack$' >/dev/null
 sleep 1
-cpu_away=$(cpu_seconds "$pid")
+read -r cpu_away xserver_away < <(cpu_seconds "$pid")
 stop "$pid"
 read -r _ pid < <(XDG_RUNTIME_DIR=$(runtime) "$bench/bench_mapwait" label_mover "$bench" ./label_mover)
 pids+=("$pid")
 sleep 1
-cpu_label=$(cpu_seconds "$pid")
+read -r cpu_label xserver_label < <(cpu_seconds "$pid")
 stop "$pid"
 
 echo "viewer list: 10,000 status files" >&2
@@ -219,12 +223,15 @@ row() {  # measure, ours, baseline, unit, goal (- for none)
   }'
 }
 mib() { awk -v k="$1" 'BEGIN {print k / 1024}'; }
+sum() { awk -v a="$1" -v b="$2" 'BEGIN {print a + b}'; }
 echo
 echo "Release build $build, $(nproc) CPUs, Xvfb -dpi 96"
 printf '%-40s %14s %14s %6s   %-7s %s\n' measure ours baseline ratio goal met
 row "start-up until mapped (median)" "$start_main" "$start_minimal" ms 1.2
 row "resident memory, idle (median)" "$(mib "$mem_main")" "$(mib "$mem_minimal")" MiB 1.3
 row "CPU of the away display, ${seconds} s" "$cpu_away" "$cpu_label" s 0.5
+row "  with the X server's, ${seconds} s" "$(sum "$cpu_away" "$xserver_away")" \
+  "$(sum "$cpu_label" "$xserver_label")" s 1
 row "viewer lists 10,000 files (median)" "$list_viewer" "$list_ls" ms 3
 # The window is up at once now, its rows coming as they are read.
 row "board start until its window (median)" "$start_board" "$cat_board" ms 3
@@ -250,6 +257,7 @@ echo
 for kind in main minimal text board; do
   echo "start-up, ms, $kind: $(sort -g "$work/start-$kind" | tr '\n' ' ')"
 done
+echo "X server's CPU in ${seconds} s: beside the away display $xserver_away s, beside the label mover $xserver_label s"
 sed 's/^/board: /' "$work/boardpoll"
 sed 's/^/board, 100,000 files: /' "$work/boardfirst"
 sed 's/^/board, 100,000 files, a 5 ms timer beside the polls: /' "$work/boardstall"

@@ -14,7 +14,7 @@ shots=$3
 # The window manager the test runs under ("" without one).
 wm=${PELMORIA_WM:-}
 work=$(mktemp -d -t pelmoria-XXXXXX)
-xvfb_begin "$work" "$shots" failure.png
+xvfb_begin "$work" "$shots" failure.png convert compare
 
 program=$work/program
 shared=$work/shared
@@ -58,6 +58,20 @@ sleep 1
 shot away-display.png
 read -r X Y WIDTH HEIGHT <<<"$(window_geometry "$away")"
 { [ "$WIDTH" = 1280 ] && [ "$HEIGHT" = 1024 ]; } || fail "away display is ${WIDTH}x$HEIGHT"
+# Half a second on, the text has moved, whole and the same to the pixel,
+# and leaves nothing behind: all that is not black is the text.
+sleep 0.5
+shot away-moved.png
+picture() {  # shot: "WIDTH HEIGHT X Y" of all that is not black; the text cut out to shot-text.png
+  convert "$shots/$1" -trim -format '%w %h %X %Y' info:
+  convert "$shots/$1" -trim +repage "$shots/${1%.png}-text.png"
+}
+first=$(picture away-display.png)
+moved=$(picture away-moved.png)
+[ "${first% * *}" = "${moved% * *}" ] || fail "the text is ${first% * *} and then ${moved% * *}"
+[ "$first" != "$moved" ] || fail "the text did not move in half a second"
+[ "$(compare -metric AE "$shots/away-display-text.png" "$shots/away-moved-text.png" null: 2>&1)" = 0 ] ||
+  fail "the text changed as it moved"
 
 status=$shared/山田.txt
 [ -f "$status" ] || fail "no status file"
