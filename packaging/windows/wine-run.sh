@@ -27,6 +27,11 @@ mkdir -p "$WINEPREFIX"
     wineserver -w 2>/dev/null || true
     touch "$WINEPREFIX/.pelmoria-ready"
   fi
+  # Wine writes a locale's own formats anew when a program starts under
+  # another locale (a winedbg run by hand): the date form set once more.
+  if ! grep -qF '"sShortDate"="yyyy/MM/dd"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+    wine reg add 'HKCU\Control Panel\International' /v sShortDate /d yyyy/MM/dd /f >/dev/null 2>&1
+  fi
   # A Japanese PC has its Gothic and Mincho fonts by these names; here the
   # IPA fonts, which have their metrics, answer to them.
   if [ ! -f "$WINEPREFIX/.pelmoria-fonts" ]; then
