@@ -151,7 +151,8 @@ if [ -n "$limit" ]; then
   [ -z "$(xdotool search --onlyvisible --name '^pelmoriablack$' 2>/dev/null)" ] ||
     fail "the away display came after a write that failed"
   need_window '^行き先表示板  Ver2.1$' 5 "Pelmoria.exe's main window after the write that failed" >/dev/null || exit 1
-  left=$(cd "$server" && ls -A)
+  # Beside the status files, the message folder Pelmoria.exe makes at start.
+  left=$(find "$server" -mindepth 1 -maxdepth 1 ! -name .伝言 -printf '%f\n')
   [ "$left" = 佐藤.txt ] || fail "a refused rename left: $left"
   echo "LIMIT: Wine's rename through smbnetfs refused, as measured; nothing left on the share"
   map "$smb_server_dir"
@@ -213,7 +214,7 @@ sleep 1
 [ -e "$server/山田太郎.txt" ] || fail "saving the share as $letter deleted 山田太郎.txt, the same file"
 same_as_linux "$server/山田太郎.txt" 山田太郎 seat
 # Nothing else: no probe of the save's left behind.
-{ [ "$(find "$server" -mindepth 1 -maxdepth 1 | wc -l)" = 2 ] && [ -e "$server/佐藤.txt" ]; } ||
+{ [ "$(find "$server" -mindepth 1 -maxdepth 1 ! -name .伝言 | wc -l)" = 2 ] && [ -e "$server/佐藤.txt" ]; } ||
   fail "the share holds: $(cd "$server" && ls -A)"
 grep -aqF "\"ikisaki_dir\",\"$(printf '%s' "$letter" | iconv -f UTF-8 -t CP932)\"" "$work/pc1-program/pelmoria.ini" ||
   fail "pelmoria.ini does not name $letter"
