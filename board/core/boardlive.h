@@ -97,6 +97,7 @@ private:
     double stepRowMs_ = 0; // what a row cost in the last step
     bool running_ = false;
     bool again_ = false;
+    bool hinted_ = false; // a change notice asked for the poll to come
     bool readable_ = false;
     int error_ = 0;
     QDateTime lastPoll_;
@@ -105,5 +106,6 @@ private:
 
 // How long after a poll's end the next one starts: the interval, and no
 // sooner than twice that poll's length, so that a slow share is polled at
-// most a third of the time.
-int NextPollMs(int intervalMs, qint64 lastPollMs);
+// most a third of the time; four times where the directory's stamp tells
+// nothing and every poll lists it (a fifth of the time).
+int NextPollMs(int intervalMs, qint64 lastPollMs, bool stampTells);
