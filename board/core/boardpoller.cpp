@@ -61,9 +61,10 @@ PollResult BoardPoller::Poll(Look look)
     PollWork work = DecidePoll(gate_, stamped, std::max<qint64>(freshEveryMs_, 10 * freshMs_));
     if (work == PollWork::Skip && look == Look::List)
         work = PollWork::List;
+    // Whoever changes a count of unread messages moves the share's time
+    // too, so a skipped poll has nothing to count.
     if (work == PollWork::Skip) {
         result.ok = true;
-        result.unreadMessages = messages_.Counts();
         return result;
     }
     QElapsedTimer took;

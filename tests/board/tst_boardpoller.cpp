@@ -64,6 +64,7 @@ private slots:
     void decidePoll_data();
     void decidePoll();
     void quietDirectoryNotListed();
+    void messagesReachQuietBoard();
 };
 
 // The first poll reads every file; an idle poll reads none; a replaced
@@ -392,7 +393,6 @@ void TstBoardPoller::quietDirectoryNotListed()
     PollResult r = poller.Poll();
     QVERIFY(r.ok);
     QVERIFY(!r.listed);
-    QVERIFY(r.unreadMessages);
 
     QVERIFY(WriteBytes(path, Cp932(QStringLiteral("私　は\r\n帰宅しました\r\n2026/12/20 18:00:00\r\n"))));
     SetMtime(dir.path(), 1000000000);
@@ -412,6 +412,54 @@ void TstBoardPoller::quietDirectoryNotListed()
     SetMtime(dir.path(), 2000000000);
     poller.SetFreshEvery(0);
     QCOMPARE(poller.Poll().reads, 1);
+}
+
+// Every change of a count of unread messages moves the share's time, so
+// a board that skips quiet polls counts again at its next poll.
+void TstBoardPoller::messagesReachQuietBoard()
+{
+    QTemporaryDir dir;
+    const QString share = dir.path();
+    const QString me = QStringLiteral("私");
+    QVERIFY(WriteBytes(share + QStringLiteral("/私.txt"), Cp932(QStringLiteral("私  は自席にいます\r\n"))));
+    const auto quiet = [&share] { SetMtime(share, 1000000000); };
+    quiet();
+    BoardPoller poller(QFile::encodeName(share));
+    poller.SetStampTick(0);
+    QVERIFY(poller.Poll().listed);
+    QVERIFY(!poller.Poll().listed);
+    const auto count = [&poller, &me] {
+        const PollResult r = poller.Poll();
+        return r.listed && r.unreadMessages ? r.unreadMessages->value(me, -1) : -2;
+    };
+
+    QString error;
+    QVERIFY2(PrepareOwnMessageFolder(share, me, &error), qPrintable(error));
+    QCOMPARE(count(), 0);
+    quiet();
+    QCOMPARE(count(), 0); // the time set back is a change too
+    QVERIFY(!poller.Poll().listed);
+    Message m;
+    m.to = me;
+    m.when = QDateTime(QDate(2026, 12, 21), QTime(10, 0));
+    m.subjects = QStringList{MessageForms::Subjects[0]};
+    QVERIFY2(LeaveMessage(share, m, &error), qPrintable(error));
+    QCOMPARE(count(), 1);
+    QVERIFY(!poller.Poll().listed);
+    QList<StoredMessage> unread;
+    QVERIFY2(UnreadMessages(share, me, &unread, &error), qPrintable(error));
+    QCOMPARE(unread.size(), 1);
+    QVERIFY2(MarkMessageRead(share, me, unread[0].fileName, m.when, &error), qPrintable(error));
+    QCOMPARE(count(), 0);
+    QVERIFY(!poller.Poll().listed);
+    QVERIFY2(LeaveMessage(share, m, &error), qPrintable(error));
+    QCOMPARE(count(), 1);
+    QVERIFY2(UnreadMessages(share, me, &unread, &error), qPrintable(error));
+    QVERIFY2(RemoveMessage(share, me, unread[0].fileName, &error), qPrintable(error));
+    QCOMPARE(count(), 0);
+    // Nothing of the touches is left behind.
+    QCOMPARE(QDir(share).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{MessageFolderName, QStringLiteral("私.txt")}));
 }
 
 QTEST_GUILESS_MAIN(TstBoardPoller)
