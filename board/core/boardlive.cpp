@@ -189,9 +189,10 @@ void BoardLive::FinishPoll(PollResult result, qint64 durationMs)
         model_.Apply(std::move(result), now);
     model_.Refresh(now);
     lastPoll_ = now;
+    // The first poll reads every file, once: the pace is the later polls'.
+    timer_.start(NextPollMs(intervalMs_, polls_ == 0 ? 0 : durationMs, stampTells));
     ++polls_;
     running_ = false;
-    timer_.start(NextPollMs(intervalMs_, durationMs, stampTells));
     WatchHint();
     if (again_)
         StartPoll();
@@ -227,7 +228,7 @@ void BoardLive::WatchHint()
 
 int NextPollMs(int intervalMs, qint64 lastPollMs, bool stampTells)
 {
-    const qint64 times = stampTells ? 2 : 4;
+    const qint64 times = stampTells ? 2 : 5;
     return int(std::clamp<qint64>(times * std::min<qint64>(lastPollMs, qint64(1) << 40), intervalMs,
                                   std::numeric_limits<int>::max()));
 }

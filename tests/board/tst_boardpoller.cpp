@@ -257,7 +257,7 @@ void TstBoardPoller::neverHalfAReplacedFile()
 }
 
 // The next poll after the end of the last: the interval, or twice a slow
-// poll's length, four times where every poll must list.
+// poll's length, five times where every poll must list.
 void TstBoardPoller::nextPollAfter_data()
 {
     QTest::addColumn<int>("interval");
@@ -269,7 +269,7 @@ void TstBoardPoller::nextPollAfter_data()
     QTest::newRow("a share's slow poll") << 2000 << qint64(7000) << true << 14000;
     QTest::newRow("days long") << 2000 << (qint64(1) << 40) << true << std::numeric_limits<int>::max();
     QTest::newRow("no stamp, quick") << 2000 << qint64(400) << false << 2000;
-    QTest::newRow("no stamp, slow") << 2000 << qint64(7000) << false << 28000;
+    QTest::newRow("no stamp, slow") << 2000 << qint64(7000) << false << 35000;
     QTest::newRow("no stamp, days long") << 2000 << (qint64(1) << 40) << false << std::numeric_limits<int>::max();
 }
 
