@@ -120,6 +120,16 @@ int MakeAndOpen(const MessageFolder &parent, const QByteArray &name, MessageFold
     return parent.OpenChild(name, child);
 }
 
+// A count of unread messages changed: the share's own time moves, so that
+// a board that lists the share only when its time moves counts again.
+// Where it cannot, the board's own fresh listings catch up.
+void TellBoards(const QString &share)
+{
+    MessageFolder root;
+    if (!root.Open(share, {}))
+        root.Touch();
+}
+
 } // namespace
 
 QByteArray MessageFileName(const QDateTime &when, const QString &hostName, quint64 random)
@@ -159,6 +169,7 @@ bool PrepareOwnMessageFolder(const QString &share, const QString &name, QString 
         Tell(error, Failed(FolderPath(share, name) + QStringLiteral("を作成できません。"), e));
         return false;
     }
+    TellBoards(share);
     return true;
 }
 
@@ -200,6 +211,7 @@ bool LeaveMessage(const QString &share, const Message &message, QString *error)
         Tell(error, Failed(path + QStringLiteral("に伝言を書き込めません。"), e));
         return false;
     }
+    TellBoards(share);
     return true;
 }
 
@@ -260,6 +272,7 @@ bool MarkMessageRead(const QString &share, const QString &name, const QByteArray
         Tell(error, Failed(what, e));
         return false;
     }
+    TellBoards(share);
     return true;
 }
 
@@ -279,6 +292,7 @@ bool RemoveMessage(const QString &share, const QString &name, const QByteArray &
         Tell(error, Failed(what, e));
         return false;
     }
+    TellBoards(share);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "os/filestamp.h"
+
 #include <QByteArray>
 
 #include <vector>
@@ -15,7 +17,23 @@ struct DirEntryStat {
     bool link;
 };
 
+// How a listing looks at its entries. Fresh asks the file system about
+// each; Cached lets a network mount answer from what it holds (a kernel
+// SMB client's listing brings every entry's attributes, so the looks cost
+// no round trip), a local disk answering the same either way.
+enum class EntryLook { Fresh, Cached };
+
 // Every entry of dir but "." and "..", in the directory's own order, names
 // beginning with "." included. An entry that goes while it is read is left
 // out. False, with the system's error number, when dir cannot be read.
-bool ScanDirectory(const QByteArray &dir, std::vector<DirEntryStat> *out, int *error);
+bool ScanDirectory(const QByteArray &dir, std::vector<DirEntryStat> *out, int *error,
+                   EntryLook look = EntryLook::Fresh);
+
+// The directory's own stamp, asked of the file system afresh (a network
+// mount's cache not trusted): its time changes whenever an entry is made,
+// removed or renamed in it. A stamp with mtimeNs 0 tells nothing: smbnetfs
+// gives a share's root so, and Windows is given none (its redirector keeps
+// a folder's times for seconds, while its listing brings every entry's
+// attributes in one look). False, with the system's error number, when
+// dir cannot be looked at.
+bool StampDirectory(const QByteArray &dir, FileStamp *stamp, int *error);

@@ -8,4 +8,4 @@
 // relative to one (POSIX), else nativeDir by its path (Windows, and dir
 // null).
 bool ScanOpenDirectory(const SystemHandle *dir, const QByteArray &nativeDir, std::vector<DirEntryStat> *out,
-                       int *error);
+                       int *error, EntryLook look = EntryLook::Fresh);

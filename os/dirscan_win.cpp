@@ -7,7 +7,7 @@
 #include "os/nativepath.h"
 #include "os/winfile.h"
 
-bool ScanDirectory(const QByteArray &dir, std::vector<DirEntryStat> *out, int *error)
+bool ScanDirectory(const QByteArray &dir, std::vector<DirEntryStat> *out, int *error, EntryLook)
 {
     out->clear();
     *error = 0;
@@ -19,8 +19,16 @@ bool ScanDirectory(const QByteArray &dir, std::vector<DirEntryStat> *out, int *e
     return ScanOpenDirectory(nullptr, dir, out, error);
 }
 
+bool StampDirectory(const QByteArray &dir, FileStamp *stamp, int *error)
+{
+    *stamp = FileStamp{};
+    *error = UsePinnedShare(dir, true).error;
+    return *error == 0;
+}
+
 // The calls take paths: dir's path, looked at just now.
-bool ScanOpenDirectory(const SystemHandle *, const QByteArray &dir, std::vector<DirEntryStat> *out, int *error)
+bool ScanOpenDirectory(const SystemHandle *, const QByteArray &dir, std::vector<DirEntryStat> *out, int *error,
+                       EntryLook)
 {
     out->clear();
     *error = 0;

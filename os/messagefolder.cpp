@@ -292,6 +292,20 @@ int MessageFolder::RemoveFile(const QByteArray &name) const
     return RemoveEntry(PlaceIn(*held_, entry), held_->dir);
 }
 
+int MessageFolder::Touch() const
+{
+    if (!held_)
+        return EBADF;
+    const Place place = PlaceIn(*held_, EntryOfNative(NativePath(QStringLiteral("伝言"))));
+    SystemHandle file;
+    EntryName name;
+    if (const int error = CreateTemporary(place, held_->dir, &file, &name))
+        return error;
+    file.Close();
+    Unlink(place, held_->dir, name);
+    return 0;
+}
+
 int MessageFolder::RemoveOwnLeftovers(qint64 beforeNs, const std::function<bool(const QByteArray &name)> &accepts) const
 {
     if (!held_)

@@ -69,6 +69,9 @@ public:
     int MoveTo(const QByteArray &name, const MessageFolder &to, const QByteArray &newName) const;
     // Removes the regular file name; NotARegularFile for anything else.
     int RemoveFile(const QByteArray &name) const;
+    // Moves the folder's own time on: a hidden file of our own made and
+    // removed at once (the status writers' temporary name of "伝言").
+    int Touch() const;
     // Removes the temporary files CreateNew left here when its process was
     // killed, for the names of accepts: this user's regular files, last
     // changed before beforeNs (so that a write of this user's under way

@@ -60,7 +60,12 @@ BoardLive::BoardLive(const QString &dir, int intervalMs, QObject *parent, BoardP
     // A burst of notices (a rename is several) makes one poll.
     hintDelay_.setSingleShot(true);
     hintDelay_.setInterval(50);
-    connect(&hintDelay_, &QTimer::timeout, this, &BoardLive::PollNow);
+    connect(&hintDelay_, &QTimer::timeout, this, [this] {
+        // A file written in place keeps the directory's stamp: the notice
+        // has the poll list.
+        hinted_ = true;
+        PollNow();
+    });
 }
 
 BoardLive::~BoardLive()
@@ -88,16 +93,18 @@ void BoardLive::StartPoll()
     again_ = false;
     timer_.stop();
     Worker *worker = worker_.get();
+    const BoardPoller::Look look = hinted_ ? BoardPoller::Look::List : BoardPoller::Look::Gated;
+    hinted_ = false;
     QMetaObject::invokeMethod(
         workerContext_,
-        [this, worker] {
+        [this, worker, look] {
             QElapsedTimer took;
             took.start();
             // The share is the directory dir led to at the first poll that
             // found it; the poller's look then refuses any other.
             if (!worker->pinned && !worker->dir.isEmpty())
                 worker->pinned = PinShare(worker->dir) == 0;
-            auto result = std::make_shared<PollResult>(worker->poller.Poll());
+            auto result = std::make_shared<PollResult>(worker->poller.Poll(look));
             const qint64 ms = took.elapsed();
             QMetaObject::invokeMethod(
                 this, [this, result, ms] { TakePoll(std::move(*result), ms); }, Qt::QueuedConnection);
@@ -177,13 +184,15 @@ void BoardLive::FinishPoll(PollResult result, qint64 durationMs)
     const QDateTime now = Now();
     readable_ = result.ok;
     error_ = result.error;
+    const bool stampTells = result.stampTells;
     if (result.ok)
         model_.Apply(std::move(result), now);
     model_.Refresh(now);
     lastPoll_ = now;
+    // The first poll reads every file, once: the pace is the later polls'.
+    timer_.start(NextPollMs(intervalMs_, polls_ == 0 ? 0 : durationMs, stampTells));
     ++polls_;
     running_ = false;
-    timer_.start(NextPollMs(intervalMs_, durationMs));
     WatchHint();
     if (again_)
         StartPoll();
@@ -217,7 +226,9 @@ void BoardLive::WatchHint()
     connect(watcher_.get(), &QFileSystemWatcher::directoryChanged, this, [this] { hintDelay_.start(); });
 }
 
-int NextPollMs(int intervalMs, qint64 lastPollMs)
+int NextPollMs(int intervalMs, qint64 lastPollMs, bool stampTells)
 {
-    return int(std::clamp<qint64>(2 * lastPollMs, intervalMs, std::numeric_limits<int>::max()));
+    const qint64 times = stampTells ? 2 : 5;
+    return int(std::clamp<qint64>(times * std::min<qint64>(lastPollMs, qint64(1) << 40), intervalMs,
+                                  std::numeric_limits<int>::max()));
 }

@@ -23,8 +23,8 @@
 // there; each finished poll comes back to this object's thread and is
 // applied in one step, the first poll's rows also in batches as they are
 // read. The next poll starts the interval after the end of the last, and
-// no sooner than twice its length, so that a slow share is not polled
-// back to back.
+// no sooner than twice its length (the first poll's aside: it reads every
+// file), so that a slow share is not polled back to back.
 class BoardLive : public QObject {
     Q_OBJECT
 
@@ -97,6 +97,7 @@ private:
     double stepRowMs_ = 0; // what a row cost in the last step
     bool running_ = false;
     bool again_ = false;
+    bool hinted_ = false; // a change notice asked for the poll to come
     bool readable_ = false;
     int error_ = 0;
     QDateTime lastPoll_;
@@ -105,5 +106,6 @@ private:
 
 // How long after a poll's end the next one starts: the interval, and no
 // sooner than twice that poll's length, so that a slow share is polled at
-// most a third of the time.
-int NextPollMs(int intervalMs, qint64 lastPollMs);
+// most a third of the time; five times where the directory's stamp tells
+// nothing and every poll lists it (a sixth of the time).
+int NextPollMs(int intervalMs, qint64 lastPollMs, bool stampTells);

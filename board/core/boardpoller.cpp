@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cerrno>
 
 BoardPoller::BoardPoller(const QByteArray &nativeDir, Reader reader)
@@ -26,7 +27,17 @@ void BoardPoller::SetBatches(Batch take, int everyMs, int rows)
     batchRows_ = rows;
 }
 
-PollResult BoardPoller::Poll()
+PollWork DecidePoll(const PollGate &gate, const std::optional<FileStamp> &now, qint64 safetyMs)
+{
+    if (gate.sinceFreshMs < 0 || gate.sinceFreshMs >= safetyMs)
+        return PollWork::ListFresh;
+    const bool tells = now && now->mtimeNs != 0;
+    if (tells && gate.settled && !gate.retry && now == gate.last)
+        return PollWork::Skip;
+    return PollWork::List;
+}
+
+PollResult BoardPoller::Poll(Look look)
 {
     PollResult result;
     std::vector<DirEntryStat> entries;
@@ -34,12 +45,47 @@ PollResult BoardPoller::Poll()
         result.error = ENOENT;
         return result;
     }
-    if (!ScanDirectory(dir_, &entries, &result.error)) {
-        // A directory that went (a share unmounted) keeps the rows as they
-        // were rather than emptying the board.
+    FileStamp stamp;
+    std::optional<FileStamp> stamped;
+    // A directory that cannot be looked at is listed: the listing says why.
+    if (StampDirectory(dir_, &stamp, &result.error))
+        stamped = stamp;
+    result.error = 0;
+    if (stamped != gate_.last || !stampSeen_.isValid()) {
+        gate_.last = stamped;
+        gate_.settled = false;
+        stampSeen_.start();
+    }
+    result.stampTells = stamped && stamped->mtimeNs != 0;
+    gate_.sinceFreshMs = sinceFresh_.isValid() ? sinceFresh_.elapsed() : -1;
+    PollWork work = DecidePoll(gate_, stamped, std::max<qint64>(freshEveryMs_, 10 * freshMs_));
+    if (work == PollWork::Skip && look == Look::List)
+        work = PollWork::List;
+    // Whoever changes a count of unread messages moves the share's time
+    // too, so a skipped poll has nothing to count.
+    if (work == PollWork::Skip) {
+        result.ok = true;
         return result;
     }
+    QElapsedTimer took;
+    took.start();
+    if (!ScanDirectory(dir_, &entries, &result.error,
+                       work == PollWork::ListFresh ? EntryLook::Fresh : EntryLook::Cached)) {
+        // A directory that went (a share unmounted) keeps the rows as they
+        // were rather than emptying the board; it is looked at again whole.
+        gate_ = PollGate{};
+        stampSeen_.invalidate();
+        sinceFresh_.invalidate();
+        return result;
+    }
+    if (stampSeen_.elapsed() - took.elapsed() >= stampTickMs_)
+        gate_.settled = true;
+    if (work == PollWork::ListFresh) {
+        sinceFresh_ = took;
+        freshMs_ = took.elapsed();
+    }
     result.ok = true;
+    result.listed = true;
     const QHash<QString, int> unread = messages_.Counts();
     result.unreadMessages = unread;
     const bool batches = batch_ && known_.isEmpty();
@@ -48,6 +94,7 @@ PollResult BoardPoller::Poll()
     for (auto it = known_.begin(); it != known_.end(); ++it)
         it->seen = false;
 
+    bool retry = false;
     for (const DirEntryStat &e : entries) {
         if (!e.regular || e.link || !IsStatusFileName(e.name))
             continue;
@@ -71,7 +118,10 @@ PollResult BoardPoller::Poll()
             result.upserts.push_back(MakeBoardRow(e.name, read.bytes, read.truncated, e.mtimeNs));
             result.upserts.back().unreadMessages = unread.value(result.upserts.back().name, -1);
             k = Known{e.mtimeNs, e.size, e.inode, true, true};
-        } else if (isNew) {
+            continue;
+        }
+        retry = true;
+        if (isNew) {
             // Shown at once, so nobody is hidden; its content comes with
             // the first read that works.
             BoardRow row = MakeBoardRow(e.name, QByteArray(), false, e.mtimeNs);
@@ -80,6 +130,7 @@ PollResult BoardPoller::Poll()
             result.upserts.push_back(std::move(row));
         }
     }
+    gate_.retry = retry;
     for (auto it = known_.begin(); it != known_.end();) {
         if (it->seen) {
             ++it;

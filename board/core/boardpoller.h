@@ -3,9 +3,11 @@
 #include "board/core/boardrow.h"
 
 #include "common/messages.h"
+#include "os/filestamp.h"
 #include "os/saferead.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 
@@ -24,7 +26,33 @@ struct PollResult {
     // a poll that read the directory (none in a part of a poll's rows);
     // the rows in upserts carry theirs.
     std::optional<QHash<QString, int>> unreadMessages;
+    bool listed = false;             // the directory's entries were looked at
+    bool stampTells = false;         // the directory's stamp can spare listings
 };
+
+// What a poll does from the directory's own stamp. Its time changes when
+// an entry is made, removed or renamed, and Pelmoria replaces a status
+// file by a rename, so a directory that kept its stamp needs no listing,
+// once a listing has begun at least a tick of the file system's clock
+// after that stamp was first seen (a change in the same tick leaves the
+// stamp as it was). A file written in place keeps the stamp: a fresh
+// listing every safetyMs catches it, as it does wherever the stamp tells
+// nothing (mtimeNs 0), and a file that could not be read keeps the
+// listings coming.
+enum class PollWork {
+    Skip,      // nothing changed: no listing
+    List,      // a listing, a network mount's cached attributes serving
+    ListFresh, // a listing with every entry asked afresh
+};
+struct PollGate {
+    std::optional<FileStamp> last; // the stamp at the last poll
+    bool settled = false;          // a listing began a tick after it was first seen
+    qint64 sinceFreshMs = -1;      // since the last fresh listing began; -1: none yet
+    bool retry = false;            // a file is waiting to be read again
+};
+// The coarsest tick of a directory's time that the gate allows for (FAT's).
+inline constexpr qint64 StampTickMs = 2000;
+PollWork DecidePoll(const PollGate &gate, const std::optional<FileStamp> &now, qint64 safetyMs);
 
 // Polls one directory: every entry's modification time, size and inode are
 // compared with the last poll's and only files that changed are read. A
@@ -40,7 +68,16 @@ public:
 
     explicit BoardPoller(const QByteArray &nativeDir, Reader reader = {});
 
-    PollResult Poll();
+    // Gated looks at the directory's stamp first (DecidePoll); List always
+    // lists, for a change notice that says something changed.
+    enum class Look { Gated, List };
+    PollResult Poll(Look look = Look::Gated);
+
+    // The safety net: a fresh listing at least this often, and no more
+    // often than ten times the last one's length (30 s by default).
+    void SetFreshEvery(qint64 ms) { freshEveryMs_ = ms; }
+    // The tick allowed for (StampTickMs; a test's own).
+    void SetStampTick(qint64 ms) { stampTickMs_ = ms; }
 
     // During a first poll (nothing known yet), the rows read so far are
     // offered to take, before the next read, once everyMs have passed since
@@ -69,4 +106,10 @@ private:
     int batchMs_ = 0;
     int batchRows_ = 0;
     MessageCounter messages_;
+    PollGate gate_;
+    QElapsedTimer stampSeen_; // since gate_.last was first seen
+    QElapsedTimer sinceFresh_;
+    qint64 freshEveryMs_ = 30000;
+    qint64 stampTickMs_ = StampTickMs;
+    qint64 freshMs_ = 0; // the last fresh listing's length
 };

@@ -61,6 +61,10 @@ private slots:
     void nextPollAfter_data();
     void nextPollAfter();
     void countsUnreadMessages();
+    void decidePoll_data();
+    void decidePoll();
+    void quietDirectoryNotListed();
+    void messagesReachQuietBoard();
 };
 
 // The first poll reads every file; an idle poll reads none; a replaced
@@ -253,24 +257,29 @@ void TstBoardPoller::neverHalfAReplacedFile()
 }
 
 // The next poll after the end of the last: the interval, or twice a slow
-// poll's length.
+// poll's length, five times where every poll must list.
 void TstBoardPoller::nextPollAfter_data()
 {
     QTest::addColumn<int>("interval");
     QTest::addColumn<qint64>("lastPoll");
+    QTest::addColumn<bool>("stampTells");
     QTest::addColumn<int>("next");
-    QTest::newRow("a quick poll") << 2000 << qint64(12) << 2000;
-    QTest::newRow("half the interval") << 2000 << qint64(1000) << 2000;
-    QTest::newRow("a share's slow poll") << 2000 << qint64(7000) << 14000;
-    QTest::newRow("days long") << 2000 << (qint64(1) << 40) << std::numeric_limits<int>::max();
+    QTest::newRow("a quick poll") << 2000 << qint64(12) << true << 2000;
+    QTest::newRow("half the interval") << 2000 << qint64(1000) << true << 2000;
+    QTest::newRow("a share's slow poll") << 2000 << qint64(7000) << true << 14000;
+    QTest::newRow("days long") << 2000 << (qint64(1) << 40) << true << std::numeric_limits<int>::max();
+    QTest::newRow("no stamp, quick") << 2000 << qint64(400) << false << 2000;
+    QTest::newRow("no stamp, slow") << 2000 << qint64(7000) << false << 35000;
+    QTest::newRow("no stamp, days long") << 2000 << (qint64(1) << 40) << false << std::numeric_limits<int>::max();
 }
 
 void TstBoardPoller::nextPollAfter()
 {
     QFETCH(int, interval);
     QFETCH(qint64, lastPoll);
+    QFETCH(bool, stampTells);
     QFETCH(int, next);
-    QCOMPARE(NextPollMs(interval, lastPoll), next);
+    QCOMPARE(NextPollMs(interval, lastPoll, stampTells), next);
 }
 
 // Each poll counts everyone's unread messages: the rows read carry their
@@ -336,6 +345,121 @@ void TstBoardPoller::countsUnreadMessages()
     QCOMPARE(model.rowCount(), 3);
     for (const BoardRow &row : model.Rows())
         QCOMPARE(row.unreadMessages, -1);
+}
+
+void TstBoardPoller::decidePoll_data()
+{
+    QTest::addColumn<PollGate>("gate");
+    QTest::addColumn<std::optional<FileStamp>>("now");
+    QTest::addColumn<PollWork>("work");
+    const FileStamp a{1, 2, 4096, 1000};
+    const FileStamp b{1, 2, 4096, 2000};
+    const FileStamp unknown{1, 2, 0, 0};
+    const auto gate = [](std::optional<FileStamp> last, bool settled, qint64 sinceFresh, bool retry = false) {
+        return PollGate{last, settled, sinceFresh, retry};
+    };
+    QTest::newRow("first poll") << gate({}, false, -1) << std::optional(a) << PollWork::ListFresh;
+    QTest::newRow("quiet, settled") << gate(a, true, 1000) << std::optional(a) << PollWork::Skip;
+    QTest::newRow("quiet, not yet a tick after") << gate(a, false, 1000) << std::optional(a) << PollWork::List;
+    QTest::newRow("stamp changed") << gate(a, true, 1000) << std::optional(b) << PollWork::List;
+    QTest::newRow("a read to try again") << gate(a, true, 1000, true) << std::optional(a) << PollWork::List;
+    QTest::newRow("no stamp") << gate({}, true, 1000) << std::optional<FileStamp>() << PollWork::List;
+    QTest::newRow("a stamp telling nothing") << gate(unknown, true, 1000) << std::optional(unknown) << PollWork::List;
+    QTest::newRow("the safety net's time") << gate(a, true, 30000) << std::optional(a) << PollWork::ListFresh;
+}
+
+void TstBoardPoller::decidePoll()
+{
+    QFETCH(PollGate, gate);
+    QFETCH(std::optional<FileStamp>, now);
+    QFETCH(PollWork, work);
+    QCOMPARE(DecidePoll(gate, now, 30000), work);
+}
+
+// A directory whose stamp stays is not listed, so a file written in place
+// waits for a listing: one a change notice asks for, or the safety net's.
+// A file replaced, as the writers do, gives the directory a new stamp and
+// is seen at the next poll. (The directory's time is set by hand: a
+// change within the file system's tick would keep it.)
+void TstBoardPoller::quietDirectoryNotListed()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("私.txt"));
+    QVERIFY(WriteBytes(path, Cp932(QStringLiteral("私  は自席にいます\r\n"))));
+    SetMtime(dir.path(), 1000000000);
+    BoardPoller poller(QFile::encodeName(dir.path()));
+    poller.SetStampTick(0); // the first listing settles the stamp
+    QCOMPARE(poller.Poll().reads, 1);
+    PollResult r = poller.Poll();
+    QVERIFY(r.ok);
+    QVERIFY(!r.listed);
+
+    QVERIFY(WriteBytes(path, Cp932(QStringLiteral("私　は\r\n帰宅しました\r\n2026/12/20 18:00:00\r\n"))));
+    SetMtime(dir.path(), 1000000000);
+    QCOMPARE(poller.Poll().reads, 0);
+    r = poller.Poll(BoardPoller::Look::List);
+    QCOMPARE(r.reads, 1);
+    QCOMPARE(r.upserts[0].status.state, StatusState::WentHome);
+
+    Replace(path, Cp932(QStringLiteral("私  は自席にいます\r\n")));
+    SetMtime(dir.path(), 2000000000);
+    r = poller.Poll();
+    QCOMPARE(r.reads, 1);
+    QCOMPARE(r.upserts[0].status.state, StatusState::AtSeat);
+
+    QVERIFY(!poller.Poll().listed);
+    QVERIFY(WriteBytes(path, Cp932(QStringLiteral("私　は\r\n帰宅しました\r\n2026/12/20 18:00:00\r\n"))));
+    SetMtime(dir.path(), 2000000000);
+    poller.SetFreshEvery(0);
+    QCOMPARE(poller.Poll().reads, 1);
+}
+
+// Every change of a count of unread messages moves the share's time, so
+// a board that skips quiet polls counts again at its next poll.
+void TstBoardPoller::messagesReachQuietBoard()
+{
+    QTemporaryDir dir;
+    const QString share = dir.path();
+    const QString me = QStringLiteral("私");
+    QVERIFY(WriteBytes(share + QStringLiteral("/私.txt"), Cp932(QStringLiteral("私  は自席にいます\r\n"))));
+    const auto quiet = [&share] { SetMtime(share, 1000000000); };
+    quiet();
+    BoardPoller poller(QFile::encodeName(share));
+    poller.SetStampTick(0);
+    QVERIFY(poller.Poll().listed);
+    QVERIFY(!poller.Poll().listed);
+    const auto count = [&poller, &me] {
+        const PollResult r = poller.Poll();
+        return r.listed && r.unreadMessages ? r.unreadMessages->value(me, -1) : -2;
+    };
+
+    QString error;
+    QVERIFY2(PrepareOwnMessageFolder(share, me, &error), qPrintable(error));
+    QCOMPARE(count(), 0);
+    quiet();
+    QCOMPARE(count(), 0); // the time set back is a change too
+    QVERIFY(!poller.Poll().listed);
+    Message m;
+    m.to = me;
+    m.when = QDateTime(QDate(2026, 12, 21), QTime(10, 0));
+    m.subjects = QStringList{MessageForms::Subjects[0]};
+    QVERIFY2(LeaveMessage(share, m, &error), qPrintable(error));
+    QCOMPARE(count(), 1);
+    QVERIFY(!poller.Poll().listed);
+    QList<StoredMessage> unread;
+    QVERIFY2(UnreadMessages(share, me, &unread, &error), qPrintable(error));
+    QCOMPARE(unread.size(), 1);
+    QVERIFY2(MarkMessageRead(share, me, unread[0].fileName, m.when, &error), qPrintable(error));
+    QCOMPARE(count(), 0);
+    QVERIFY(!poller.Poll().listed);
+    QVERIFY2(LeaveMessage(share, m, &error), qPrintable(error));
+    QCOMPARE(count(), 1);
+    QVERIFY2(UnreadMessages(share, me, &unread, &error), qPrintable(error));
+    QVERIFY2(RemoveMessage(share, me, unread[0].fileName, &error), qPrintable(error));
+    QCOMPARE(count(), 0);
+    // Nothing of the touches is left behind.
+    QCOMPARE(QDir(share).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{MessageFolderName, QStringLiteral("私.txt")}));
 }
 
 QTEST_GUILESS_MAIN(TstBoardPoller)
