@@ -1,5 +1,6 @@
 #include "board/core/boardlive.h"
 
+#include "board/core/boardrow.h"
 #include "common/clock.h"
 #include "os/errortext.h"
 #include "os/nativepath.h"
@@ -57,10 +58,13 @@ BoardLive::BoardLive(const QString &dir, int intervalMs, QObject *parent, BoardP
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &BoardLive::PollNow);
     timer_.start(intervalMs_);
-    // A burst of notices (a rename is several) makes one poll.
+    // The notices of a moment make one look: a writer's replace is several,
+    // and colleagues' writes come in bursts. From the first notice, so that
+    // a steady stream of them cannot put the look off.
     hintDelay_.setSingleShot(true);
-    hintDelay_.setInterval(50);
-    connect(&hintDelay_, &QTimer::timeout, this, &BoardLive::PollNow);
+    hintDelay_.setTimerType(Qt::PreciseTimer);
+    hintDelay_.setInterval(NoticeGatherMs);
+    connect(&hintDelay_, &QTimer::timeout, this, &BoardLive::TakeNotices);
 }
 
 BoardLive::~BoardLive()
@@ -86,6 +90,9 @@ void BoardLive::StartPoll()
 {
     running_ = true;
     again_ = false;
+    // Its listing comes after what they told.
+    noticed_.clear();
+    noticedAll_ = false;
     timer_.stop();
     Worker *worker = worker_.get();
     QMetaObject::invokeMethod(
@@ -185,8 +192,7 @@ void BoardLive::FinishPoll(PollResult result, qint64 durationMs)
     running_ = false;
     timer_.start(NextPollMs(intervalMs_, durationMs));
     WatchHint();
-    if (again_)
-        StartPoll();
+    StartNext();
     emit polled();
 }
 
@@ -204,17 +210,83 @@ void BoardLive::SetChangeHints(bool on)
 void BoardLive::WatchHint()
 {
     if (!readable_ || !hints_) {
-        watcher_.reset();
+        notice_.reset();
+        noticed_.clear();
+        noticedAll_ = false;
+        hintDelay_.stop();
         return;
     }
-    if (watcher_)
+    // A watch ends when its directory goes: a poll that reads it again
+    // watches it anew.
+    if (notice_ && notice_->Watching())
         return;
-    watcher_ = std::make_unique<QFileSystemWatcher>();
-    if (!watcher_->addPath(dir_)) {
-        watcher_.reset();
+    notice_ = std::make_unique<ChangeNotice>(NativePath(dir_), [this](ChangeNews news) { Noticed(std::move(news)); });
+    if (!notice_->Watching())
+        notice_.reset();
+}
+
+void BoardLive::Noticed(ChangeNews news)
+{
+    noticedAll_ = noticedAll_ || news.everything;
+    for (QByteArray &name : news.names) {
+        if (IsStatusFileName(name))
+            noticed_.insert(std::move(name));
+    }
+    if ((noticedAll_ || !noticed_.isEmpty()) && !hintDelay_.isActive())
+        hintDelay_.start();
+}
+
+void BoardLive::TakeNotices()
+{
+    if (noticedAll_) {
+        noticed_.clear();
+        noticedAll_ = false;
+        PollNow();
         return;
     }
-    connect(watcher_.get(), &QFileSystemWatcher::directoryChanged, this, [this] { hintDelay_.start(); });
+    // While a poll runs, the names wait for its end.
+    if (!noticed_.isEmpty() && !running_)
+        StartNamesPoll();
+}
+
+// What was asked for while a poll ran: a whole poll covers the names told
+// so far; else the names, once their moment is over.
+void BoardLive::StartNext()
+{
+    if (again_)
+        StartPoll();
+    else if (!noticed_.isEmpty() && !hintDelay_.isActive())
+        StartNamesPoll();
+}
+
+void BoardLive::StartNamesPoll()
+{
+    running_ = true;
+    auto names = std::make_shared<std::vector<QByteArray>>(noticed_.begin(), noticed_.end());
+    noticed_.clear();
+    Worker *worker = worker_.get();
+    QMetaObject::invokeMethod(
+        workerContext_,
+        [this, worker, names] {
+            auto result = std::make_shared<PollResult>(worker->poller.PollNames(*names));
+            QMetaObject::invokeMethod(
+                this, [this, result] { FinishNamesPoll(std::move(*result)); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+void BoardLive::FinishNamesPoll(PollResult result)
+{
+    running_ = false;
+    const bool ok = result.ok;
+    // The whole poll says what became of the directory.
+    if (!ok)
+        again_ = true;
+    else
+        model_.Apply(std::move(result), Now());
+    StartNext();
+    if (ok)
+        emit polled();
 }
 
 int NextPollMs(int intervalMs, qint64 lastPollMs)

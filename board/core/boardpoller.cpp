@@ -4,6 +4,7 @@
 #include "os/nativepath.h"
 
 #include <QDir>
+#include <QSet>
 
 #include <QElapsedTimer>
 
@@ -42,6 +43,7 @@ PollResult BoardPoller::Poll()
     result.ok = true;
     const QHash<QString, int> unread = messages_.Counts();
     result.unreadMessages = unread;
+    unread_ = unread;
     const bool batches = batch_ && known_.isEmpty();
     QElapsedTimer sinceBatch;
     sinceBatch.start();
@@ -57,28 +59,7 @@ PollResult BoardPoller::Poll()
             result.upserts.clear();
             sinceBatch.restart();
         }
-        auto it = known_.find(e.name);
-        const bool isNew = it == known_.end();
-        if (isNew)
-            it = known_.insert(e.name, Known{});
-        Known &k = *it;
-        k.seen = true;
-        if (!isNew && k.good && k.mtimeNs == e.mtimeNs && k.size == e.size && k.inode == e.inode)
-            continue;
-        ++result.reads;
-        const ReadResult read = reader_(dir_ + e.name, StatusReadLimit);
-        if (read.outcome == ReadOutcome::Ok) {
-            result.upserts.push_back(MakeBoardRow(e.name, read.bytes, read.truncated, e.mtimeNs));
-            result.upserts.back().unreadMessages = unread.value(result.upserts.back().name, -1);
-            k = Known{e.mtimeNs, e.size, e.inode, true, true};
-        } else if (isNew) {
-            // Shown at once, so nobody is hidden; its content comes with
-            // the first read that works.
-            BoardRow row = MakeBoardRow(e.name, QByteArray(), false, e.mtimeNs);
-            row.readable = false;
-            row.unreadMessages = unread.value(row.name, -1);
-            result.upserts.push_back(std::move(row));
-        }
+        Look(e, unread, &result);
     }
     for (auto it = known_.begin(); it != known_.end();) {
         if (it->seen) {
@@ -87,6 +68,68 @@ PollResult BoardPoller::Poll()
         }
         result.removed.push_back(it.key());
         it = known_.erase(it);
+    }
+    return result;
+}
+
+// A status file's entry: read when it is new or changed since the last
+// look, its row then in result.
+void BoardPoller::Look(const DirEntryStat &e, const QHash<QString, int> &unread, PollResult *result)
+{
+    auto it = known_.find(e.name);
+    const bool isNew = it == known_.end();
+    if (isNew)
+        it = known_.insert(e.name, Known{});
+    Known &k = *it;
+    k.seen = true;
+    if (!isNew && k.good && k.mtimeNs == e.mtimeNs && k.size == e.size && k.inode == e.inode)
+        return;
+    ++result->reads;
+    const ReadResult read = reader_(dir_ + e.name, StatusReadLimit);
+    if (read.outcome == ReadOutcome::Ok) {
+        result->upserts.push_back(MakeBoardRow(e.name, read.bytes, read.truncated, e.mtimeNs));
+        result->upserts.back().unreadMessages = unread.value(result->upserts.back().name, -1);
+        k = Known{e.mtimeNs, e.size, e.inode, true, true};
+    } else if (isNew) {
+        // Shown at once, so nobody is hidden; its content comes with the
+        // first read that works.
+        BoardRow row = MakeBoardRow(e.name, QByteArray(), false, e.mtimeNs);
+        row.readable = false;
+        row.unreadMessages = unread.value(row.name, -1);
+        result->upserts.push_back(std::move(row));
+    }
+}
+
+PollResult BoardPoller::PollNames(const std::vector<QByteArray> &names)
+{
+    PollResult result;
+    if (dir_.isEmpty()) {
+        result.error = ENOENT;
+        return result;
+    }
+    std::vector<QByteArray> wanted;
+    QSet<QByteArray> asked;
+    for (const QByteArray &name : names) {
+        if (IsStatusFileName(name) && !asked.contains(name)) {
+            asked.insert(name);
+            wanted.push_back(name);
+        }
+    }
+    std::vector<DirEntryStat> entries;
+    if (!ScanDirectoryNames(dir_, wanted, &entries, &result.error))
+        return result;
+    result.ok = true;
+    QSet<QByteArray> rows;
+    for (const DirEntryStat &e : entries) {
+        if (!e.regular || e.link || !IsStatusFileName(e.name))
+            continue;
+        rows.insert(e.name);
+        Look(e, unread_, &result);
+    }
+    // A name gone, or now no regular file: its row goes, as at a poll.
+    for (const QByteArray &name : wanted) {
+        if (!rows.contains(name) && known_.remove(name))
+            result.removed.push_back(name);
     }
     return result;
 }

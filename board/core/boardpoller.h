@@ -3,6 +3,7 @@
 #include "board/core/boardrow.h"
 
 #include "common/messages.h"
+#include "os/dirscan.h"
 #include "os/saferead.h"
 
 #include <QByteArray>
@@ -41,6 +42,12 @@ public:
     explicit BoardPoller(const QByteArray &nativeDir, Reader reader = {});
 
     PollResult Poll();
+    // Looks again at the entries of these names alone (a change notice's),
+    // by Poll's rules: read when changed, gone when no regular file is
+    // there now; names that are no status file's are passed over. The rows
+    // read carry the last Poll's counts of unread messages, and the
+    // result's unreadMessages is empty. No batches.
+    PollResult PollNames(const std::vector<QByteArray> &names);
 
     // During a first poll (nothing known yet), the rows read so far are
     // offered to take, before the next read, once everyMs have passed since
@@ -54,6 +61,8 @@ public:
     const QByteArray &Directory() const { return dir_; }
 
 private:
+    void Look(const DirEntryStat &entry, const QHash<QString, int> &unread, PollResult *result);
+
     struct Known {
         qint64 mtimeNs = 0;
         qint64 size = 0;
@@ -69,4 +78,5 @@ private:
     int batchMs_ = 0;
     int batchRows_ = 0;
     MessageCounter messages_;
+    QHash<QString, int> unread_; // the last Poll's counts
 };
