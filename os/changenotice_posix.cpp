@@ -9,14 +9,14 @@
 
 namespace {
 
-NoticeKind KindOf(const inotify_event &e)
+NoticeKind KindOf(const inotify_event &e, const char *name)
 {
     if (e.mask & IN_Q_OVERFLOW)
         return NoticeKind::Overflow;
     if (e.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT))
         return NoticeKind::DirectoryGone;
     // Without a name, the directory's own change (IN_ATTRIB on it).
-    return e.len > 0 && e.name[0] ? NoticeKind::Entry : NoticeKind::Directory;
+    return e.len > 0 && name[0] ? NoticeKind::Entry : NoticeKind::Directory;
 }
 
 } // namespace
@@ -61,7 +61,7 @@ struct ChangeNotice::System {
                 inotify_event e;
                 std::memcpy(&e, buffer + at, sizeof e);
                 const char *name = buffer + at + sizeof(inotify_event);
-                const NoticeKind kind = KindOf(e);
+                const NoticeKind kind = KindOf(e, name);
                 notices.push_back({kind, kind == NoticeKind::Entry ? QByteArray(name, qsizetype(::strnlen(name, e.len)))
                                                                    : QByteArray()});
                 at += ssize_t(sizeof(inotify_event) + e.len);
