@@ -51,6 +51,7 @@ BoardLive::BoardLive(const QString &dir, int intervalMs, QObject *parent, BoardP
         QMetaObject::invokeMethod(this, [this, batch] { TakeRows(std::move(*batch)); }, Qt::QueuedConnection);
         return true;
     });
+    peekPool_.setMaxThreadCount(1);
     thread_.setObjectName(QStringLiteral("board poll"));
     workerContext_->moveToThread(&thread_);
     thread_.start();
@@ -74,6 +75,7 @@ BoardLive::~BoardLive()
     ending_ = true;
     thread_.quit();
     thread_.wait();
+    peekPool_.waitForDone();
     delete workerContext_;
 }
 
@@ -90,8 +92,10 @@ void BoardLive::StartPoll()
 {
     running_ = true;
     again_ = false;
+    full_ = true;
     // Its listing comes after what they told.
     noticed_.clear();
+    toPeek_.clear();
     noticedAll_ = false;
     timer_.stop();
     Worker *worker = worker_.get();
@@ -229,8 +233,10 @@ void BoardLive::Noticed(ChangeNews news)
 {
     noticedAll_ = noticedAll_ || news.everything;
     for (QByteArray &name : news.names) {
-        if (IsStatusFileName(name))
-            noticed_.insert(std::move(name));
+        if (IsStatusFileName(name)) {
+            noticed_.insert(name);
+            toPeek_.insert(std::move(name));
+        }
     }
     if ((noticedAll_ || !noticed_.isEmpty()) && !hintDelay_.isActive())
         hintDelay_.start();
@@ -244,9 +250,12 @@ void BoardLive::TakeNotices()
         PollNow();
         return;
     }
-    // While a poll runs, the names wait for its end.
-    if (!noticed_.isEmpty() && !running_)
+    if (noticed_.isEmpty())
+        return;
+    if (!running_)
         StartNamesPoll();
+    else if (full_ && !peeking_)
+        StartPeek();
 }
 
 // What was asked for while a poll ran: a whole poll covers the names told
@@ -262,8 +271,10 @@ void BoardLive::StartNext()
 void BoardLive::StartNamesPoll()
 {
     running_ = true;
+    full_ = false;
     auto names = std::make_shared<std::vector<QByteArray>>(noticed_.begin(), noticed_.end());
     noticed_.clear();
+    toPeek_.clear();
     Worker *worker = worker_.get();
     QMetaObject::invokeMethod(
         workerContext_,
@@ -285,6 +296,42 @@ void BoardLive::FinishNamesPoll(PollResult result)
     else
         model_.Apply(std::move(result), Now());
     StartNext();
+    if (ok)
+        emit polled();
+}
+
+// The poller's look beside its running poll: it reads only what never
+// changes while the poller lives, and the pool is waited out before it
+// goes.
+void BoardLive::StartPeek()
+{
+    if (toPeek_.isEmpty())
+        return;
+    peeking_ = true;
+    auto names = std::make_shared<std::vector<QByteArray>>(toPeek_.begin(), toPeek_.end());
+    toPeek_.clear();
+    const BoardPoller *poller = &worker_->poller;
+    peekPool_.start([this, poller, names] {
+        auto result = std::make_shared<PollResult>(poller->PeekNames(*names));
+        QMetaObject::invokeMethod(this, [this, result] { FinishPeek(std::move(*result)); }, Qt::QueuedConnection);
+    });
+}
+
+void BoardLive::FinishPeek(PollResult result)
+{
+    peeking_ = false;
+    const bool ok = result.ok;
+    if (ok) {
+        // The counts the row had; the look after the poll brings new ones.
+        for (BoardRow &row : result.upserts) {
+            const int r = model_.RowOf(row.fileName);
+            if (r >= 0 && model_.Rows()[size_t(r)].name == row.name)
+                row.unreadMessages = model_.Rows()[size_t(r)].unreadMessages;
+        }
+        model_.Apply(std::move(result), Now());
+    }
+    if (running_ && full_ && !hintDelay_.isActive())
+        StartPeek();
     if (ok)
         emit polled();
 }

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QSet>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <atomic>
@@ -16,10 +17,10 @@
 #include <optional>
 
 // Keeps a BoardModel current with its directory: a poll every interval,
-// and on a local disk the change notice's names looked at again at once
-// (a network share sends none for other clients, so the poll is what
-// counts). A notice that lost count, or of the directory itself, brings a
-// whole poll instead.
+// and on a local disk the change notice's names looked at again at once,
+// also while a poll runs (a network share sends none for other clients,
+// so the poll is what counts). A notice that lost count, or of the
+// directory itself, brings a whole poll instead.
 //
 // The poll runs on a thread of its own: on a share every file's look is a
 // round trip, and the window must answer meanwhile. The poller lives only
@@ -51,7 +52,7 @@ public:
     void PollNow();
     // Whether a poll asked for has not been applied yet (a look at a
     // notice's names included).
-    bool Polling() const { return running_ || again_; }
+    bool Polling() const { return running_ || again_ || peeking_; }
     // Before the first poll's end, in the window's status line.
     bool Loading() const { return polls_ == 0; }
 
@@ -84,6 +85,8 @@ private:
     void TakeNotices();
     void StartNamesPoll();
     void FinishNamesPoll(PollResult result);
+    void StartPeek();
+    void FinishPeek(PollResult result);
     void StartNext();
 
     QString dir_;
@@ -99,6 +102,13 @@ private:
     // What notices told since the last look: names, or everything.
     QSet<QByteArray> noticed_;
     bool noticedAll_ = false;
+    // While a whole poll runs (a quarter of a second at 100,000 files, on
+    // a share seconds), a notice's names are looked at beside it at once,
+    // one look at a time, and again after it; these not yet.
+    QSet<QByteArray> toPeek_;
+    QThreadPool peekPool_;
+    bool peeking_ = false;
+    bool full_ = false; // the poll running is a whole one
     // A batch is on its way here or being applied: the worker keeps its
     // rows until it is done.
     std::atomic<bool> batchQueued_{false};

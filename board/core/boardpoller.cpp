@@ -100,13 +100,10 @@ void BoardPoller::Look(const DirEntryStat &e, const QHash<QString, int> &unread,
     }
 }
 
-PollResult BoardPoller::PollNames(const std::vector<QByteArray> &names)
+namespace {
+
+std::vector<QByteArray> StatusNamesOnce(const std::vector<QByteArray> &names)
 {
-    PollResult result;
-    if (dir_.isEmpty()) {
-        result.error = ENOENT;
-        return result;
-    }
     std::vector<QByteArray> wanted;
     QSet<QByteArray> asked;
     for (const QByteArray &name : names) {
@@ -115,13 +112,32 @@ PollResult BoardPoller::PollNames(const std::vector<QByteArray> &names)
             wanted.push_back(name);
         }
     }
+    return wanted;
+}
+
+// Links, FIFOs and anything but regular files are no rows.
+bool IsStatusEntry(const DirEntryStat &e)
+{
+    return e.regular && !e.link && IsStatusFileName(e.name);
+}
+
+} // namespace
+
+PollResult BoardPoller::PollNames(const std::vector<QByteArray> &names)
+{
+    PollResult result;
+    if (dir_.isEmpty()) {
+        result.error = ENOENT;
+        return result;
+    }
+    const std::vector<QByteArray> wanted = StatusNamesOnce(names);
     std::vector<DirEntryStat> entries;
     if (!ScanDirectoryNames(dir_, wanted, &entries, &result.error))
         return result;
     result.ok = true;
     QSet<QByteArray> rows;
     for (const DirEntryStat &e : entries) {
-        if (!e.regular || e.link || !IsStatusFileName(e.name))
+        if (!IsStatusEntry(e))
             continue;
         rows.insert(e.name);
         Look(e, unread_, &result);
@@ -129,6 +145,35 @@ PollResult BoardPoller::PollNames(const std::vector<QByteArray> &names)
     // A name gone, or now no regular file: its row goes, as at a poll.
     for (const QByteArray &name : wanted) {
         if (!rows.contains(name) && known_.remove(name))
+            result.removed.push_back(name);
+    }
+    return result;
+}
+
+PollResult BoardPoller::PeekNames(const std::vector<QByteArray> &names) const
+{
+    PollResult result;
+    if (dir_.isEmpty()) {
+        result.error = ENOENT;
+        return result;
+    }
+    const std::vector<QByteArray> wanted = StatusNamesOnce(names);
+    std::vector<DirEntryStat> entries;
+    if (!ScanDirectoryNames(dir_, wanted, &entries, &result.error))
+        return result;
+    result.ok = true;
+    QSet<QByteArray> there;
+    for (const DirEntryStat &e : entries) {
+        if (!IsStatusEntry(e))
+            continue;
+        there.insert(e.name);
+        ++result.reads;
+        const ReadResult read = reader_(dir_ + e.name, StatusReadLimit);
+        if (read.outcome == ReadOutcome::Ok)
+            result.upserts.push_back(MakeBoardRow(e.name, read.bytes, read.truncated, e.mtimeNs));
+    }
+    for (const QByteArray &name : wanted) {
+        if (!there.contains(name))
             result.removed.push_back(name);
     }
     return result;

@@ -48,6 +48,13 @@ public:
     // read carry the last Poll's counts of unread messages, and the
     // result's unreadMessages is empty. No batches.
     PollResult PollNames(const std::vector<QByteArray> &names);
+    // A first look at these names while a Poll runs on another thread: it
+    // changes nothing of the poller. Each regular status file there is
+    // read (a file that cannot be read is left out, its row as it was),
+    // each name without one is removed; the rows carry no count of unread
+    // messages (-1). A PollNames of the same names after the Poll brings
+    // the poller up to date.
+    PollResult PeekNames(const std::vector<QByteArray> &names) const;
 
     // During a first poll (nothing known yet), the rows read so far are
     // offered to take, before the next read, once everyMs have passed since

@@ -375,7 +375,8 @@ void TstBoardPoller::countsUnreadMessages()
 // directory in a file's place gone and never opened, a name that is no
 // status file passed over, an unreadable new file shown and a changed one
 // kept as it was. The next whole poll then finds nothing more than the
-// look left to it.
+// look left to it. A look beside a running poll (PeekNames) before it
+// finds the same and leaves the poller as it was.
 void TstBoardPoller::pollNames_data()
 {
     QTest::addColumn<Entries>("entries");
@@ -492,6 +493,20 @@ void TstBoardPoller::pollNames()
     std::vector<QByteArray> told;
     for (const QString &name : names)
         told.push_back(QFile::encodeName(name));
+    // A look beside a poll first: what it finds, and the poller as it was.
+    const PollResult peek = poller.PeekNames(told);
+    QVERIFY(peek.ok);
+    QStringList peeked, peekGone;
+    for (const BoardRow &row : peek.upserts)
+        peeked << QFile::decodeName(row.fileName);
+    for (const QByteArray &name : peek.removed)
+        peekGone << QFile::decodeName(name);
+    for (const QString &name : upserts)
+        QCOMPARE(peeked.contains(name), !failing);
+    for (const QString &name : removed)
+        QVERIFY(peekGone.contains(name));
+    opened.clear();
+
     const PollResult r = poller.PollNames(told);
     QVERIFY(r.ok);
     QCOMPARE(opened, read);

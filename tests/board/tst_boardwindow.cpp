@@ -168,6 +168,7 @@ private slots:
     void followsTheDirectory();
     void loadingSaidAtOnce();
     void localChangeByNotice();
+    void localChangeDuringAPoll();
     void filterAndKeyboard();
     void missingDirectoryWaits();
     void emptyDirectorySaid();
@@ -387,6 +388,54 @@ void TstBoardWindow::localChangeByNotice()
     QCOMPARE(reads(), (QStringList{QStringLiteral("山田.txt"), QStringLiteral("佐藤.txt"), QStringLiteral("鈴木.txt")}));
     QCOMPARE(live.PollCount(), 1);
     QTRY_VERIFY(w.PollLabel()->text().startsWith(QStringLiteral("2 人")));
+}
+
+// A whole poll that takes long (a share, a large directory) does not hold
+// a local change up: it shows while the poll still reads, and the poll's
+// own finds come at its end.
+void TstBoardWindow::localChangeDuringAPoll()
+{
+    BoardFixture fx;
+    const QString dir = fx.dir.path();
+    PostHome(dir, QStringLiteral("山田"));
+    PostHome(dir, QStringLiteral("佐藤"));
+    std::atomic<bool> hold{false};
+    QSemaphore go;
+    std::atomic<int> reads{0};
+    BoardLive live(dir, 3600 * 1000, nullptr, [&](const QByteArray &path, qint64 maxBytes) {
+        ++reads;
+        if (hold.exchange(false))
+            go.tryAcquire(1, 20000);
+        return ReadRegularFile(path, maxBytes);
+    });
+    live.SetChangeHints(false);
+    BoardWindow w(&live);
+    w.show();
+    QVERIFY(PollAndWait(&live));
+    QTableView *table = w.Table();
+    const auto stateOf = [table](const QString &name) {
+        const int row = int(Names(table).indexOf(name));
+        return row < 0 ? QString() : CellName(table, row, BoardModel::StateColumn);
+    };
+    // Seen by the poll alone, which waits in its read of it.
+    PostAway(dir, QStringLiteral("佐藤"), QStringLiteral("郵便局"), QString());
+    live.SetChangeHints(true);
+    hold = true;
+    reads = 0;
+    live.PollNow();
+    QTRY_COMPARE(reads.load(), 1);
+
+    PostAway(dir, QStringLiteral("山田"), QStringLiteral("銀行"), QStringLiteral("15:00"));
+    QTRY_COMPARE(stateOf(QStringLiteral("山田")), QStringLiteral("外出"));
+    QCOMPARE(stateOf(QStringLiteral("佐藤")), QStringLiteral("帰宅"));
+    QVERIFY(live.Polling());
+    QCOMPARE(live.PollCount(), 1);
+
+    go.release();
+    QVERIFY(WaitPolled(&live));
+    QCOMPARE(live.PollCount(), 2);
+    QCOMPARE(stateOf(QStringLiteral("佐藤")), QStringLiteral("外出"));
+    QCOMPARE(stateOf(QStringLiteral("山田")), QStringLiteral("外出"));
 }
 
 // The keyboard alone: Ctrl+F to the filter, typing filters by name or

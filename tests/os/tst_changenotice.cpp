@@ -145,6 +145,9 @@ void TstChangeNotice::lostCountSaysEverything()
 // The directory itself removed: everything, once, and the watch is over.
 void TstChangeNotice::directoryGone()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Wine tells nothing when a watched directory goes; the poll finds it");
+#endif
     QTemporaryDir parent;
     const QString dir = parent.filePath(QStringLiteral("share"));
     QVERIFY(QDir().mkdir(dir));
