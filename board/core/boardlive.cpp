@@ -216,6 +216,7 @@ void BoardLive::WatchHint()
     if (!readable_ || !hints_) {
         notice_.reset();
         noticed_.clear();
+        toPeek_.clear();
         noticedAll_ = false;
         hintDelay_.stop();
         return;
