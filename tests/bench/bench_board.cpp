@@ -17,7 +17,7 @@
 //                                  on, at a random moment of the default
 //                                  interval, written as the writers do:
 //                                  ms until the model shows it (CHANGES,
-//                                  11, of them: median and longest)
+//                                  31, of them: median and longest)
 #include "board/core/boardfilter.h"
 #include "board/core/boardlive.h"
 #include "board/core/boardpoller.h"
@@ -348,6 +348,6 @@ int main(int argc, char **argv)
     if (a[1] == QLatin1String("stall"))
         return Stall(app, a[2], a.size() > 3 ? a[3].toInt() : 10);
     if (a[1] == QLatin1String("notice"))
-        return Notice(app, a[2], a.size() > 3 ? a[3].toInt() : 11);
+        return Notice(app, a[2], a.size() > 3 ? a[3].toInt() : 31);
     return 2;
 }
