@@ -37,3 +37,13 @@ bool ScanDirectory(const QByteArray &dir, std::vector<DirEntryStat> *out, int *e
 // attributes in one look). False, with the system's error number, when
 // dir cannot be looked at.
 bool StampDirectory(const QByteArray &dir, FileStamp *stamp, int *error);
+
+// The entries of dir by these names alone, each looked at as ScanDirectory
+// looks at it: those there now, in names' order; a name that is not there
+// (or names no entry: empty, ".", "..", a separator in it) is left out, as
+// is a name that goes while it is looked at. On Windows an entry comes by
+// the name it is listed by (a short or differently cased name asked for
+// finds it so). False, with the system's error number, when dir cannot be
+// read.
+bool ScanDirectoryNames(const QByteArray &dir, const std::vector<QByteArray> &names, std::vector<DirEntryStat> *out,
+                        int *error);

@@ -47,6 +47,11 @@ bool LookAt(int dirFd, const char *name, EntryLook look, DirEntryStat *entry)
     return true;
 }
 
+bool NamesAnEntry(const QByteArray &name)
+{
+    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0');
+}
+
 } // namespace
 
 bool ScanDirectory(const QByteArray &dir, std::vector<DirEntryStat> *out, int *error, EntryLook look)
@@ -139,4 +144,32 @@ bool ScanOpenDirectory(const SystemHandle *held, const QByteArray &dir, std::vec
     }
     ::closedir(d);
     return *error == 0;
+}
+
+bool ScanDirectoryNames(const QByteArray &dir, const std::vector<QByteArray> &names, std::vector<DirEntryStat> *out,
+                        int *error)
+{
+    out->clear();
+    *error = 0;
+    const ShareUse share = UsePinnedShare(dir, true);
+    if (share.error) {
+        *error = share.error;
+        return false;
+    }
+    int fd = share.dir ? static_cast<int>(share.dir->Get()) : -1;
+    SystemHandle opened;
+    if (fd < 0) {
+        fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) {
+            *error = errno;
+            return false;
+        }
+        opened.Reset(fd);
+    }
+    for (const QByteArray &name : names) {
+        DirEntryStat entry{name, 0, 0, 0, false, false};
+        if (NamesAnEntry(name) && LookAt(fd, name.constData(), EntryLook::Fresh, &entry))
+            out->push_back(std::move(entry));
+    }
+    return true;
 }

@@ -62,6 +62,8 @@ pelmoria_add_windows_test(controls tst_filelists LIBS pelmoria_controls pelmoria
 pelmoria_add_windows_test(os tst_errortext LIBS pelmoria_os)
 # The share's pin by its place: the tables but their POSIX links.
 pelmoria_add_windows_test(os tst_sharedir LIBS pelmoria_os)
+# The change notice's names as ReadDirectoryChangesW gives them.
+pelmoria_add_windows_test(os tst_changenotice LIBS pelmoria_os)
 # The font names through the desktop's own font list, as the programs have them.
 pelmoria_add_windows_test(desktop tst_fonts LIBS pelmoria_controls)
 foreach(test tst_filelist tst_directorylist tst_multirowtabs)

@@ -1,5 +1,6 @@
 #include "board/core/boardlive.h"
 
+#include "board/core/boardrow.h"
 #include "common/clock.h"
 #include "os/errortext.h"
 #include "os/nativepath.h"
@@ -50,6 +51,7 @@ BoardLive::BoardLive(const QString &dir, int intervalMs, QObject *parent, BoardP
         QMetaObject::invokeMethod(this, [this, batch] { TakeRows(std::move(*batch)); }, Qt::QueuedConnection);
         return true;
     });
+    peekPool_.setMaxThreadCount(1);
     thread_.setObjectName(QStringLiteral("board poll"));
     workerContext_->moveToThread(&thread_);
     thread_.start();
@@ -57,15 +59,13 @@ BoardLive::BoardLive(const QString &dir, int intervalMs, QObject *parent, BoardP
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &BoardLive::PollNow);
     timer_.start(intervalMs_);
-    // A burst of notices (a rename is several) makes one poll.
+    // The notices of a moment make one look: a writer's replace is several,
+    // and colleagues' writes come in bursts. From the first notice, so that
+    // a steady stream of them cannot put the look off.
     hintDelay_.setSingleShot(true);
-    hintDelay_.setInterval(50);
-    connect(&hintDelay_, &QTimer::timeout, this, [this] {
-        // A file written in place keeps the directory's stamp: the notice
-        // has the poll list.
-        hinted_ = true;
-        PollNow();
-    });
+    hintDelay_.setTimerType(Qt::PreciseTimer);
+    hintDelay_.setInterval(NoticeGatherMs);
+    connect(&hintDelay_, &QTimer::timeout, this, &BoardLive::TakeNotices);
 }
 
 BoardLive::~BoardLive()
@@ -75,6 +75,7 @@ BoardLive::~BoardLive()
     ending_ = true;
     thread_.quit();
     thread_.wait();
+    peekPool_.waitForDone();
     delete workerContext_;
 }
 
@@ -91,6 +92,11 @@ void BoardLive::StartPoll()
 {
     running_ = true;
     again_ = false;
+    full_ = true;
+    // Its listing comes after what they told.
+    noticed_.clear();
+    toPeek_.clear();
+    noticedAll_ = false;
     timer_.stop();
     Worker *worker = worker_.get();
     const BoardPoller::Look look = hinted_ ? BoardPoller::Look::List : BoardPoller::Look::Gated;
@@ -194,8 +200,7 @@ void BoardLive::FinishPoll(PollResult result, qint64 durationMs)
     ++polls_;
     running_ = false;
     WatchHint();
-    if (again_)
-        StartPoll();
+    StartNext();
     emit polled();
 }
 
@@ -213,17 +218,130 @@ void BoardLive::SetChangeHints(bool on)
 void BoardLive::WatchHint()
 {
     if (!readable_ || !hints_) {
-        watcher_.reset();
+        notice_.reset();
+        noticed_.clear();
+        toPeek_.clear();
+        noticedAll_ = false;
+        hintDelay_.stop();
         return;
     }
-    if (watcher_)
+    // A watch ends when its directory goes: a poll that reads it again
+    // watches it anew.
+    if (notice_ && notice_->Watching())
         return;
-    watcher_ = std::make_unique<QFileSystemWatcher>();
-    if (!watcher_->addPath(dir_)) {
-        watcher_.reset();
+    notice_ = std::make_unique<ChangeNotice>(NativePath(dir_), [this](ChangeNews news) { Noticed(std::move(news)); });
+    if (!notice_->Watching())
+        notice_.reset();
+}
+
+void BoardLive::Noticed(ChangeNews news)
+{
+    noticedAll_ = noticedAll_ || news.everything;
+    for (QByteArray &name : news.names) {
+        if (IsStatusFileName(name)) {
+            noticed_.insert(name);
+            toPeek_.insert(std::move(name));
+        }
+    }
+    if ((noticedAll_ || !noticed_.isEmpty()) && !hintDelay_.isActive())
+        hintDelay_.start();
+}
+
+void BoardLive::TakeNotices()
+{
+    if (noticedAll_) {
+        noticed_.clear();
+        noticedAll_ = false;
+        // A file written in place keeps the directory's stamp: the poll
+        // lists it all the same.
+        hinted_ = true;
+        PollNow();
         return;
     }
-    connect(watcher_.get(), &QFileSystemWatcher::directoryChanged, this, [this] { hintDelay_.start(); });
+    if (noticed_.isEmpty())
+        return;
+    if (!running_)
+        StartNamesPoll();
+    else if (full_ && !peeking_)
+        StartPeek();
+}
+
+// What was asked for while a poll ran: a whole poll covers the names told
+// so far; else the names, once their moment is over.
+void BoardLive::StartNext()
+{
+    if (again_)
+        StartPoll();
+    else if (!noticed_.isEmpty() && !hintDelay_.isActive())
+        StartNamesPoll();
+}
+
+void BoardLive::StartNamesPoll()
+{
+    running_ = true;
+    full_ = false;
+    auto names = std::make_shared<std::vector<QByteArray>>(noticed_.begin(), noticed_.end());
+    noticed_.clear();
+    toPeek_.clear();
+    Worker *worker = worker_.get();
+    QMetaObject::invokeMethod(
+        workerContext_,
+        [this, worker, names] {
+            auto result = std::make_shared<PollResult>(worker->poller.PollNames(*names));
+            QMetaObject::invokeMethod(
+                this, [this, result] { FinishNamesPoll(std::move(*result)); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+void BoardLive::FinishNamesPoll(PollResult result)
+{
+    running_ = false;
+    const bool ok = result.ok;
+    // The whole poll says what became of the directory.
+    if (!ok)
+        again_ = true;
+    else
+        model_.Apply(std::move(result), Now());
+    StartNext();
+    if (ok)
+        emit polled();
+}
+
+// The poller's look beside its running poll: it reads only what never
+// changes while the poller lives, and the pool is waited out before it
+// goes.
+void BoardLive::StartPeek()
+{
+    if (toPeek_.isEmpty())
+        return;
+    peeking_ = true;
+    auto names = std::make_shared<std::vector<QByteArray>>(toPeek_.begin(), toPeek_.end());
+    toPeek_.clear();
+    const BoardPoller *poller = &worker_->poller;
+    peekPool_.start([this, poller, names] {
+        auto result = std::make_shared<PollResult>(poller->PeekNames(*names));
+        QMetaObject::invokeMethod(this, [this, result] { FinishPeek(std::move(*result)); }, Qt::QueuedConnection);
+    });
+}
+
+void BoardLive::FinishPeek(PollResult result)
+{
+    peeking_ = false;
+    const bool ok = result.ok;
+    if (ok) {
+        // The counts the row had; the look after the poll brings new ones.
+        for (BoardRow &row : result.upserts) {
+            const int r = model_.RowOf(row.fileName);
+            if (r >= 0 && model_.Rows()[size_t(r)].name == row.name)
+                row.unreadMessages = model_.Rows()[size_t(r)].unreadMessages;
+        }
+        model_.Apply(std::move(result), Now());
+    }
+    if (running_ && full_ && !hintDelay_.isActive())
+        StartPeek();
+    if (ok)
+        emit polled();
 }
 
 int NextPollMs(int intervalMs, qint64 lastPollMs, bool stampTells)

@@ -2,12 +2,14 @@
 
 #include "board/core/boardmodel.h"
 #include "board/core/boardpoller.h"
+#include "os/changenotice.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFileSystemWatcher>
 #include <QObject>
+#include <QSet>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <atomic>
@@ -15,8 +17,10 @@
 #include <optional>
 
 // Keeps a BoardModel current with its directory: a poll every interval,
-// and on a local disk a change notice as a hint to poll sooner (a network
-// share sends none for other clients, so the poll is what counts).
+// and on a local disk the change notice's names looked at again at once,
+// also while a poll runs (a network share sends none for other clients,
+// so the poll is what counts). A notice that lost count, or of the
+// directory itself, brings a whole poll instead.
 //
 // The poll runs on a thread of its own: on a share every file's look is a
 // round trip, and the window must answer meanwhile. The poller lives only
@@ -39,15 +43,16 @@ public:
     // path's leading "\\" included.
     QString Directory() const { return QDir::toNativeSeparators(dir_); }
 
-    // Whether a local disk's change notices may hasten a poll (on by
+    // Whether a local disk's change notices may hasten a look (on by
     // default); off, only the poll sees changes, as on a network share.
     void SetChangeHints(bool on);
 
     // Asks for a poll now; also what the timer does. Asked while one runs,
     // one more follows it.
     void PollNow();
-    // Whether a poll asked for has not been applied yet.
-    bool Polling() const { return running_ || again_; }
+    // Whether a poll asked for has not been applied yet (a look at a
+    // notice's names included).
+    bool Polling() const { return running_ || again_ || peeking_; }
     // Before the first poll's end, in the window's status line.
     bool Loading() const { return polls_ == 0; }
 
@@ -58,10 +63,12 @@ public:
     // a directory that cannot be read: the share replaced. Empty else.
     QString Notice() const;
     QDateTime LastPoll() const { return lastPoll_; }
+    // The whole polls; the looks at a notice's names are not counted.
     int PollCount() const { return polls_; }
 
 signals:
-    // A poll's result is applied.
+    // A poll's result is applied, or a look's at a change notice's names
+    // (PollCount tells them apart).
     void polled();
     // Rows of the first poll are applied before its end.
     void rowsRead();
@@ -74,6 +81,13 @@ private:
     void ApplySome();
     void FinishPoll(PollResult result, qint64 durationMs);
     void WatchHint();
+    void Noticed(ChangeNews news);
+    void TakeNotices();
+    void StartNamesPoll();
+    void FinishNamesPoll(PollResult result);
+    void StartPeek();
+    void FinishPeek(PollResult result);
+    void StartNext();
 
     QString dir_;
     int intervalMs_;
@@ -83,8 +97,18 @@ private:
     std::unique_ptr<Worker> worker_; // used on thread_ alone
     QTimer timer_;
     QTimer hintDelay_;
-    std::unique_ptr<QFileSystemWatcher> watcher_;
+    std::unique_ptr<ChangeNotice> notice_;
     bool hints_ = true;
+    // What notices told since the last look: names, or everything.
+    QSet<QByteArray> noticed_;
+    bool noticedAll_ = false;
+    // While a whole poll runs (a quarter of a second at 100,000 files, on
+    // a share seconds), a notice's names are looked at beside it at once,
+    // one look at a time, and again after it; these not yet.
+    QSet<QByteArray> toPeek_;
+    QThreadPool peekPool_;
+    bool peeking_ = false;
+    bool full_ = false; // the poll running is a whole one
     // A batch is on its way here or being applied: the worker keeps its
     // rows until it is done.
     std::atomic<bool> batchQueued_{false};
@@ -103,6 +127,10 @@ private:
     QDateTime lastPoll_;
     int polls_ = 0;
 };
+
+// How long the change notices of a moment are gathered before their names
+// are looked at: a replace's several notices come within a millisecond.
+constexpr int NoticeGatherMs = 5;
 
 // How long after a poll's end the next one starts: the interval, and no
 // sooner than twice that poll's length, so that a slow share is polled at

@@ -4,6 +4,7 @@
 #include "os/nativepath.h"
 
 #include <QDir>
+#include <QSet>
 
 #include <QElapsedTimer>
 
@@ -88,6 +89,7 @@ PollResult BoardPoller::Poll(Look look)
     result.listed = true;
     const QHash<QString, int> unread = messages_.Counts();
     result.unreadMessages = unread;
+    unread_ = unread;
     const bool batches = batch_ && known_.isEmpty();
     QElapsedTimer sinceBatch;
     sinceBatch.start();
@@ -104,31 +106,7 @@ PollResult BoardPoller::Poll(Look look)
             result.upserts.clear();
             sinceBatch.restart();
         }
-        auto it = known_.find(e.name);
-        const bool isNew = it == known_.end();
-        if (isNew)
-            it = known_.insert(e.name, Known{});
-        Known &k = *it;
-        k.seen = true;
-        if (!isNew && k.good && k.mtimeNs == e.mtimeNs && k.size == e.size && k.inode == e.inode)
-            continue;
-        ++result.reads;
-        const ReadResult read = reader_(dir_ + e.name, StatusReadLimit);
-        if (read.outcome == ReadOutcome::Ok) {
-            result.upserts.push_back(MakeBoardRow(e.name, read.bytes, read.truncated, e.mtimeNs));
-            result.upserts.back().unreadMessages = unread.value(result.upserts.back().name, -1);
-            k = Known{e.mtimeNs, e.size, e.inode, true, true};
-            continue;
-        }
-        retry = true;
-        if (isNew) {
-            // Shown at once, so nobody is hidden; its content comes with
-            // the first read that works.
-            BoardRow row = MakeBoardRow(e.name, QByteArray(), false, e.mtimeNs);
-            row.readable = false;
-            row.unreadMessages = unread.value(row.name, -1);
-            result.upserts.push_back(std::move(row));
-        }
+        retry = LookAtEntry(e, unread, &result) || retry;
     }
     gate_.retry = retry;
     for (auto it = known_.begin(); it != known_.end();) {
@@ -138,6 +116,118 @@ PollResult BoardPoller::Poll(Look look)
         }
         result.removed.push_back(it.key());
         it = known_.erase(it);
+    }
+    return result;
+}
+
+// A status file's entry: read when it is new or changed since the last
+// look, its row then in result.
+bool BoardPoller::LookAtEntry(const DirEntryStat &e, const QHash<QString, int> &unread, PollResult *result)
+{
+    auto it = known_.find(e.name);
+    const bool isNew = it == known_.end();
+    if (isNew)
+        it = known_.insert(e.name, Known{});
+    Known &k = *it;
+    k.seen = true;
+    if (!isNew && k.good && k.mtimeNs == e.mtimeNs && k.size == e.size && k.inode == e.inode)
+        return false;
+    ++result->reads;
+    const ReadResult read = reader_(dir_ + e.name, StatusReadLimit);
+    if (read.outcome == ReadOutcome::Ok) {
+        result->upserts.push_back(MakeBoardRow(e.name, read.bytes, read.truncated, e.mtimeNs));
+        result->upserts.back().unreadMessages = unread.value(result->upserts.back().name, -1);
+        k = Known{e.mtimeNs, e.size, e.inode, true, true};
+        return false;
+    }
+    if (isNew) {
+        // Shown at once, so nobody is hidden; its content comes with the
+        // first read that works.
+        BoardRow row = MakeBoardRow(e.name, QByteArray(), false, e.mtimeNs);
+        row.readable = false;
+        row.unreadMessages = unread.value(row.name, -1);
+        result->upserts.push_back(std::move(row));
+    }
+    return true;
+}
+
+namespace {
+
+std::vector<QByteArray> StatusNamesOnce(const std::vector<QByteArray> &names)
+{
+    std::vector<QByteArray> wanted;
+    QSet<QByteArray> asked;
+    for (const QByteArray &name : names) {
+        if (IsStatusFileName(name) && !asked.contains(name)) {
+            asked.insert(name);
+            wanted.push_back(name);
+        }
+    }
+    return wanted;
+}
+
+// Links, FIFOs and anything but regular files are no rows.
+bool IsStatusEntry(const DirEntryStat &e)
+{
+    return e.regular && !e.link && IsStatusFileName(e.name);
+}
+
+} // namespace
+
+PollResult BoardPoller::PollNames(const std::vector<QByteArray> &names)
+{
+    PollResult result;
+    if (dir_.isEmpty()) {
+        result.error = ENOENT;
+        return result;
+    }
+    const std::vector<QByteArray> wanted = StatusNamesOnce(names);
+    std::vector<DirEntryStat> entries;
+    if (!ScanDirectoryNames(dir_, wanted, &entries, &result.error))
+        return result;
+    result.ok = true;
+    QSet<QByteArray> rows;
+    for (const DirEntryStat &e : entries) {
+        if (!IsStatusEntry(e))
+            continue;
+        rows.insert(e.name);
+        // A read to try again keeps the next polls listing.
+        if (LookAtEntry(e, unread_, &result))
+            gate_.retry = true;
+    }
+    // A name gone, or now no regular file: its row goes, as at a poll.
+    for (const QByteArray &name : wanted) {
+        if (!rows.contains(name) && known_.remove(name))
+            result.removed.push_back(name);
+    }
+    return result;
+}
+
+PollResult BoardPoller::PeekNames(const std::vector<QByteArray> &names) const
+{
+    PollResult result;
+    if (dir_.isEmpty()) {
+        result.error = ENOENT;
+        return result;
+    }
+    const std::vector<QByteArray> wanted = StatusNamesOnce(names);
+    std::vector<DirEntryStat> entries;
+    if (!ScanDirectoryNames(dir_, wanted, &entries, &result.error))
+        return result;
+    result.ok = true;
+    QSet<QByteArray> there;
+    for (const DirEntryStat &e : entries) {
+        if (!IsStatusEntry(e))
+            continue;
+        there.insert(e.name);
+        ++result.reads;
+        const ReadResult read = reader_(dir_ + e.name, StatusReadLimit);
+        if (read.outcome == ReadOutcome::Ok)
+            result.upserts.push_back(MakeBoardRow(e.name, read.bytes, read.truncated, e.mtimeNs));
+    }
+    for (const QByteArray &name : wanted) {
+        if (!there.contains(name))
+            result.removed.push_back(name);
     }
     return result;
 }

@@ -4,6 +4,7 @@
 
 #include "common/messages.h"
 #include "os/filestamp.h"
+#include "os/dirscan.h"
 #include "os/saferead.h"
 
 #include <QByteArray>
@@ -79,6 +80,20 @@ public:
     // The tick allowed for (StampTickMs; a test's own).
     void SetStampTick(qint64 ms) { stampTickMs_ = ms; }
 
+    // Looks again at the entries of these names alone (a change notice's),
+    // by Poll's rules: read when changed, gone when no regular file is
+    // there now; names that are no status file's are passed over. The rows
+    // read carry the last Poll's counts of unread messages, and the
+    // result's unreadMessages is empty. No batches.
+    PollResult PollNames(const std::vector<QByteArray> &names);
+    // A first look at these names while a Poll runs on another thread: it
+    // changes nothing of the poller. Each regular status file there is
+    // read (a file that cannot be read is left out, its row as it was),
+    // each name without one is removed; the rows carry no count of unread
+    // messages (-1). A PollNames of the same names after the Poll brings
+    // the poller up to date.
+    PollResult PeekNames(const std::vector<QByteArray> &names) const;
+
     // During a first poll (nothing known yet), the rows read so far are
     // offered to take, before the next read, once everyMs have passed since
     // the last batch or that many rows wait; take moves them out when it is
@@ -91,6 +106,9 @@ public:
     const QByteArray &Directory() const { return dir_; }
 
 private:
+    // True when the entry's read failed: to be tried again.
+    bool LookAtEntry(const DirEntryStat &entry, const QHash<QString, int> &unread, PollResult *result);
+
     struct Known {
         qint64 mtimeNs = 0;
         qint64 size = 0;
@@ -112,4 +130,5 @@ private:
     qint64 freshEveryMs_ = 30000;
     qint64 stampTickMs_ = StampTickMs;
     qint64 freshMs_ = 0; // the last fresh listing's length
+    QHash<QString, int> unread_; // the last Poll's counts
 };

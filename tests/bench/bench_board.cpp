@@ -13,6 +13,11 @@
 //   bench_board stall DIR [POLLS]  the board's event loop while it polls
 //                                  (the first poll and POLLS, 10, more):
 //                                  the longest lateness of a 5 ms timer
+//   bench_board notice DIR [CHANGES]  a local change with change notices
+//                                  on, at a random moment of the default
+//                                  interval, written as the writers do:
+//                                  ms until the model shows it (CHANGES,
+//                                  31, of them: median and longest)
 #include "board/core/boardfilter.h"
 #include "board/core/boardlive.h"
 #include "board/core/boardpoller.h"
@@ -277,6 +282,51 @@ int Stall(QCoreApplication &app, const QString &dir, int polls)
     return 0;
 }
 
+// A local change at a random moment, the poll's timer running as in the
+// program: the time from the writer's rename until the model has the row.
+// A change while a whole poll runs waits for that poll's end.
+int Notice(QCoreApplication &app, const QString &dir, int changes)
+{
+    const int interval = 2000;
+    BoardLive live(dir, interval);
+    PollAndWait(live);
+    const QString path = dir + u'/' + Person(2) + QStringLiteral(".txt");
+    const QByteArray name = QFile::encodeName(Person(2) + QStringLiteral(".txt"));
+    BoardModel *model = live.Model();
+    QList<double> waits;
+    int duringPoll = 0;
+    int fullPolls = 0;
+    for (int round = 0; round < changes; ++round) {
+        QElapsedTimer idle;
+        idle.start();
+        const int offset = int(QRandomGenerator::global()->bounded(interval));
+        while (idle.elapsed() < offset)
+            app.processEvents(QEventLoop::WaitForMoreEvents, 10);
+        const int form = round % 2 ? 1 : 3;
+        const StatusState want = form == 1 ? StatusState::Away : StatusState::WentHome;
+        const bool polling = live.Polling();
+        const int polls = live.PollCount();
+        QElapsedTimer shown;
+        shown.start();
+        Write(path, Status(Person(2), form));
+        while (model->Rows()[size_t(model->RowOf(name))].status.state != want && shown.elapsed() < 3 * interval)
+            app.processEvents(QEventLoop::WaitForMoreEvents, 1);
+        waits << double(shown.nsecsElapsed()) / 1e6;
+        duringPoll += polling;
+        fullPolls += live.PollCount() > polls;
+    }
+    std::sort(waits.begin(), waits.end());
+    std::printf("rows: %d\n", model->rowCount());
+    std::printf("local change shown after (ms, interval %d):", interval);
+    for (const double w : waits)
+        std::printf(" %.1f", w);
+    std::printf("\n");
+    std::printf("changes written while a poll ran: %d, a whole poll ended before the row: %d\n", duringPoll, fullPolls);
+    std::printf("local change, median: %.2f ms\n", waits[waits.size() / 2]);
+    std::printf("local change, longest: %.2f ms\n", waits.last());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -284,7 +334,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
     if (a.size() < 3) {
-        std::fprintf(stderr, "usage: bench_board make|cat|poll|first|stall DIR [FILES|POLLS]\n");
+        std::fprintf(stderr, "usage: bench_board make|cat|poll|first|stall|notice DIR [FILES|POLLS|CHANGES]\n");
         return 2;
     }
     if (a[1] == QLatin1String("make"))
@@ -297,5 +347,7 @@ int main(int argc, char **argv)
         return First(a[2]);
     if (a[1] == QLatin1String("stall"))
         return Stall(app, a[2], a.size() > 3 ? a[3].toInt() : 10);
+    if (a[1] == QLatin1String("notice"))
+        return Notice(app, a[2], a.size() > 3 ? a[3].toInt() : 31);
     return 2;
 }

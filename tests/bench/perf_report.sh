@@ -19,7 +19,9 @@
 #     resident memory beside the viewer's on the same directory;
 #   - the board's first table on 100,000 status files (every file read,
 #     the rows sorted by name in the Japanese collation) beside `cat` of
-#     all the files.
+#     all the files; there also, with change notices on, a file replaced as
+#     the writers do at a random moment until the board's model has it
+#     (median and longest), beside the goal of 50 ms.
 #   (the board's web page: 200 open event streams on 10,000 rows, one file
 #   changed, the time until every stream has it; no yardstick)
 #   - the board's web page under attack: the longest wait for a well-behaved
@@ -194,6 +196,10 @@ echo "board: its event loop while it polls 100,000 status files" >&2
 LC_ALL=ja_JP.UTF-8 "$bench/bench_board" stall "$bigdir" > "$work/boardstall"
 stall_first=$(awk '/^longest stall, first poll/ {print $(NF - 1)}' "$work/boardstall")
 stall_later=$(awk '/^longest stall, later polls/ {print $(NF - 1)}' "$work/boardstall")
+echo "board: a local change with change notices on, 100,000 status files" >&2
+LC_ALL=ja_JP.UTF-8 "$bench/bench_board" notice "$bigdir" > "$work/boardnotice"
+notice_median=$(awk '/^local change, median/ {print $(NF - 1)}' "$work/boardnotice")
+notice_longest=$(awk '/^local change, longest/ {print $(NF - 1)}' "$work/boardnotice")
 rm -rf "$bigdir"
 
 echo "web page: 200 event streams on 10,000 rows" >&2
@@ -241,6 +247,8 @@ row "board first table, 100,000 files" "$first_big" "$cat_big" ms 1.1
 # The stall's floor is its goal: 50 ms.
 row "board stall while polling, 100k, later" "$stall_later" 50 ms 1
 row "board stall in the first poll, 100k" "$stall_first" 50 ms 1
+row "board: local change shown, 100k, median" "$notice_median" 50 ms 1
+row "board: local change shown, 100k" "$notice_longest" 50 ms 1
 # The memory goal is 1.5 x the viewer + 20 MiB: the floor is that sum.
 row "board memory, 10,000 rows (median)" "$(mib "$mem_board")" \
   "$(awk -v v="$mem_viewer" 'BEGIN {print v * 1.5 / 1024 + 20}')" MiB 1
@@ -261,6 +269,7 @@ echo "X server's CPU in ${seconds} s: beside the away display $xserver_away s, b
 sed 's/^/board: /' "$work/boardpoll"
 sed 's/^/board, 100,000 files: /' "$work/boardfirst"
 sed 's/^/board, 100,000 files, a 5 ms timer beside the polls: /' "$work/boardstall"
+sed 's/^/board, 100,000 files, a local change with notices on: /' "$work/boardnotice"
 echo "board, 100,000 files: cat of all the files $cat_big ms"
 for kind in main minimal text; do
   echo "memory of the last idle start, KiB, $kind: $(tail -n 1 "$work/rss-$kind")"

@@ -46,7 +46,26 @@ const BoardRow *Find(const PollResult &r, const QByteArray &name)
     return nullptr;
 }
 
+// What happens to a directory's entries before a look at their names.
+enum class Entries {
+    Replaced,
+    WrittenInPlace,
+    Unchanged,
+    Removed,
+    New,
+    SwappedForLink,
+    NewLink,
+    SwappedForFifo,
+    SwappedForDirectory,
+    NotAStatusFile,
+    NewUnreadable,
+    ChangedUnreadable,
+    RenamedAway,
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Entries)
 
 class TstBoardPoller : public QObject {
     Q_OBJECT
@@ -65,6 +84,8 @@ private slots:
     void decidePoll();
     void quietDirectoryNotListed();
     void messagesReachQuietBoard();
+    void pollNames_data();
+    void pollNames();
 };
 
 // The first poll reads every file; an idle poll reads none; a replaced
@@ -336,6 +357,17 @@ void TstBoardPoller::countsUnreadMessages()
     model.Apply(std::move(r), QDateTime(QDate(2026, 12, 21), QTime(10, 1)));
     QCOMPARE(changed.size(), 1);
 
+    // A look at one name: its row has the last poll's count, and the
+    // others' counts stay as they are.
+    QVERIFY(WriteBytes(share + QStringLiteral("/佐藤.txt"), Cp932(QStringLiteral("佐藤　は\r\n帰宅しました\r\n"))));
+    r = poller.PollNames({QFile::encodeName(QStringLiteral("佐藤.txt"))});
+    QCOMPARE(r.upserts.size(), size_t(1));
+    QCOMPARE(r.upserts[0].unreadMessages, 1);
+    QVERIFY(!r.unreadMessages);
+    model.Apply(std::move(r), QDateTime(QDate(2026, 12, 21), QTime(10, 1)));
+    QCOMPARE(model.Rows()[size_t(sato)].unreadMessages, 1);
+    QCOMPARE(model.Rows()[size_t(model.RowOf(QFile::encodeName(QStringLiteral("山田.txt"))))].unreadMessages, 2);
+
     QVERIFY(QDir(share + QLatin1Char('/') + MessageFolderName).removeRecursively());
     QVERIFY(WriteBytes(share + QLatin1Char('/') + MessageFolderName, QByteArray("not a folder")));
     r = poller.Poll();
@@ -460,6 +492,166 @@ void TstBoardPoller::messagesReachQuietBoard()
     // Nothing of the touches is left behind.
     QCOMPARE(QDir(share).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              (QStringList{MessageFolderName, QStringLiteral("私.txt")}));
+}
+
+// A look at named entries alone, by the whole poll's rules: a changed
+// file read, an unchanged one not, a removed one gone, a link, a FIFO or a
+// directory in a file's place gone and never opened, a name that is no
+// status file passed over, an unreadable new file shown and a changed one
+// kept as it was. The next whole poll then finds nothing more than the
+// look left to it. A look beside a running poll (PeekNames) before it
+// finds the same and leaves the poller as it was.
+void TstBoardPoller::pollNames_data()
+{
+    QTest::addColumn<Entries>("entries");
+    QTest::addColumn<QStringList>("names");      // the notice's
+    QTest::addColumn<QStringList>("read");       // the files opened
+    QTest::addColumn<QStringList>("upserts");
+    QTest::addColumn<QStringList>("removed");
+    QTest::addColumn<int>("pollReadsAfter");
+    const QString yamada = QStringLiteral("山田.txt");
+    const QString sato = QStringLiteral("佐藤.txt");
+    const QString suzuki = QStringLiteral("鈴木.txt");
+    const QStringList none;
+    QTest::newRow("replaced") << Entries::Replaced << QStringList{yamada, yamada + QStringLiteral(".new")}
+                              << QStringList{yamada} << QStringList{yamada} << none << 0;
+    QTest::newRow("written in place") << Entries::WrittenInPlace << QStringList{yamada} << QStringList{yamada}
+                                      << QStringList{yamada} << none << 0;
+    QTest::newRow("unchanged") << Entries::Unchanged << QStringList{yamada, sato} << none << none << none << 0;
+    QTest::newRow("removed") << Entries::Removed << QStringList{yamada} << none << none << QStringList{yamada} << 0;
+    QTest::newRow("new") << Entries::New << QStringList{suzuki} << QStringList{suzuki} << QStringList{suzuki} << none
+                         << 0;
+    QTest::newRow("swapped for a link") << Entries::SwappedForLink << QStringList{yamada} << none << none
+                                        << QStringList{yamada} << 0;
+    QTest::newRow("a new link") << Entries::NewLink << QStringList{suzuki} << none << none << none << 0;
+    QTest::newRow("swapped for a FIFO") << Entries::SwappedForFifo << QStringList{yamada} << none << none
+                                        << QStringList{yamada} << 0;
+    QTest::newRow("swapped for a directory") << Entries::SwappedForDirectory << QStringList{yamada} << none << none
+                                             << QStringList{yamada} << 0;
+    QTest::newRow("not a status file") << Entries::NotAStatusFile << QStringList{QStringLiteral("notes.log")} << none
+                                       << none << none << 0;
+    QTest::newRow("new, unreadable") << Entries::NewUnreadable << QStringList{suzuki} << QStringList{suzuki}
+                                     << QStringList{suzuki} << none << 1;
+    QTest::newRow("changed, unreadable") << Entries::ChangedUnreadable << QStringList{yamada} << QStringList{yamada}
+                                         << none << none << 1;
+    QTest::newRow("renamed away") << Entries::RenamedAway << QStringList{yamada, suzuki} << QStringList{suzuki}
+                                  << QStringList{suzuki} << QStringList{yamada} << 0;
+}
+
+void TstBoardPoller::pollNames()
+{
+    QFETCH(Entries, entries);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, read);
+    QFETCH(QStringList, upserts);
+    QFETCH(QStringList, removed);
+    QFETCH(int, pollReadsAfter);
+    QTemporaryDir dir;
+    const QString yamada = dir.filePath(QStringLiteral("山田.txt"));
+    const QString suzuki = dir.filePath(QStringLiteral("鈴木.txt"));
+    QVERIFY(WriteBytes(yamada, Cp932(QStringLiteral("山田  は自席にいます\r\n"))));
+    QVERIFY(WriteBytes(dir.filePath(QStringLiteral("佐藤.txt")), Cp932(QStringLiteral("佐藤  は自席にいます\r\n"))));
+    QStringList opened;
+    bool failing = false;
+    BoardPoller poller(QFile::encodeName(dir.path()), [&](const QByteArray &path, qint64 max) {
+        opened << QFileInfo(QFile::decodeName(path)).fileName();
+        if (!failing)
+            return ReadRegularFile(path, max);
+        ReadResult r;
+        r.outcome = ReadOutcome::Unreadable;
+        r.error = EACCES;
+        return r;
+    });
+    QCOMPARE(poller.Poll().upserts.size(), size_t(2));
+    opened.clear();
+
+    const QByteArray home = Cp932(QStringLiteral("山田　は\r\n帰宅しました\r\n2026/12/20 18:00:00\r\n"));
+    const QByteArray yamadaPath = QFile::encodeName(yamada);
+    switch (entries) {
+    case Entries::Replaced:
+        Replace(yamada, home);
+        break;
+    case Entries::WrittenInPlace:
+        QVERIFY(WriteBytes(yamada, home));
+        break;
+    case Entries::Unchanged:
+        break;
+    case Entries::Removed:
+        QVERIFY(QFile::remove(yamada));
+        break;
+    case Entries::New:
+        QVERIFY(WriteBytes(suzuki, Cp932(QStringLiteral("鈴木  は自席にいます\r\n"))));
+        break;
+    case Entries::SwappedForLink:
+        QVERIFY(WriteBytes(dir.filePath(QStringLiteral("elsewhere")), home));
+        QVERIFY(QFile::remove(yamada));
+        QVERIFY(QFile::link(QStringLiteral("elsewhere"), yamada));
+        break;
+    case Entries::NewLink:
+        QVERIFY(QFile::link(QStringLiteral("山田.txt"), suzuki));
+        break;
+    case Entries::SwappedForFifo:
+        QVERIFY(QFile::remove(yamada));
+        QCOMPARE(::mkfifo(yamadaPath.constData(), 0644), 0);
+        break;
+    case Entries::SwappedForDirectory:
+        QVERIFY(QFile::remove(yamada));
+        QVERIFY(QDir().mkdir(yamada));
+        break;
+    case Entries::NotAStatusFile:
+        QVERIFY(WriteBytes(dir.filePath(QStringLiteral("notes.log")), home));
+        break;
+    case Entries::NewUnreadable:
+        QVERIFY(WriteBytes(suzuki, Cp932(QStringLiteral("鈴木  は自席にいます\r\n"))));
+        failing = true;
+        break;
+    case Entries::ChangedUnreadable:
+        Replace(yamada, home);
+        failing = true;
+        break;
+    case Entries::RenamedAway:
+        QVERIFY(QFile::rename(yamada, suzuki));
+        break;
+    }
+
+    std::vector<QByteArray> told;
+    for (const QString &name : names)
+        told.push_back(QFile::encodeName(name));
+    // A look beside a poll first: what it finds, and the poller as it was.
+    const PollResult peek = poller.PeekNames(told);
+    QVERIFY(peek.ok);
+    QStringList peeked, peekGone;
+    for (const BoardRow &row : peek.upserts)
+        peeked << QFile::decodeName(row.fileName);
+    for (const QByteArray &name : peek.removed)
+        peekGone << QFile::decodeName(name);
+    for (const QString &name : upserts)
+        QCOMPARE(peeked.contains(name), !failing);
+    for (const QString &name : removed)
+        QVERIFY(peekGone.contains(name));
+    opened.clear();
+
+    const PollResult r = poller.PollNames(told);
+    QVERIFY(r.ok);
+    QCOMPARE(opened, read);
+    QCOMPARE(r.reads, int(read.size()));
+    QStringList rows, gone;
+    for (const BoardRow &row : r.upserts)
+        rows << QFile::decodeName(row.fileName);
+    for (const QByteArray &name : r.removed)
+        gone << QFile::decodeName(name);
+    QCOMPARE(rows, upserts);
+    QCOMPARE(gone, removed);
+    QVERIFY(!r.unreadMessages);
+    if (entries == Entries::NewUnreadable)
+        QVERIFY(!r.upserts[0].readable);
+
+    // The failed read again, else nothing.
+    failing = false;
+    const PollResult after = poller.Poll();
+    QCOMPARE(after.reads, pollReadsAfter);
+    QCOMPARE(int(after.upserts.size()), pollReadsAfter);
+    QVERIFY(after.removed.empty());
 }
 
 QTEST_GUILESS_MAIN(TstBoardPoller)

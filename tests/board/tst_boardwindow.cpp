@@ -12,6 +12,7 @@
 #include "common/timestamp.h"
 #include "desktop/widgetsdesktop.h"
 #include "os/cp932.h"
+#include "os/nativepath.h"
 #include "os/userfolder.h"
 #include "support/boardpoll.h"
 #include "support/fixture.h"
@@ -35,6 +36,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QMutex>
 #include <QSemaphore>
 
 #include <atomic>
@@ -165,6 +167,8 @@ private slots:
     void followsTheDirectory_data();
     void followsTheDirectory();
     void loadingSaidAtOnce();
+    void localChangeByNotice();
+    void localChangeDuringAPoll();
     void filterAndKeyboard();
     void missingDirectoryWaits();
     void emptyDirectorySaid();
@@ -323,6 +327,115 @@ void TstBoardWindow::loadingSaidAtOnce()
     QCOMPARE(w.Table()->model()->rowCount(), 5);
     QCOMPARE(batches.count(), 0);
     QCOMPARE(polled.count(), 1);
+}
+
+// On a local disk a writer's change shows through the change notice's
+// names: only the changed file is read, and no whole poll comes (the
+// interval is an hour). What is told while a look reads waits for it and
+// shows after it: a change, a new file, a removal.
+void TstBoardWindow::localChangeByNotice()
+{
+    BoardFixture fx;
+    const QString dir = fx.dir.path();
+    PostHome(dir, QStringLiteral("山田"));
+    PostHome(dir, QStringLiteral("佐藤"));
+    QMutex lock;
+    QStringList read;
+    std::atomic<bool> hold{false};
+    QSemaphore go;
+    BoardLive live(dir, 3600 * 1000, nullptr, [&](const QByteArray &path, qint64 maxBytes) {
+        {
+            const QMutexLocker locked(&lock);
+            read << QFileInfo(PathFromNative(path)).fileName();
+        }
+        if (hold.exchange(false))
+            go.tryAcquire(1, 20000);
+        return ReadRegularFile(path, maxBytes);
+    });
+    BoardWindow w(&live);
+    w.show();
+    QVERIFY(PollAndWait(&live));
+    QTableView *table = w.Table();
+    const auto reads = [&] {
+        const QMutexLocker locked(&lock);
+        return read;
+    };
+    const auto stateOf = [table](const QString &name) {
+        const int row = int(Names(table).indexOf(name));
+        return row < 0 ? QString() : CellName(table, row, BoardModel::StateColumn);
+    };
+    QCOMPARE(stateOf(QStringLiteral("山田")), QStringLiteral("帰宅"));
+    {
+        const QMutexLocker locked(&lock);
+        read.clear();
+    }
+
+    PostAway(dir, QStringLiteral("山田"), QStringLiteral("銀行"), QStringLiteral("15:00"));
+    QTRY_COMPARE(stateOf(QStringLiteral("山田")), QStringLiteral("外出"));
+    QCOMPARE(reads(), QStringList{QStringLiteral("山田.txt")});
+    QCOMPARE(live.PollCount(), 1);
+
+    hold = true;
+    PostAway(dir, QStringLiteral("佐藤"), QStringLiteral("郵便局"), QString());
+    QTRY_COMPARE(reads().size(), 2);
+    PostHome(dir, QStringLiteral("鈴木"));
+    QVERIFY(QFile::remove(dir + QStringLiteral("/山田.txt")));
+    // The notices come while the look still reads, and wait for it.
+    QTest::qWait(100);
+    go.release();
+    QTRY_COMPARE(Names(table), (QStringList{QStringLiteral("佐藤"), QStringLiteral("鈴木")}));
+    QCOMPARE(stateOf(QStringLiteral("佐藤")), QStringLiteral("外出"));
+    QCOMPARE(reads(), (QStringList{QStringLiteral("山田.txt"), QStringLiteral("佐藤.txt"), QStringLiteral("鈴木.txt")}));
+    QCOMPARE(live.PollCount(), 1);
+    QTRY_VERIFY(w.PollLabel()->text().startsWith(QStringLiteral("2 人")));
+}
+
+// A whole poll that takes long (a share, a large directory) does not hold
+// a local change up: it shows while the poll still reads, and the poll's
+// own finds come at its end.
+void TstBoardWindow::localChangeDuringAPoll()
+{
+    BoardFixture fx;
+    const QString dir = fx.dir.path();
+    PostHome(dir, QStringLiteral("山田"));
+    PostHome(dir, QStringLiteral("佐藤"));
+    std::atomic<bool> hold{false};
+    QSemaphore go;
+    std::atomic<int> reads{0};
+    BoardLive live(dir, 3600 * 1000, nullptr, [&](const QByteArray &path, qint64 maxBytes) {
+        ++reads;
+        if (hold.exchange(false))
+            go.tryAcquire(1, 20000);
+        return ReadRegularFile(path, maxBytes);
+    });
+    live.SetChangeHints(false);
+    BoardWindow w(&live);
+    w.show();
+    QVERIFY(PollAndWait(&live));
+    QTableView *table = w.Table();
+    const auto stateOf = [table](const QString &name) {
+        const int row = int(Names(table).indexOf(name));
+        return row < 0 ? QString() : CellName(table, row, BoardModel::StateColumn);
+    };
+    // Seen by the poll alone, which waits in its read of it.
+    PostAway(dir, QStringLiteral("佐藤"), QStringLiteral("郵便局"), QString());
+    live.SetChangeHints(true);
+    hold = true;
+    reads = 0;
+    live.PollNow();
+    QTRY_COMPARE(reads.load(), 1);
+
+    PostAway(dir, QStringLiteral("山田"), QStringLiteral("銀行"), QStringLiteral("15:00"));
+    QTRY_COMPARE(stateOf(QStringLiteral("山田")), QStringLiteral("外出"));
+    QCOMPARE(stateOf(QStringLiteral("佐藤")), QStringLiteral("帰宅"));
+    QVERIFY(live.Polling());
+    QCOMPARE(live.PollCount(), 1);
+
+    go.release();
+    QVERIFY(WaitPolled(&live));
+    QCOMPARE(live.PollCount(), 2);
+    QCOMPARE(stateOf(QStringLiteral("佐藤")), QStringLiteral("外出"));
+    QCOMPARE(stateOf(QStringLiteral("山田")), QStringLiteral("外出"));
 }
 
 // The keyboard alone: Ctrl+F to the filter, typing filters by name or
