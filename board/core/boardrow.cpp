@@ -51,5 +51,11 @@ BoardRow MakeBoardRow(const QByteArray &fileName, const QByteArray &bytes, bool 
         row.returnMinutes = TimeOfDayMinutes(row.status.returnTime).value_or(-1);
     row.updated = row.status.stamp.isValid() ? row.status.stamp
                                              : QDateTime::fromMSecsSinceEpoch(fileTimeNs / 1000000);
+    // Texts the board never shows, not held for every person: it names
+    // people by their files, and shows a stamp as written only when it
+    // does not read.
+    row.status.person.clear();
+    if (row.status.stamp.isValid())
+        row.status.stampText.clear();
     return row;
 }

@@ -12,7 +12,7 @@
 struct BoardRow {
     QByteArray fileName;  // as the directory spells it, for opening
     QString name;         // the file name without ".txt", for people
-    ParsedStatus status;
+    ParsedStatus status;  // without person, and stampText only when stamp does not read
     QDateTime updated;    // the timestamp line, else the file's time
     bool readable = true; // false while the file has never been read
     int returnMinutes = -1; // 着席予定 as minutes since midnight, or -1

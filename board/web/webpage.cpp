@@ -107,7 +107,7 @@ QByteArray MessagesJson(const QByteArray &token)
     return json + "]}";
 }
 
-std::vector<QByteArray> BoardPagePieces(const WebSnapshot &snapshot, const QByteArray &nonce, const QByteArray &messageToken)
+WebPieces BoardPagePieces(const WebSnapshot &snapshot, const QByteArray &nonce, const QByteArray &messageToken)
 {
     static const QByteArray css = StateCss();
     static const QByteArray legend = Legend();
@@ -135,6 +135,5 @@ std::vector<QByteArray> BoardPagePieces(const WebSnapshot &snapshot, const QByte
 
 QByteArray BuildBoardPage(const WebSnapshot &snapshot, const QByteArray &nonce, const QByteArray &messageToken)
 {
-    const std::vector<QByteArray> pieces = BoardPagePieces(snapshot, nonce, messageToken);
-    return pieces[0] + pieces[1] + pieces[2];
+    return BoardPagePieces(snapshot, nonce, messageToken).Joined();
 }

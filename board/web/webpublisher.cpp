@@ -10,10 +10,6 @@
 
 WebPublisher::WebPublisher(BoardLive *live, WebHub *hub, QObject *parent) : QObject(parent), live_(live), hub_(hub)
 {
-    // As the board sorts its 名前 column.
-    collator_.setNumericMode(true);
-    collator_.setCaseSensitivity(Qt::CaseInsensitive);
-
     BoardModel *model = live_->Model();
     connect(model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &from, const QModelIndex &to) { Mark(from.row(), to.row()); });
@@ -82,7 +78,7 @@ void WebPublisher::Flush()
         const int at = index_.value(file, -1);
         if (at < 0)
             continue;
-        removedIds.push_back(order_[size_t(at)].row.id);
+        removedIds.push_back(order_[size_t(at)].row->id);
         order_[size_t(at)].file.clear(); // erased below
         index_.remove(file);
     }
@@ -101,20 +97,24 @@ void WebPublisher::Flush()
         WebRow row = WebRowOf(model, r);
         const int at = index_.value(file, -1);
         if (at >= 0) {
-            WebRow &known = order_[size_t(at)].row;
-            if (known == row)
+            std::shared_ptr<const WebRow> &known = order_[size_t(at)].row;
+            if (*known == row)
                 continue;
-            known = row;
+            known = std::make_shared<const WebRow>(row);
         } else {
-            order_.push_back({collator_.sortKey(row.name), file, row});
+            order_.push_back({file, std::make_shared<const WebRow>(row)});
             index_.insert(file, int(order_.size()) - 1);
             added = true;
         }
         upserts.push_back(std::move(row));
     }
     if (added) {
-        std::sort(order_.begin(), order_.end(), [](const Entry &a, const Entry &b) {
-            const int c = a.key.compare(b.key);
+        // As the board sorts its 名前 column, through the board's own keys.
+        for (Entry &e : order_)
+            e.boardRow = model.RowOf(e.file);
+        std::sort(order_.begin(), order_.end(), [&model](const Entry &a, const Entry &b) {
+            const int c = a.boardRow < 0 || b.boardRow < 0 ? b.boardRow - a.boardRow
+                                                           : model.CompareNames(a.boardRow, b.boardRow);
             return c != 0 ? c < 0 : a.file < b.file;
         });
         Reindex();
@@ -144,11 +144,12 @@ void WebPublisher::Publish(std::vector<WebRow> upserts, std::vector<QByteArray> 
     std::shared_ptr<const WebSnapshot> snapshot;
     const auto current = hub_->Snapshot();
     if (rowsChanged || !upserts.empty()) {
-        std::vector<WebRow> rows;
+        WebRowView::Held rows;
         rows.reserve(order_.size());
         for (const Entry &e : order_)
             rows.push_back(e.row);
-        snapshot = std::make_shared<WebSnapshot>(std::move(rows), poll, ok, notice, loading);
+        snapshot = std::make_shared<WebSnapshot>(std::make_shared<const WebRowSet>(std::move(rows)), poll, ok, notice,
+                                                 loading);
     } else if (current->Poll() != poll || current->Ok() != ok || current->Notice() != notice
                || current->Loading() != loading) {
         snapshot = std::make_shared<WebSnapshot>(current->RowSet(), poll, ok, notice, loading);

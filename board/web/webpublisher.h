@@ -3,13 +3,12 @@
 #include "board/web/webrow.h"
 
 #include <QByteArray>
-#include <QCollator>
-#include <QCollatorSortKey>
 #include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QTimer>
 
+#include <memory>
 #include <vector>
 
 class BoardLive;
@@ -35,9 +34,9 @@ public:
 
 private:
     struct Entry {
-        QCollatorSortKey key;
         QByteArray file;
-        WebRow row;  // as last sent
+        std::shared_ptr<const WebRow> row; // as last sent, shared with the snapshots
+        int boardRow = -1;                 // the model's row, while sorting
     };
 
     void Mark(int first, int last);
@@ -48,7 +47,6 @@ private:
 
     BoardLive *live_;
     WebHub *hub_;
-    QCollator collator_;
     std::vector<Entry> order_;     // in the page's order
     QHash<QByteArray, int> index_; // file name to its place in order_
     QSet<QByteArray> dirty_;

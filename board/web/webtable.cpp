@@ -56,7 +56,9 @@ QByteArray BoardHeadingsHtml()
     return html;
 }
 
-QByteArray BoardRowsHtml(const std::vector<WebRow> &rows)
+namespace {
+template <typename Rows>
+QByteArray RowsHtmlOf(const Rows &rows)
 {
     QByteArray html;
     html.reserve(qsizetype(rows.size()) * 300);
@@ -93,4 +95,15 @@ QByteArray BoardRowsHtml(const std::vector<WebRow> &rows)
         html += "</tr>\n";
     }
     return html;
+}
+} // namespace
+
+QByteArray BoardRowsHtml(const std::vector<WebRow> &rows)
+{
+    return RowsHtmlOf(rows);
+}
+
+QByteArray BoardRowsHtml(WebRowView rows)
+{
+    return RowsHtmlOf(rows);
 }
