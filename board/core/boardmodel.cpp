@@ -219,6 +219,14 @@ int BoardModel::CompareText(int left, int right, KeyText text) const
     return a->compare(*b);
 }
 
+void BoardModel::DropSortKeys()
+{
+    for (auto &keys : keys_) {
+        keys.clear();
+        keys.shrink_to_fit();
+    }
+}
+
 int BoardModel::PhoneRank(int row) const
 {
     const PhoneNote phone = rows_[size_t(row)].status.phone;

@@ -65,6 +65,9 @@ public:
     int Compare(int left, int right, int column) const;
     // Compare's order of the names alone (the web page's order).
     int CompareNames(int left, int right) const { return CompareText(left, right, NameKey); }
+    // The sort keys made so far let go (they are made again as needed): a
+    // board without a window sorts in bulk only while its first poll reads.
+    void DropSortKeys();
 
     static QString ColumnTitle(int column);
 

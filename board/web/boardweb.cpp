@@ -104,8 +104,12 @@ int RunBoardServeOnly(QCoreApplication &app)
         [&live] {
             if (!live.DirectoryReadable())
                 std::fprintf(stderr, "PelmoriaBoard: %s\n", MissingShareText(live.Directory()).toLocal8Bit().constData());
-            // What the first poll read files into, once the page has its rows.
-            QTimer::singleShot(0, &live, &ReturnFreeMemory);
+            // Once the page has its rows: the keys its first order took, and
+            // what the first poll read files into.
+            QTimer::singleShot(0, &live, [&live] {
+                live.Model()->DropSortKeys();
+                ReturnFreeMemory();
+            });
         },
         Qt::SingleShotConnection);
     // In the log once a replacement; the page says it at every look.

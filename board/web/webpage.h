@@ -32,3 +32,6 @@ QByteArray NewNonce();
 // the template only, so that a value holding "@NAME@" stays as it is.
 // Unknown names stay too.
 QByteArray ExpandTemplate(const QByteArray &text, const QHash<QByteArray, QByteArray> &values);
+// The same as pieces: the template's text between the names is not copied
+// (text must outlive them), each value is shared.
+std::vector<QByteArray> ExpandPieces(const QByteArray &text, const QHash<QByteArray, QByteArray> &values);

@@ -89,6 +89,7 @@ void WebPublisher::Flush()
     }
 
     std::vector<WebRow> upserts;
+    const size_t known = order_.size();
     bool added = false;
     for (const QByteArray &file : std::as_const(dirty_)) {
         const int r = model.RowOf(file);
@@ -112,11 +113,21 @@ void WebPublisher::Flush()
         // As the board sorts its 名前 column, through the board's own keys.
         for (Entry &e : order_)
             e.boardRow = model.RowOf(e.file);
-        std::sort(order_.begin(), order_.end(), [&model](const Entry &a, const Entry &b) {
+        const auto before = [&model](const Entry &a, const Entry &b) {
             const int c = a.boardRow < 0 || b.boardRow < 0 ? b.boardRow - a.boardRow
                                                            : model.CompareNames(a.boardRow, b.boardRow);
             return c != 0 ? c < 0 : a.file < b.file;
-        });
+        };
+        if (order_.size() - known <= FewAdded) {
+            // Each into its place among the sorted ones: a few names
+            // compared, no key made for everyone.
+            for (size_t i = known; i < order_.size(); ++i) {
+                const auto at = std::upper_bound(order_.begin(), order_.begin() + qsizetype(i), order_[i], before);
+                std::rotate(at, order_.begin() + qsizetype(i), order_.begin() + qsizetype(i) + 1);
+            }
+        } else {
+            std::sort(order_.begin(), order_.end(), before);
+        }
         Reindex();
     }
     dirty_.clear();

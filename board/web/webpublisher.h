@@ -39,6 +39,9 @@ private:
         int boardRow = -1;                 // the model's row, while sorting
     };
 
+    // Rows added in one flush that find their places one by one.
+    static constexpr size_t FewAdded = 16;
+
     void Mark(int first, int last);
     void Flush();
     void TakeAll();

@@ -129,11 +129,14 @@ MHD_Response *Buffer(QByteArray bytes)
 MHD_Response *Pieces(WebPieces pieces)
 {
     auto *held = new WebPieces(std::move(pieces));
-    const MHD_IoVec iov[] = {{held->head.constData(), size_t(held->head.size())},
-                             {held->rows->constData(), size_t(held->rows->size())},
-                             {held->tail.constData(), size_t(held->tail.size())}};
+    std::vector<MHD_IoVec> iov;
+    for (const QByteArray &piece : held->head)
+        iov.push_back({piece.constData(), size_t(piece.size())});
+    iov.push_back({held->rows->constData(), size_t(held->rows->size())});
+    for (const QByteArray &piece : held->tail)
+        iov.push_back({piece.constData(), size_t(piece.size())});
     MHD_Response *response = MHD_create_response_from_iovec(
-        iov, 3, [](void *cls) { delete static_cast<WebPieces *>(cls); }, held);
+        iov.data(), unsigned(iov.size()), [](void *cls) { delete static_cast<WebPieces *>(cls); }, held);
     if (!response)
         delete held;
     return response;

@@ -27,6 +27,26 @@ std::shared_ptr<const QByteArray> Shared(std::mutex &mutex, std::weak_ptr<const 
 }
 } // namespace
 
+namespace {
+QByteArray Join(const std::vector<QByteArray> &pieces)
+{
+    QByteArray out;
+    for (const QByteArray &piece : pieces)
+        out += piece;
+    return out;
+}
+} // namespace
+
+QByteArray WebPieces::Head() const
+{
+    return Join(head);
+}
+
+QByteArray WebPieces::Tail() const
+{
+    return Join(tail);
+}
+
 WebRowSet::WebRowSet(std::vector<WebRow> rows) : rows_(HeldRows(std::move(rows))) {}
 
 WebRowSet::WebRowSet(WebRowView::Held rows) : rows_(std::move(rows)) {}
@@ -58,7 +78,7 @@ QByteArray WebSnapshot::Json() const
 
 WebPieces WebSnapshot::JsonPieces() const
 {
-    return {BoardJsonHead(poll_, ok_, notice_, loading_), rows_->Json(), QByteArrayLiteral("}")};
+    return {{BoardJsonHead(poll_, ok_, notice_, loading_)}, rows_->Json(), {QByteArrayLiteral("}")}};
 }
 
 std::shared_ptr<const QByteArray> WebSnapshot::StreamStart() const

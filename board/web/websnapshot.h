@@ -54,11 +54,13 @@ private:
 // comes after. The rows' bytes are shared by every answer of the same rows
 // sent meanwhile.
 struct WebPieces {
-    QByteArray head;
+    std::vector<QByteArray> head;
     std::shared_ptr<const QByteArray> rows;
-    QByteArray tail;
+    std::vector<QByteArray> tail;
 
-    QByteArray Joined() const { return head + *rows + tail; }
+    QByteArray Head() const;
+    QByteArray Tail() const;
+    QByteArray Joined() const { return Head() + *rows + Tail(); }
 };
 
 // The rows in the page's order, with their JSON and the page's table rows

@@ -391,9 +391,9 @@ void TestWebText::piecesShareTheRows()
     const WebPieces page = BoardPagePieces(snapshot, "n1");
     QCOMPARE(page.rows.get(), snapshot.RowSet()->Html().get());
     QCOMPARE(BoardPagePieces(snapshot, "n2").rows.get(), page.rows.get());
-    QVERIFY(page.head.contains("<style nonce=\"n1\">"));
-    QVERIFY(page.tail.contains("<script nonce=\"n1\">"));
-    QVERIFY(page.head.endsWith("<tbody id=\"rows\">\n"));
+    QVERIFY(page.Head().contains("<style nonce=\"n1\">"));
+    QVERIFY(page.Tail().contains("<script nonce=\"n1\">"));
+    QVERIFY(page.Head().endsWith("<tbody id=\"rows\">\n"));
 
     std::weak_ptr<const QByteArray> sent;
     {
