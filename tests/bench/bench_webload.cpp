@@ -13,9 +13,9 @@
 //   bench_webload memory PROGRAM POLLER FILES CLIENTS
 //     FILES status files; the program's resident memory once its first poll
 //     is done, then once CLIENTS clients have each read GET / and GET
-//     /board.json whole (on one connection, kept open after), each beside
-//     the resident memory of POLLER (python_poller.py) holding the same
-//     files, measured in the same run.
+//     /board.json whole (on one connection, kept open after), and once
+//     they closed, beside the resident memory of POLLER (python_poller.py)
+//     holding the same files, measured in the same run.
 #include "common/statusfile.h"
 #include "os/cp932.h"
 #include "os/socketcontrol.h"
@@ -385,9 +385,14 @@ int Memory(const QString &program, const QString &poller, int files, int clients
     std::printf("python poller: %.1f MiB\n", python / 1024.0);
     std::printf("goal (1.5 x python): %.1f MiB\n", 1.5 * python / 1024.0);
     std::printf("resident after the first poll: %.1f MiB\n", polled / 1024.0);
-    std::printf("resident after %d clients read / and /board.json (%d still connected): %.1f MiB\n", done(), open,
+    const int read = done();
+    readers.clear();
+    Run(2000);
+    const long closed = ResidentKiB(board.Pid());
+    std::printf("resident after %d clients read / and /board.json (%d still connected): %.1f MiB\n", read, open,
                 fetched / 1024.0);
-    return done() == clients ? 0 : 1;
+    std::printf("resident once they closed: %.1f MiB\n", closed / 1024.0);
+    return read == clients ? 0 : 1;
 }
 } // namespace
 

@@ -206,8 +206,9 @@ echo "web page under attack: slowloris, event streams; its memory on 100,000 fil
 "$bench/bench_webload" slowloris "$build/board/PelmoriaBoard" 2000 1 15 > "$work/loris-one"
 "$bench/bench_webload" slowloris "$build/board/PelmoriaBoard" 2000 50 15 > "$work/loris-fifty"
 "$bench/bench_webload" streams "$build/board/PelmoriaBoard" 1000 50 15 > "$work/stream-flood"
-"$bench/bench_webload" memory "$build/board/PelmoriaBoard" "$(dirname "$0")/python_poller.py" 100000 500 \
-  > "$work/web-memory"
+# In the office's locale: the board's order of names keeps sort keys.
+LC_ALL=ja_JP.UTF-8 "$bench/bench_webload" memory "$build/board/PelmoriaBoard" "$(dirname "$0")/python_poller.py" \
+  100000 500 > "$work/web-memory"
 longest() { awk '/^longest:/ {print $2}' "$1"; }
 loris_one=$(longest "$work/loris-one")
 loris_fifty=$(longest "$work/loris-fifty")

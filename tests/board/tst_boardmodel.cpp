@@ -331,6 +331,11 @@ void TstBoardModel::order()
     m.Apply(Upserts(std::move(second)), now);
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     QCOMPARE(Column(f, BoardModel::NameColumn), names);
+    // Keys let go are made again: the same order.
+    m.DropSortKeys();
+    f.sort(column, Qt::DescendingOrder);
+    f.sort(column);
+    QCOMPARE(Column(f, BoardModel::NameColumn), names);
 }
 
 // Every message in Japanese, to the character.
