@@ -304,8 +304,11 @@ void BoardModel::Apply(PollResult result, const QDateTime &now)
     if (!gone.empty())
         Reindex(gone.back());
 
+    SharedTexts texts;
     std::vector<BoardRow> added;
     for (BoardRow &row : result.upserts) {
+        texts.Share(row.status.destination);
+        texts.Share(row.status.returnTime);
         const int r = RowOf(row.fileName);
         if (r < 0) {
             added.push_back(std::move(row));

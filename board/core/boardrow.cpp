@@ -4,6 +4,17 @@
 
 #include <QStringDecoder>
 
+void SharedTexts::Share(QString &text)
+{
+    if (text.isEmpty())
+        return;
+    const auto held = texts_.constFind(text);
+    if (held != texts_.constEnd())
+        text = *held;
+    else
+        texts_.insert(text);
+}
+
 bool IsStatusFileName(const QByteArray &fileName)
 {
     return fileName.size() >= 4 && fileName.right(4).toLower() == ".txt";

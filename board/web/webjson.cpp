@@ -47,8 +47,7 @@ void AppendRowJson(QByteArray &out, const WebRow &row)
 }
 
 namespace {
-template <typename Rows>
-QByteArray RowsJsonOf(const Rows &rows)
+template <typename Rows> QByteArray RowsJsonOf(const Rows &rows)
 {
     QByteArray out;
     out.reserve(qsizetype(rows.size()) * 220 + 2);

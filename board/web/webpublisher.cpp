@@ -89,6 +89,7 @@ void WebPublisher::Flush()
     }
 
     std::vector<WebRow> upserts;
+    SharedTexts times;
     const size_t known = order_.size();
     bool added = false;
     for (const QByteArray &file : std::as_const(dirty_)) {
@@ -96,6 +97,7 @@ void WebPublisher::Flush()
         if (r < 0)
             continue;
         WebRow row = WebRowOf(model, r);
+        times.Share(row.updated);
         const int at = index_.value(file, -1);
         if (at >= 0) {
             std::shared_ptr<const WebRow> &known = order_[size_t(at)].row;
@@ -114,8 +116,8 @@ void WebPublisher::Flush()
         for (Entry &e : order_)
             e.boardRow = model.RowOf(e.file);
         const auto before = [&model](const Entry &a, const Entry &b) {
-            const int c = a.boardRow < 0 || b.boardRow < 0 ? b.boardRow - a.boardRow
-                                                           : model.CompareNames(a.boardRow, b.boardRow);
+            const int c =
+                a.boardRow < 0 || b.boardRow < 0 ? b.boardRow - a.boardRow : model.CompareNames(a.boardRow, b.boardRow);
             return c != 0 ? c < 0 : a.file < b.file;
         };
         if (order_.size() - known <= FewAdded) {

@@ -57,8 +57,7 @@ QByteArray BoardHeadingsHtml()
 }
 
 namespace {
-template <typename Rows>
-QByteArray RowsHtmlOf(const Rows &rows)
+template <typename Rows> QByteArray RowsHtmlOf(const Rows &rows)
 {
     QByteArray html;
     html.reserve(qsizetype(rows.size()) * 300);
