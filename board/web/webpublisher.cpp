@@ -69,24 +69,32 @@ void WebPublisher::Flush()
         return;
     }
     const BoardModel &model = *live_->Model();
-    std::vector<QByteArray> removedIds;
+    bool lost = false;
     for (const QByteArray &file : std::as_const(gone_)) {
-        if (model.RowOf(file) >= 0) {
+        if (model.RowOf(file) >= 0)
             dirty_.insert(file); // gone and back within one poll
-            continue;
-        }
-        const int at = index_.value(file, -1);
-        if (at < 0)
-            continue;
-        removedIds.push_back(order_[size_t(at)].row->id);
-        order_[size_t(at)].file.clear(); // erased below
-        index_.remove(file);
+        else
+            lost = true;
+    }
+    gone_.clear();
+    if (dirty_.isEmpty() && !lost) {
+        Publish({}, {}, false);
+        return;
+    }
+    // Each entry's row of the board, and where each row of the board is in
+    // the page's order: worked out here, not held between polls.
+    std::vector<QByteArray> removedIds;
+    for (Entry &e : order_) {
+        e.boardRow = model.RowOf(e.file);
+        if (e.boardRow < 0)
+            removedIds.push_back(e.row->id);
     }
     const bool removed = !removedIds.empty();
-    if (removed) {
-        std::erase_if(order_, [](const Entry &e) { return e.file.isEmpty(); });
-        Reindex();
-    }
+    if (removed)
+        std::erase_if(order_, [](const Entry &e) { return e.boardRow < 0; });
+    std::vector<int> place(model.Rows().size(), -1);
+    for (size_t i = 0; i < order_.size(); ++i)
+        place[size_t(order_[i].boardRow)] = int(i);
 
     std::vector<WebRow> upserts;
     SharedTexts times;
@@ -98,26 +106,23 @@ void WebPublisher::Flush()
             continue;
         WebRow row = WebRowOf(model, r);
         times.Share(row.updated);
-        const int at = index_.value(file, -1);
+        const int at = place[size_t(r)];
         if (at >= 0) {
             std::shared_ptr<const WebRow> &known = order_[size_t(at)].row;
             if (*known == row)
                 continue;
             known = std::make_shared<const WebRow>(row);
         } else {
-            order_.push_back({file, std::make_shared<const WebRow>(row)});
-            index_.insert(file, int(order_.size()) - 1);
+            order_.push_back({file, std::make_shared<const WebRow>(row), r});
+            place[size_t(r)] = int(order_.size()) - 1;
             added = true;
         }
         upserts.push_back(std::move(row));
     }
     if (added) {
         // As the board sorts its 名前 column, through the board's own keys.
-        for (Entry &e : order_)
-            e.boardRow = model.RowOf(e.file);
         const auto before = [&model](const Entry &a, const Entry &b) {
-            const int c =
-                a.boardRow < 0 || b.boardRow < 0 ? b.boardRow - a.boardRow : model.CompareNames(a.boardRow, b.boardRow);
+            const int c = model.CompareNames(a.boardRow, b.boardRow);
             return c != 0 ? c < 0 : a.file < b.file;
         };
         if (order_.size() - known <= FewAdded) {
@@ -130,19 +135,9 @@ void WebPublisher::Flush()
         } else {
             std::sort(order_.begin(), order_.end(), before);
         }
-        Reindex();
     }
     dirty_.clear();
-    gone_.clear();
     Publish(std::move(upserts), std::move(removedIds), added || removed);
-}
-
-void WebPublisher::Reindex()
-{
-    index_.clear();
-    index_.reserve(qsizetype(order_.size()));
-    for (size_t i = 0; i < order_.size(); ++i)
-        index_.insert(order_[i].file, int(i));
 }
 
 void WebPublisher::Publish(std::vector<WebRow> upserts, std::vector<QByteArray> removedIds, bool rowsChanged)

@@ -3,7 +3,6 @@
 #include "board/web/webrow.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QTimer>
@@ -36,7 +35,7 @@ private:
     struct Entry {
         QByteArray file;
         std::shared_ptr<const WebRow> row; // as last sent, shared with the snapshots
-        int boardRow = -1;                 // the model's row, while sorting
+        int boardRow = -1;                 // the model's row, during a flush
     };
 
     // Rows added in one flush that find their places one by one.
@@ -46,12 +45,10 @@ private:
     void Flush();
     void TakeAll();
     void Publish(std::vector<WebRow> upserts, std::vector<QByteArray> removedIds, bool rowsChanged);
-    void Reindex();
 
     BoardLive *live_;
     WebHub *hub_;
-    std::vector<Entry> order_;     // in the page's order
-    QHash<QByteArray, int> index_; // file name to its place in order_
+    std::vector<Entry> order_; // in the page's order
     QSet<QByteArray> dirty_;
     QSet<QByteArray> gone_;
     bool reset_ = false;
