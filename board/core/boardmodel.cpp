@@ -207,13 +207,24 @@ int BoardModel::CompareText(int left, int right, KeyText text) const
 {
     if (plainCollation_)
         return collator_.compare(SortText(left, text), SortText(right, text));
-    std::optional<QCollatorSortKey> &a = keys_[size_t(left)][text];
+    std::vector<std::optional<QCollatorSortKey>> &keys = keys_[text];
+    if (keys.size() != rows_.size())
+        keys.resize(rows_.size());
+    std::optional<QCollatorSortKey> &a = keys[size_t(left)];
     if (!a)
         a = collator_.sortKey(SortText(left, text).toString());
-    std::optional<QCollatorSortKey> &b = keys_[size_t(right)][text];
+    std::optional<QCollatorSortKey> &b = keys[size_t(right)];
     if (!b)
         b = collator_.sortKey(SortText(right, text).toString());
     return a->compare(*b);
+}
+
+void BoardModel::DropSortKeys()
+{
+    for (auto &keys : keys_) {
+        keys.clear();
+        keys.shrink_to_fit();
+    }
 }
 
 int BoardModel::PhoneRank(int row) const
@@ -284,14 +295,20 @@ void BoardModel::Apply(PollResult result, const QDateTime &now)
         index_.remove(rows_[size_t(r)].fileName);
         rows_.erase(rows_.begin() + r);
         marks_.erase(marks_.begin() + r);
-        keys_.erase(keys_.begin() + r);
+        for (auto &keys : keys_) {
+            if (!keys.empty())
+                keys.erase(keys.begin() + r);
+        }
         endRemoveRows();
     }
     if (!gone.empty())
         Reindex(gone.back());
 
+    SharedTexts texts;
     std::vector<BoardRow> added;
     for (BoardRow &row : result.upserts) {
+        texts.Share(row.status.destination);
+        texts.Share(row.status.returnTime);
         const int r = RowOf(row.fileName);
         if (r < 0) {
             added.push_back(std::move(row));
@@ -299,7 +316,10 @@ void BoardModel::Apply(PollResult result, const QDateTime &now)
         }
         rows_[size_t(r)] = std::move(row);
         marks_[size_t(r)] = MarksFor(rows_[size_t(r)], now);
-        keys_[size_t(r)] = {};
+        for (auto &keys : keys_) {
+            if (!keys.empty())
+                keys[size_t(r)].reset();
+        }
         emit dataChanged(index(r, 0), index(r, AllColumns - 1));
     }
     if (!added.empty()) {
@@ -309,7 +329,10 @@ void BoardModel::Apply(PollResult result, const QDateTime &now)
         // batch of a first poll would move every row each time.
         if (rows_.capacity() < rows_.size() + added.size())
             rows_.reserve(std::max(rows_.size() + added.size(), rows_.capacity() * 2));
-        keys_.resize(keys_.size() + added.size());
+        for (auto &keys : keys_) {
+            if (!keys.empty())
+                keys.resize(rows_.size() + added.size());
+        }
         for (BoardRow &row : added) {
             index_.insert(row.fileName, int(rows_.size()));
             marks_.push_back(MarksFor(row, now));

@@ -63,6 +63,11 @@ public:
     // first: texts in the locale's collation (letter case aside, numbers by
     // value), states in their order, times as times; rows alike by name.
     int Compare(int left, int right, int column) const;
+    // Compare's order of the names alone (the web page's order).
+    int CompareNames(int left, int right) const { return CompareText(left, right, NameKey); }
+    // The sort keys made so far let go (they are made again as needed): a
+    // board without a window sorts in bulk only while its first poll reads.
+    void DropSortKeys();
 
     static QString ColumnTitle(int column);
 
@@ -87,8 +92,9 @@ private:
     bool plainCollation_;
     std::array<int, 3> phoneRanks_{}; // none, ＯＫ, ＮＧ in the collation
     // A row's keys are made when it is first compared and dropped when it
-    // changes, so that a sort compares bytes and no compare builds a text.
-    mutable std::vector<std::array<std::optional<QCollatorSortKey>, KeyTexts>> keys_;
+    // changes, so that a sort compares bytes and no compare builds a text;
+    // a text's column of keys only once that text is compared at all.
+    mutable std::array<std::vector<std::optional<QCollatorSortKey>>, KeyTexts> keys_;
 };
 
 // The tip of a place that the lock or idle time wrote (AutoMark ends it).

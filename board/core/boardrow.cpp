@@ -4,6 +4,17 @@
 
 #include <QStringDecoder>
 
+void SharedTexts::Share(QString &text)
+{
+    if (text.isEmpty())
+        return;
+    const auto held = texts_.constFind(text);
+    if (held != texts_.constEnd())
+        text = *held;
+    else
+        texts_.insert(text);
+}
+
 bool IsStatusFileName(const QByteArray &fileName)
 {
     return fileName.size() >= 4 && fileName.right(4).toLower() == ".txt";
@@ -51,5 +62,11 @@ BoardRow MakeBoardRow(const QByteArray &fileName, const QByteArray &bytes, bool 
         row.returnMinutes = TimeOfDayMinutes(row.status.returnTime).value_or(-1);
     row.updated = row.status.stamp.isValid() ? row.status.stamp
                                              : QDateTime::fromMSecsSinceEpoch(fileTimeNs / 1000000);
+    // Texts the board never shows, not held for every person: it names
+    // people by their files, and shows a stamp as written only when it
+    // does not read.
+    row.status.person.clear();
+    if (row.status.stamp.isValid())
+        row.status.stampText.clear();
     return row;
 }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 
 // One person on the board: a status file of the shared directory, read and
@@ -12,11 +13,22 @@
 struct BoardRow {
     QByteArray fileName;  // as the directory spells it, for opening
     QString name;         // the file name without ".txt", for people
-    ParsedStatus status;
+    ParsedStatus status;  // without person, and stampText only when stamp does not read
     QDateTime updated;    // the timestamp line, else the file's time
     bool readable = true; // false while the file has never been read
     int returnMinutes = -1; // 着席予定 as minutes since midnight, or -1
     int unreadMessages = -1; // unread 伝言; -1 while the person has no message folder
+};
+
+// Texts alike held once: an office's people write the same few places
+// and times, and each row of a large board would hold its own copy.
+class SharedTexts {
+public:
+    // text becomes the equal one held before, if any.
+    void Share(QString &text);
+
+private:
+    QSet<QString> texts_;
 };
 
 // Status files are "*.txt" in any letter case, as on a Windows share.

@@ -4,9 +4,11 @@
 #include "board/core/boardoptions.h"
 #include "board/core/boardshare.h"
 #include "board/web/serveaddress.h"
+#include "os/heap.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -86,6 +88,9 @@ int RunBoardServeOnly(QCoreApplication &app)
         std::fprintf(stderr, "%s\n%s\n", error.toLocal8Bit().constData(), ServeOnlyUsage.toLocal8Bit().constData());
         return 2;
     }
+    // The page's bytes for its readers are as large as the rows: given back
+    // once sent, not kept for the next.
+    ReturnLargeBlocks();
     // Messages of the settings go to the standard error here.
     QString dir;
     if (!BoardShare(options, &dir))
@@ -99,6 +104,12 @@ int RunBoardServeOnly(QCoreApplication &app)
         [&live] {
             if (!live.DirectoryReadable())
                 std::fprintf(stderr, "PelmoriaBoard: %s\n", MissingShareText(live.Directory()).toLocal8Bit().constData());
+            // Once the page has its rows: the keys its first order took, and
+            // what the first poll read files into.
+            QTimer::singleShot(0, &live, [&live] {
+                live.Model()->DropSortKeys();
+                ReturnFreeMemory();
+            });
         },
         Qt::SingleShotConnection);
     // In the log once a replacement; the page says it at every look.

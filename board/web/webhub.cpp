@@ -5,7 +5,10 @@
 
 struct WebHub::Stream {
     void *cookie = nullptr;
-    QByteArray pending;       // being sent
+    // The snapshot's start, shared with the streams opened meanwhile, then
+    // the events one by one: what is being sent.
+    std::shared_ptr<const QByteArray> start;
+    QByteArray pending;
     qsizetype offset = 0;
     std::uint64_t next = 0;   // the event after pending
     bool parked = false;
@@ -88,7 +91,7 @@ WebHub::Stream *WebHub::Open(void *cookie)
         return nullptr;
     auto *s = new Stream;
     s->cookie = cookie;
-    s->pending = snapshot_->StreamStart();
+    s->start = snapshot_->StreamStart();
     s->next = nextSeq_;
     streams_.push_back(s);
     return s;
@@ -108,7 +111,8 @@ long WebHub::Read(Stream *s, char *buf, size_t max, const std::function<void(voi
     std::lock_guard lock(mutex_);
     if (s->ended)
         return -1;
-    if (s->offset >= s->pending.size()) {
+    if (s->offset >= (s->start ? *s->start : s->pending).size()) {
+        s->start.reset();
         s->pending.clear();
         s->offset = 0;
         if (s->next < firstSeq_) {
@@ -124,8 +128,9 @@ long WebHub::Read(Stream *s, char *buf, size_t max, const std::function<void(voi
         s->pending = log_[size_t(s->next - firstSeq_)];
         ++s->next;
     }
-    const size_t n = std::min(max, size_t(s->pending.size() - s->offset));
-    std::memcpy(buf, s->pending.constData() + s->offset, n);
+    const QByteArray &sending = s->start ? *s->start : s->pending;
+    const size_t n = std::min(max, size_t(sending.size() - s->offset));
+    std::memcpy(buf, sending.constData() + s->offset, n);
     s->offset += qsizetype(n);
     return long(n);
 }

@@ -46,7 +46,8 @@ void AppendRowJson(QByteArray &out, const WebRow &row)
     out.append('}');
 }
 
-QByteArray RowsJson(const std::vector<WebRow> &rows)
+namespace {
+template <typename Rows> QByteArray RowsJsonOf(const Rows &rows)
 {
     QByteArray out;
     out.reserve(qsizetype(rows.size()) * 220 + 2);
@@ -60,6 +61,17 @@ QByteArray RowsJson(const std::vector<WebRow> &rows)
     }
     out.append(']');
     return out;
+}
+} // namespace
+
+QByteArray RowsJson(const std::vector<WebRow> &rows)
+{
+    return RowsJsonOf(rows);
+}
+
+QByteArray RowsJson(WebRowView rows)
+{
+    return RowsJsonOf(rows);
 }
 
 QByteArray BoardJsonAround(const QByteArray &rowsJson, const QString &poll, bool ok, const QString &notice,

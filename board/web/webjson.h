@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/web/webrow.h"
+#include "board/web/websnapshot.h"
 
 #include <QByteArray>
 #include <QString>
@@ -25,6 +26,7 @@ QByteArray BoardJson(const std::vector<WebRow> &rows, const QString &poll, bool 
                      bool loading = false);
 // The same around rows already made JSON by RowsJson.
 QByteArray RowsJson(const std::vector<WebRow> &rows);
+QByteArray RowsJson(WebRowView rows);
 QByteArray BoardJsonAround(const QByteArray &rowsJson, const QString &poll, bool ok, const QString &notice = {},
                            bool loading = false);
 // What comes before those rows; "}" comes after.

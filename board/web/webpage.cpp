@@ -64,10 +64,13 @@ QByteArray NewNonce()
     return QByteArray(reinterpret_cast<const char *>(words), 18).toBase64();
 }
 
-QByteArray ExpandTemplate(const QByteArray &text, const QHash<QByteArray, QByteArray> &values)
+std::vector<QByteArray> ExpandPieces(const QByteArray &text, const QHash<QByteArray, QByteArray> &values)
 {
-    QByteArray out;
-    out.reserve(text.size());
+    std::vector<QByteArray> out;
+    const auto literal = [&out, &text](qsizetype from, qsizetype to) {
+        if (to > from)
+            out.push_back(QByteArray::fromRawData(text.constData() + from, to - from));
+    };
     qsizetype at = 0;
     while (at < text.size()) {
         const qsizetype open = text.indexOf('@', at);
@@ -79,15 +82,25 @@ QByteArray ExpandTemplate(const QByteArray &text, const QHash<QByteArray, QByteA
         const auto found = values.constFind(text.mid(open + 1, close - open - 1));
         if (found == values.constEnd()) {
             // Not a name: keep the first '@' and look again from the second.
-            out += text.mid(at, close - at);
+            literal(at, close);
             at = close;
             continue;
         }
-        out += text.mid(at, open - at);
-        out += *found;
+        literal(at, open);
+        if (!found->isEmpty())
+            out.push_back(*found);
         at = close + 1;
     }
-    out += text.mid(at);
+    literal(at, text.size());
+    return out;
+}
+
+QByteArray ExpandTemplate(const QByteArray &text, const QHash<QByteArray, QByteArray> &values)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (const QByteArray &piece : ExpandPieces(text, values))
+        out += piece;
     return out;
 }
 
@@ -107,7 +120,7 @@ QByteArray MessagesJson(const QByteArray &token)
     return json + "]}";
 }
 
-std::vector<QByteArray> BoardPagePieces(const WebSnapshot &snapshot, const QByteArray &nonce, const QByteArray &messageToken)
+WebPieces BoardPagePieces(const WebSnapshot &snapshot, const QByteArray &nonce, const QByteArray &messageToken)
 {
     static const QByteArray css = StateCss();
     static const QByteArray legend = Legend();
@@ -130,11 +143,11 @@ std::vector<QByteArray> BoardPagePieces(const WebSnapshot &snapshot, const QByte
         {"MESSAGES", MessagesJson(messageToken)},
         {"UNREADLABEL", JsonString(UnreadMessagesForm)},
     };
-    return {ExpandTemplate(before, values), snapshot.RowSet()->Html(), ExpandTemplate(after, values)};
+    // The template's own text is not copied for every answer.
+    return {ExpandPieces(before, values), snapshot.RowSet()->Html(), ExpandPieces(after, values)};
 }
 
 QByteArray BuildBoardPage(const WebSnapshot &snapshot, const QByteArray &nonce, const QByteArray &messageToken)
 {
-    const std::vector<QByteArray> pieces = BoardPagePieces(snapshot, nonce, messageToken);
-    return pieces[0] + pieces[1] + pieces[2];
+    return BoardPagePieces(snapshot, nonce, messageToken).Joined();
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 class WebSnapshot;
+struct WebPieces;
 
 // The board's one page: the table of the snapshot's rows (so it reads even
 // before its script runs), its style and its script inline, nothing from
@@ -15,10 +16,9 @@ class WebSnapshot;
 // row and sends the token with it; without, the page only reads.
 QByteArray BuildBoardPage(const WebSnapshot &snapshot, const QByteArray &nonce, const QByteArray &messageToken = {});
 // The same page in three pieces: what comes before the table's rows, the
-// rows (the row set's own bytes, shared by every page of the snapshot),
-// what comes after.
-std::vector<QByteArray> BoardPagePieces(const WebSnapshot &snapshot, const QByteArray &nonce,
-                                        const QByteArray &messageToken = {});
+// rows (the row set's bytes, shared by the pages of the snapshot sent
+// meanwhile), what comes after.
+WebPieces BoardPagePieces(const WebSnapshot &snapshot, const QByteArray &nonce, const QByteArray &messageToken = {});
 
 // The Content-Security-Policy of the page for nonce.
 QByteArray PagePolicy(const QByteArray &nonce);
@@ -32,3 +32,6 @@ QByteArray NewNonce();
 // the template only, so that a value holding "@NAME@" stays as it is.
 // Unknown names stay too.
 QByteArray ExpandTemplate(const QByteArray &text, const QHash<QByteArray, QByteArray> &values);
+// The same as pieces: the template's text between the names is not copied
+// (text must outlive them), each value is shared.
+std::vector<QByteArray> ExpandPieces(const QByteArray &text, const QHash<QByteArray, QByteArray> &values);

@@ -10,10 +10,6 @@
 
 WebPublisher::WebPublisher(BoardLive *live, WebHub *hub, QObject *parent) : QObject(parent), live_(live), hub_(hub)
 {
-    // As the board sorts its 名前 column.
-    collator_.setNumericMode(true);
-    collator_.setCaseSensitivity(Qt::CaseInsensitive);
-
     BoardModel *model = live_->Model();
     connect(model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &from, const QModelIndex &to) { Mark(from.row(), to.row()); });
@@ -73,63 +69,75 @@ void WebPublisher::Flush()
         return;
     }
     const BoardModel &model = *live_->Model();
-    std::vector<QByteArray> removedIds;
+    bool lost = false;
     for (const QByteArray &file : std::as_const(gone_)) {
-        if (model.RowOf(file) >= 0) {
+        if (model.RowOf(file) >= 0)
             dirty_.insert(file); // gone and back within one poll
-            continue;
-        }
-        const int at = index_.value(file, -1);
-        if (at < 0)
-            continue;
-        removedIds.push_back(order_[size_t(at)].row.id);
-        order_[size_t(at)].file.clear(); // erased below
-        index_.remove(file);
+        else
+            lost = true;
+    }
+    gone_.clear();
+    if (dirty_.isEmpty() && !lost) {
+        Publish({}, {}, false);
+        return;
+    }
+    // Each entry's row of the board, and where each row of the board is in
+    // the page's order: worked out here, not held between polls.
+    std::vector<QByteArray> removedIds;
+    for (Entry &e : order_) {
+        e.boardRow = model.RowOf(e.file);
+        if (e.boardRow < 0)
+            removedIds.push_back(e.row->id);
     }
     const bool removed = !removedIds.empty();
-    if (removed) {
-        std::erase_if(order_, [](const Entry &e) { return e.file.isEmpty(); });
-        Reindex();
-    }
+    if (removed)
+        std::erase_if(order_, [](const Entry &e) { return e.boardRow < 0; });
+    std::vector<int> place(model.Rows().size(), -1);
+    for (size_t i = 0; i < order_.size(); ++i)
+        place[size_t(order_[i].boardRow)] = int(i);
 
     std::vector<WebRow> upserts;
+    SharedTexts times;
+    const size_t known = order_.size();
     bool added = false;
     for (const QByteArray &file : std::as_const(dirty_)) {
         const int r = model.RowOf(file);
         if (r < 0)
             continue;
         WebRow row = WebRowOf(model, r);
-        const int at = index_.value(file, -1);
+        times.Share(row.updated);
+        const int at = place[size_t(r)];
         if (at >= 0) {
-            WebRow &known = order_[size_t(at)].row;
-            if (known == row)
+            std::shared_ptr<const WebRow> &known = order_[size_t(at)].row;
+            if (*known == row)
                 continue;
-            known = row;
+            known = std::make_shared<const WebRow>(row);
         } else {
-            order_.push_back({collator_.sortKey(row.name), file, row});
-            index_.insert(file, int(order_.size()) - 1);
+            order_.push_back({file, std::make_shared<const WebRow>(row), r});
+            place[size_t(r)] = int(order_.size()) - 1;
             added = true;
         }
         upserts.push_back(std::move(row));
     }
     if (added) {
-        std::sort(order_.begin(), order_.end(), [](const Entry &a, const Entry &b) {
-            const int c = a.key.compare(b.key);
+        // As the board sorts its 名前 column, through the board's own keys.
+        const auto before = [&model](const Entry &a, const Entry &b) {
+            const int c = model.CompareNames(a.boardRow, b.boardRow);
             return c != 0 ? c < 0 : a.file < b.file;
-        });
-        Reindex();
+        };
+        if (order_.size() - known <= FewAdded) {
+            // Each into its place among the sorted ones: a few names
+            // compared, no key made for everyone.
+            for (size_t i = known; i < order_.size(); ++i) {
+                const auto at = std::upper_bound(order_.begin(), order_.begin() + qsizetype(i), order_[i], before);
+                std::rotate(at, order_.begin() + qsizetype(i), order_.begin() + qsizetype(i) + 1);
+            }
+        } else {
+            std::sort(order_.begin(), order_.end(), before);
+        }
     }
     dirty_.clear();
-    gone_.clear();
     Publish(std::move(upserts), std::move(removedIds), added || removed);
-}
-
-void WebPublisher::Reindex()
-{
-    index_.clear();
-    index_.reserve(qsizetype(order_.size()));
-    for (size_t i = 0; i < order_.size(); ++i)
-        index_.insert(order_[i].file, int(i));
 }
 
 void WebPublisher::Publish(std::vector<WebRow> upserts, std::vector<QByteArray> removedIds, bool rowsChanged)
@@ -144,11 +152,12 @@ void WebPublisher::Publish(std::vector<WebRow> upserts, std::vector<QByteArray> 
     std::shared_ptr<const WebSnapshot> snapshot;
     const auto current = hub_->Snapshot();
     if (rowsChanged || !upserts.empty()) {
-        std::vector<WebRow> rows;
+        WebRowView::Held rows;
         rows.reserve(order_.size());
         for (const Entry &e : order_)
             rows.push_back(e.row);
-        snapshot = std::make_shared<WebSnapshot>(std::move(rows), poll, ok, notice, loading);
+        snapshot = std::make_shared<WebSnapshot>(std::make_shared<const WebRowSet>(std::move(rows)), poll, ok, notice,
+                                                 loading);
     } else if (current->Poll() != poll || current->Ok() != ok || current->Notice() != notice
                || current->Loading() != loading) {
         snapshot = std::make_shared<WebSnapshot>(current->RowSet(), poll, ok, notice, loading);

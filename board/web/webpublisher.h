@@ -3,13 +3,11 @@
 #include "board/web/webrow.h"
 
 #include <QByteArray>
-#include <QCollator>
-#include <QCollatorSortKey>
-#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QTimer>
 
+#include <memory>
 #include <vector>
 
 class BoardLive;
@@ -35,22 +33,22 @@ public:
 
 private:
     struct Entry {
-        QCollatorSortKey key;
         QByteArray file;
-        WebRow row;  // as last sent
+        std::shared_ptr<const WebRow> row; // as last sent, shared with the snapshots
+        int boardRow = -1;                 // the model's row, during a flush
     };
+
+    // Rows added in one flush that find their places one by one.
+    static constexpr size_t FewAdded = 16;
 
     void Mark(int first, int last);
     void Flush();
     void TakeAll();
     void Publish(std::vector<WebRow> upserts, std::vector<QByteArray> removedIds, bool rowsChanged);
-    void Reindex();
 
     BoardLive *live_;
     WebHub *hub_;
-    QCollator collator_;
-    std::vector<Entry> order_;     // in the page's order
-    QHash<QByteArray, int> index_; // file name to its place in order_
+    std::vector<Entry> order_; // in the page's order
     QSet<QByteArray> dirty_;
     QSet<QByteArray> gone_;
     bool reset_ = false;

@@ -124,17 +124,19 @@ MHD_Response *Buffer(QByteArray bytes)
 }
 
 // An answer sent from the pieces as they are: the rows' JSON and table are
-// the snapshot's own bytes, shared by every answer (QByteArray's count of
-// its holders keeps them) and freed when the last answer and snapshot let
-// go, however long a client takes to read.
-MHD_Response *Pieces(std::vector<QByteArray> pieces)
+// the row set's bytes, shared by every answer sent meanwhile and freed
+// when the last of them lets go, however long a client takes to read.
+MHD_Response *Pieces(WebPieces pieces)
 {
-    auto *held = new std::vector<QByteArray>(std::move(pieces));
+    auto *held = new WebPieces(std::move(pieces));
     std::vector<MHD_IoVec> iov;
-    for (const QByteArray &piece : *held)
+    for (const QByteArray &piece : held->head)
+        iov.push_back({piece.constData(), size_t(piece.size())});
+    iov.push_back({held->rows->constData(), size_t(held->rows->size())});
+    for (const QByteArray &piece : held->tail)
         iov.push_back({piece.constData(), size_t(piece.size())});
     MHD_Response *response = MHD_create_response_from_iovec(
-        iov.data(), unsigned(iov.size()), [](void *cls) { delete static_cast<std::vector<QByteArray> *>(cls); }, held);
+        iov.data(), unsigned(iov.size()), [](void *cls) { delete static_cast<WebPieces *>(cls); }, held);
     if (!response)
         delete held;
     return response;

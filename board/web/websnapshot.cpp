@@ -3,18 +3,62 @@
 #include "board/web/webjson.h"
 #include "board/web/webtable.h"
 
-WebRowSet::WebRowSet(std::vector<WebRow> rows) : rows_(std::move(rows)) {}
-
-const QByteArray &WebRowSet::Json() const
+namespace {
+WebRowView::Held HeldRows(std::vector<WebRow> rows)
 {
-    std::call_once(jsonOnce_, [this] { json_ = RowsJson(rows_); });
-    return json_;
+    WebRowView::Held held;
+    held.reserve(rows.size());
+    for (WebRow &row : rows)
+        held.push_back(std::make_shared<const WebRow>(std::move(row)));
+    return held;
 }
 
-const QByteArray &WebRowSet::Html() const
+// The bytes while anyone holds them, else made anew.
+template <typename Make>
+std::shared_ptr<const QByteArray> Shared(std::mutex &mutex, std::weak_ptr<const QByteArray> &kept, Make make)
 {
-    std::call_once(htmlOnce_, [this] { html_ = BoardRowsHtml(rows_); });
-    return html_;
+    std::lock_guard lock(mutex);
+    std::shared_ptr<const QByteArray> bytes = kept.lock();
+    if (!bytes) {
+        bytes = std::make_shared<const QByteArray>(make());
+        kept = bytes;
+    }
+    return bytes;
+}
+} // namespace
+
+namespace {
+QByteArray Join(const std::vector<QByteArray> &pieces)
+{
+    QByteArray out;
+    for (const QByteArray &piece : pieces)
+        out += piece;
+    return out;
+}
+} // namespace
+
+QByteArray WebPieces::Head() const
+{
+    return Join(head);
+}
+
+QByteArray WebPieces::Tail() const
+{
+    return Join(tail);
+}
+
+WebRowSet::WebRowSet(std::vector<WebRow> rows) : rows_(HeldRows(std::move(rows))) {}
+
+WebRowSet::WebRowSet(WebRowView::Held rows) : rows_(std::move(rows)) {}
+
+std::shared_ptr<const QByteArray> WebRowSet::Json() const
+{
+    return Shared(jsonMutex_, json_, [this] { return RowsJson(Rows()); });
+}
+
+std::shared_ptr<const QByteArray> WebRowSet::Html() const
+{
+    return Shared(htmlMutex_, html_, [this] { return BoardRowsHtml(Rows()); });
 }
 
 WebSnapshot::WebSnapshot(std::shared_ptr<const WebRowSet> rows, QString poll, bool ok, QString notice, bool loading)
@@ -29,16 +73,15 @@ WebSnapshot::WebSnapshot(std::vector<WebRow> rows, QString poll, bool ok, QStrin
 
 QByteArray WebSnapshot::Json() const
 {
-    return BoardJsonAround(rows_->Json(), poll_, ok_, notice_, loading_);
+    return BoardJsonAround(*rows_->Json(), poll_, ok_, notice_, loading_);
 }
 
-std::vector<QByteArray> WebSnapshot::JsonPieces() const
+WebPieces WebSnapshot::JsonPieces() const
 {
-    return {BoardJsonHead(poll_, ok_, notice_, loading_), rows_->Json(), QByteArrayLiteral("}")};
+    return {{BoardJsonHead(poll_, ok_, notice_, loading_)}, rows_->Json(), {QByteArrayLiteral("}")}};
 }
 
-const QByteArray &WebSnapshot::StreamStart() const
+std::shared_ptr<const QByteArray> WebSnapshot::StreamStart() const
 {
-    std::call_once(startOnce_, [this] { start_ = StreamRetry + EventBytes("snapshot", Json()); });
-    return start_;
+    return Shared(startMutex_, start_, [this] { return StreamRetry + EventBytes("snapshot", Json()); });
 }

@@ -56,7 +56,8 @@ QByteArray BoardHeadingsHtml()
     return html;
 }
 
-QByteArray BoardRowsHtml(const std::vector<WebRow> &rows)
+namespace {
+template <typename Rows> QByteArray RowsHtmlOf(const Rows &rows)
 {
     QByteArray html;
     html.reserve(qsizetype(rows.size()) * 300);
@@ -93,4 +94,15 @@ QByteArray BoardRowsHtml(const std::vector<WebRow> &rows)
         html += "</tr>\n";
     }
     return html;
+}
+} // namespace
+
+QByteArray BoardRowsHtml(const std::vector<WebRow> &rows)
+{
+    return RowsHtmlOf(rows);
+}
+
+QByteArray BoardRowsHtml(WebRowView rows)
+{
+    return RowsHtmlOf(rows);
 }

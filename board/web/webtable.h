@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/web/webrow.h"
+#include "board/web/websnapshot.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,3 +20,4 @@ QStringList WebColumnTitles();
 inline const QString UnreadMessagesForm = QStringLiteral("未読の伝言 %1 件");
 QString UnreadMessagesLabel(int count);
 QByteArray BoardRowsHtml(const std::vector<WebRow> &rows);
+QByteArray BoardRowsHtml(WebRowView rows);

@@ -10,10 +10,12 @@
 //   then the longest and the median time until /board.json was whole
 //   (asked from 127.0.0.1 again 100 ms after each answer; one unanswered
 //   within 5 s counts as 5000 ms);
-//   bench_webload memory PROGRAM FILES CLIENTS
-//     FILES status files; the program's resident memory once it serves,
-//     then with CLIENTS clients (half GET /, half GET /board.json) that read
-//     nothing, beside the bytes of one page and one JSON.
+//   bench_webload memory PROGRAM POLLER FILES CLIENTS
+//     FILES status files; the program's resident memory once its first poll
+//     is done, then once CLIENTS clients have each read GET / and GET
+//     /board.json whole (on one connection, kept open after), and once
+//     they closed, beside the resident memory of POLLER (python_poller.py)
+//     holding the same files, measured in the same run.
 #include "common/statusfile.h"
 #include "os/cp932.h"
 #include "os/socketcontrol.h"
@@ -104,22 +106,6 @@ private:
     QProcess process_;
     quint16 port_ = 0;
 };
-
-// The whole answer to one request from a client that reads, or empty.
-QByteArray Fetch(quint16 port, const QByteArray &path)
-{
-    QTcpSocket s;
-    s.connectToHost(QHostAddress::LocalHost, port);
-    if (!s.waitForConnected(5000))
-        return {};
-    s.write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
-    QByteArray got;
-    while (s.state() == QAbstractSocket::ConnectedState && s.waitForReadyRead(30000))
-        got += s.readAll();
-    got += s.readAll();
-    const qsizetype end = got.indexOf("\r\n\r\n");
-    return end < 0 ? QByteArray() : got.mid(end + 4);
-}
 
 // GET /board.json from 127.0.0.1 every 100 ms, each on its own
 // connection, on a thread of its own so that the crowd's work on this
@@ -273,45 +259,140 @@ int Load(const QString &program, int count, int addresses, int seconds, bool str
     return 0;
 }
 
-int Memory(const QString &program, int files, int clients)
+// The CPU time the process has used, in clock ticks.
+long CpuTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // After the command's ")": state is field 3, utime and stime 14 and 15.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.value(11).toLong() + fields.value(12).toLong();
+}
+
+// Until the process has used no CPU for a second: its first poll is done
+// (the next is an hour away).
+void WaitIdle(qint64 pid)
+{
+    long last = -2;
+    for (int i = 0; i < 600; ++i) {
+        const long now = CpuTicks(pid);
+        if (now == last || now < 0)
+            return;
+        last = now;
+        Run(1000);
+    }
+}
+
+// One client: GET / then GET /board.json on one connection, each read to
+// its Content-Length; the connection stays open after.
+class Reader : public QObject {
+public:
+    explicit Reader(quint16 port)
+    {
+        connect(&socket_, &QTcpSocket::connected, this, [this] { Ask("/"); });
+        connect(&socket_, &QTcpSocket::readyRead, this, [this] { Read(); });
+        socket_.connectToHost(QHostAddress::LocalHost, port);
+    }
+    bool Done() const { return answers_ == 2; }
+    bool Connected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
+    qint64 Bytes() const { return bytes_; }
+
+private:
+    void Ask(const QByteArray &path)
+    {
+        socket_.write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        got_.clear();
+        length_ = -1;
+    }
+    void Read()
+    {
+        got_ += socket_.readAll();
+        if (length_ < 0) {
+            const qsizetype end = got_.indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            const qsizetype at = got_.indexOf("Content-Length: ");
+            length_ = at < 0 || at > end ? 0 : got_.mid(at + 16, got_.indexOf('\r', at) - at - 16).toLongLong();
+            got_.remove(0, end + 4);
+        }
+        // The body counted, not kept: the client holds no copy.
+        bytes_ += got_.size();
+        length_ -= got_.size();
+        got_.clear();
+        if (length_ > 0)
+            return;
+        if (++answers_ == 1)
+            Ask("/board.json");
+    }
+
+    QTcpSocket socket_;
+    QByteArray got_;
+    qint64 length_ = -1;
+    qint64 bytes_ = 0;
+    int answers_ = 0;
+};
+
+// The Python poller's resident memory, in KiB, after one poll of dir.
+long PollerKiB(const QString &poller, const QString &dir)
+{
+    QProcess python;
+    python.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    python.start(QStringLiteral("python3"), {poller, dir, QStringLiteral("once")});
+    if (!python.waitForFinished(600000))
+        return 0;
+    for (const QByteArray &line : python.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("resident:"))
+            return line.split(' ').value(1).toLong();
+    }
+    return 0;
+}
+
+int Memory(const QString &program, const QString &poller, int files, int clients)
 {
     QTemporaryDir dir;
     for (int i = 0; i < files; ++i)
         WriteStatus(dir.path(), i);
+    // Its page cache warm for both, the poller first.
+    const long python = PollerKiB(poller, dir.path());
+    if (!python) {
+        std::fprintf(stderr, "the Python poller did not run\n");
+        return 1;
+    }
     Board board(program, dir.path());
     if (!board.Port()) {
         std::fprintf(stderr, "the board did not serve\n");
         return 1;
     }
+    WaitIdle(board.Pid());
+    const long polled = ResidentKiB(board.Pid());
+    std::vector<std::unique_ptr<Reader>> readers;
+    for (int i = 0; i < clients; ++i)
+        readers.push_back(std::make_unique<Reader>(board.Port()));
+    QElapsedTimer timer;
+    timer.start();
+    const auto done = [&readers] {
+        return int(std::count_if(readers.begin(), readers.end(), [](const auto &r) { return r->Done(); }));
+    };
+    while (done() < clients && timer.elapsed() < 600000)
+        Run(100);
+    WaitIdle(board.Pid());
+    const long fetched = ResidentKiB(board.Pid());
+    const int open = int(std::count_if(readers.begin(), readers.end(), [](const auto &r) { return r->Connected(); }));
+    const qint64 bytes = readers.empty() ? 0 : readers.front()->Bytes();
+    std::printf("board of %d files: one page and one JSON %.1f MiB\n", files, double(bytes) / 1048576);
+    std::printf("python poller: %.1f MiB\n", python / 1024.0);
+    std::printf("goal (1.5 x python): %.1f MiB\n", 1.5 * python / 1024.0);
+    std::printf("resident after the first poll: %.1f MiB\n", polled / 1024.0);
+    const int read = done();
+    readers.clear();
     Run(2000);
-    const long own = ResidentKiB(board.Pid());
-    const qint64 page = Fetch(board.Port(), "/").size();
-    const qint64 json = Fetch(board.Port(), "/board.json").size();
-    Run(1000);
-    const long served = ResidentKiB(board.Pid());
-    std::vector<std::unique_ptr<QTcpSocket>> silent;
-    for (int i = 0; i < clients; ++i) {
-        auto s = std::make_unique<QTcpSocket>();
-        s->setReadBufferSize(1);
-        s->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
-        s->connectToHost(QHostAddress::LocalHost, board.Port());
-        if (!s->waitForConnected(5000))
-            break;
-        s->write(i % 2 ? "GET /board.json HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n" : "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-        silent.push_back(std::move(s));
-    }
-    Run(5000);
-    const long loaded = ResidentKiB(board.Pid());
-    const int still = int(std::count_if(silent.begin(), silent.end(), [](const auto &s) {
-        return s->state() == QAbstractSocket::ConnectedState;
-    }));
-    std::printf("board of %d files: page %lld bytes, JSON %lld bytes (one snapshot %.1f MiB)\n", files, page, json,
-                double(page + json) / 1048576);
-    std::printf("resident once serving: %.1f MiB; after one reader of each: %.1f MiB\n", own / 1024.0, served / 1024.0);
-    std::printf("resident with %d clients that read nothing (%d still connected): %.1f MiB\n", int(silent.size()),
-                still, loaded / 1024.0);
-    std::printf("allowed: %.1f MiB\n", own / 1024.0 + 2 * double(page + json) / 1048576);
-    return 0;
+    const long closed = ResidentKiB(board.Pid());
+    std::printf("resident after %d clients read / and /board.json (%d still connected): %.1f MiB\n", read, open,
+                fetched / 1024.0);
+    std::printf("resident once they closed: %.1f MiB\n", closed / 1024.0);
+    return read == clients ? 0 : 1;
 }
 } // namespace
 
@@ -327,10 +408,10 @@ int main(int argc, char **argv)
         return Load(program, a[3].toInt(), a[4].toInt(), a[5].toInt(), false);
     if (mode == QLatin1String("streams") && a.size() == 6)
         return Load(program, a[3].toInt(), a[4].toInt(), a[5].toInt(), true);
-    if (mode == QLatin1String("memory") && a.size() == 5)
-        return Memory(program, a[3].toInt(), a[4].toInt());
+    if (mode == QLatin1String("memory") && a.size() == 6)
+        return Memory(program, a[3], a[4].toInt(), a[5].toInt());
     std::fprintf(stderr, "usage: bench_webload slowloris PROGRAM CONNECTIONS ADDRESSES SECONDS\n"
                          "       bench_webload streams PROGRAM CLIENTS ADDRESSES SECONDS\n"
-                         "       bench_webload memory PROGRAM FILES CLIENTS\n");
+                         "       bench_webload memory PROGRAM POLLER FILES CLIENTS\n");
     return 2;
 }

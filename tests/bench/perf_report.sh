@@ -27,8 +27,9 @@
 #   - the board's web page under attack: the longest wait for a well-behaved
 #     GET /board.json during a slowloris of 2,000 connections from one
 #     address and from 50, and beside 1,000 clients opening event streams;
-#     its resident memory with 500 clients that read nothing on 100,000
-#     files, beside its own plus twice one snapshot (page and JSON).
+#     its resident memory on 100,000 files once the first poll is done,
+#     and once 500 clients have each read / and /board.json, each beside
+#     the Python poller's on the same files (python_poller.py).
 #   (the screen password's hold on the desktop: the away display's CPU under
 #   openbox with a password beside without one; lock_cpu.sh)
 #   tests/bench/perf_report.sh [BUILD_DIR]      (a Release build)
@@ -207,17 +208,20 @@ echo "web page: 200 event streams on 10,000 rows" >&2
 web_all=$(awk '/^all streams/ {print $(NF - 1)}' "$work/webstreams")
 web_poll=$(awk '/^board poll with one change:/ {print $(NF - 1)}' "$work/webstreams")
 
-echo "web page under attack: slowloris, event streams, 500 silent clients on 100,000 files" >&2
+echo "web page under attack: slowloris, event streams; its memory on 100,000 files, 500 clients" >&2
 "$bench/bench_webload" slowloris "$build/board/PelmoriaBoard" 2000 1 15 > "$work/loris-one"
 "$bench/bench_webload" slowloris "$build/board/PelmoriaBoard" 2000 50 15 > "$work/loris-fifty"
 "$bench/bench_webload" streams "$build/board/PelmoriaBoard" 1000 50 15 > "$work/stream-flood"
-"$bench/bench_webload" memory "$build/board/PelmoriaBoard" 100000 500 > "$work/web-memory"
+# In the office's locale: the board's order of names keeps sort keys.
+LC_ALL=ja_JP.UTF-8 "$bench/bench_webload" memory "$build/board/PelmoriaBoard" "$(dirname "$0")/python_poller.py" \
+  100000 500 > "$work/web-memory"
 longest() { awk '/^longest:/ {print $2}' "$1"; }
 loris_one=$(longest "$work/loris-one")
 loris_fifty=$(longest "$work/loris-fifty")
 stream_flood=$(longest "$work/stream-flood")
-web_loaded=$(awk '/^resident with/ {print $(NF - 1)}' "$work/web-memory")
-web_allowed=$(awk '/^allowed:/ {print $2}' "$work/web-memory")
+web_polled=$(awk '/^resident after the first poll:/ {print $(NF - 1)}' "$work/web-memory")
+web_fetched=$(awk '/^resident after [0-9]* clients/ {print $(NF - 1)}' "$work/web-memory")
+web_python=$(awk '/^python poller:/ {print $(NF - 1)}' "$work/web-memory")
 
 row() {  # measure, ours, baseline, unit, goal (- for none)
   awk -v m="$1" -v o="$2" -v b="$3" -v u="$4" -v g="$5" 'BEGIN {
@@ -253,11 +257,13 @@ row "board: local change shown, 100k" "$notice_longest" 50 ms 1
 row "board memory, 10,000 rows (median)" "$(mib "$mem_board")" \
   "$(awk -v v="$mem_viewer" 'BEGIN {print v * 1.5 / 1024 + 20}')" MiB 1
 echo "  (the viewer's idle memory on the same directory: $(mib "$mem_viewer") MiB; the change's floor is one poll interval)"
-# The web page's floors are their goals: 1 s, 100 ms, its own memory and two snapshots.
+# The web page's floors are their goals: 1 s, 100 ms; its memory's is the
+# Python poller's on the same files, the goal 1.5 times that.
 row "web: GET under slowloris, 1 address" "$loris_one" 1000 ms 1
 row "web: GET under slowloris, 50 addresses" "$loris_fifty" 1000 ms 1
 row "web: GET beside 1,000 opening streams" "$stream_flood" 100 ms 1
-row "web: memory, 500 silent clients, 100k" "$web_loaded" "$web_allowed" MiB 1
+row "web: memory, 100k, first poll done" "$web_polled" "$web_python" MiB 1.5
+row "web: memory, 100k, 500 clients read" "$web_fetched" "$web_python" MiB 1.5
 echo "beside the minimal window with one line of Japanese:"
 row "start-up until mapped (median)" "$start_main" "$start_text" ms -
 row "resident memory, idle (median)" "$(mib "$mem_main")" "$(mib "$mem_text")" MiB -

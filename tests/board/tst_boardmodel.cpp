@@ -73,6 +73,7 @@ private slots:
     void overdue();
     void staleAtMidnight();
     void removalKeepsIndex();
+    void textsAlikeHeldOnce();
     void sortAndFilter();
     void order_data();
     void order();
@@ -210,6 +211,26 @@ void TstBoardModel::removalKeepsIndex()
     QCOMPARE(m.RowOf("B.txt"), -1);
 }
 
+// The same place and time of many people are one text in memory, each
+// row's cells as written.
+void TstBoardModel::textsAlikeHeldOnce()
+{
+    BoardModel m;
+    const QString stamp = QStringLiteral("2026/12/20 9:00:00");
+    m.Apply(Upserts({Row(QStringLiteral("私"),
+                         Away(QStringLiteral("私"), QStringLiteral("会議室"), QStringLiteral("15:00"), stamp)),
+                     Row(QStringLiteral("山田"),
+                         Away(QStringLiteral("山田"), QStringLiteral("会議室"), QStringLiteral("15:00"), stamp)),
+                     Row(QStringLiteral("佐藤"),
+                         Away(QStringLiteral("佐藤"), QStringLiteral("食堂"), QStringLiteral("15:00"), stamp))}),
+            QDateTime(Today, QTime(9, 0)));
+    const auto &rows = m.Rows();
+    QCOMPARE(rows[0].status.destination.constData(), rows[1].status.destination.constData());
+    QCOMPARE(rows[0].status.returnTime.constData(), rows[2].status.returnTime.constData());
+    QCOMPARE(Column(m, BoardModel::DestinationColumn), QStringList({"会議室", "会議室", "食堂"}));
+    QCOMPARE(Column(m, BoardModel::ReturnColumn), QStringList({"15:00", "15:00", "15:00"}));
+}
+
 // Names in collation order (letter case aside, numbers by value), states in
 // their order, the filter over name and destination, and a changed row
 // moving to its place.
@@ -330,6 +351,11 @@ void TstBoardModel::order()
     m.Apply(Upserts(std::move(first)), now);
     m.Apply(Upserts(std::move(second)), now);
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    QCOMPARE(Column(f, BoardModel::NameColumn), names);
+    // Keys let go are made again: the same order.
+    m.DropSortKeys();
+    f.sort(column, Qt::DescendingOrder);
+    f.sort(column);
     QCOMPARE(Column(f, BoardModel::NameColumn), names);
 }
 

@@ -706,6 +706,18 @@ void TestWebServer::publisherFollowsTheBoard()
     QCOMPARE(publisher.LastUpserts(), 1);
     QCOMPARE(hub.Snapshot()->Rows().back().destination, QStringLiteral("食堂"));
     QCOMPARE(hub.Snapshot()->Rows().back().name, QStringLiteral("e"));
+
+    // Many added at once are sorted together, a few find their places one
+    // by one: the same order either way.
+    QStringList all = names();
+    for (int i = 0; i < 20; ++i) {
+        const QString name = QStringLiteral("f%1").arg(i);
+        Write(dir.path(), name, QStringLiteral("会議室"), QStringLiteral("15:00"));
+        all << name;
+    }
+    QVERIFY(PollAndWait(&live));
+    QCOMPARE(publisher.LastUpserts(), 20);
+    QCOMPARE(names(), sorted(all));
 }
 
 // A share not mounted yet: the page says so, and fills when it comes.

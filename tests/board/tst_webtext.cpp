@@ -372,28 +372,37 @@ void TestWebText::templateOnePass()
     QCOMPARE(ExpandTemplate("@C@ @B@ @", values), QByteArray("@C@ b @"));
 }
 
-// Every answer of a snapshot sends the rows' bytes it holds, not a copy:
-// a client that does not read costs the bytes around them alone.
+// Every answer of a snapshot's rows sent meanwhile sends the rows' bytes
+// the others hold, not a copy: a client that does not read costs the bytes
+// around them alone. Once no answer holds them, they are not kept.
 void TestWebText::piecesShareTheRows()
 {
     const WebSnapshot snapshot({RowWith(QStringLiteral("会議室")), RowWith(Hostile)}, QStringLiteral("2026/12/20 10:00"), true);
-    const std::vector<QByteArray> json = snapshot.JsonPieces();
-    QCOMPARE(json.size(), size_t(3));
-    QCOMPARE(json[1].constData(), snapshot.RowSet()->Json().constData());
-    QCOMPARE(json[0] + json[1] + json[2], snapshot.Json());
-    QCOMPARE(snapshot.JsonPieces()[1].constData(), json[1].constData());
+    const WebPieces json = snapshot.JsonPieces();
+    QCOMPARE(json.rows.get(), snapshot.RowSet()->Json().get());
+    QCOMPARE(json.Joined(), snapshot.Json());
+    QCOMPARE(snapshot.JsonPieces().rows.get(), json.rows.get());
     // The served pieces say what the whole JSON says of a replaced share.
     const WebSnapshot replaced(snapshot.RowSet(), QString(), false, ShareReplacedText);
-    const std::vector<QByteArray> notice = replaced.JsonPieces();
-    QCOMPARE(notice[0] + notice[1] + notice[2], replaced.Json());
+    const WebPieces notice = replaced.JsonPieces();
+    QCOMPARE(notice.rows.get(), json.rows.get());
+    QCOMPARE(notice.Joined(), replaced.Json());
     QVERIFY(replaced.Json().contains(ShareReplacedText.toUtf8()));
-    const std::vector<QByteArray> page = BoardPagePieces(snapshot, "n1");
-    QCOMPARE(page.size(), size_t(3));
-    QCOMPARE(page[1].constData(), snapshot.RowSet()->Html().constData());
-    QCOMPARE(BoardPagePieces(snapshot, "n2")[1].constData(), page[1].constData());
-    QVERIFY(page[0].contains("<style nonce=\"n1\">"));
-    QVERIFY(page[2].contains("<script nonce=\"n1\">"));
-    QVERIFY(page[0].endsWith("<tbody id=\"rows\">\n"));
+    const WebPieces page = BoardPagePieces(snapshot, "n1");
+    QCOMPARE(page.rows.get(), snapshot.RowSet()->Html().get());
+    QCOMPARE(BoardPagePieces(snapshot, "n2").rows.get(), page.rows.get());
+    QVERIFY(page.Head().contains("<style nonce=\"n1\">"));
+    QVERIFY(page.Tail().contains("<script nonce=\"n1\">"));
+    QVERIFY(page.Head().endsWith("<tbody id=\"rows\">\n"));
+
+    std::weak_ptr<const QByteArray> sent;
+    {
+        const WebSnapshot alone({RowWith(QStringLiteral("食堂"))}, QString(), true);
+        const WebPieces answer = BoardPagePieces(alone, "n3");
+        sent = answer.rows;
+        QCOMPARE(alone.RowSet()->Html().get(), answer.rows.get());
+    }
+    QVERIFY(sent.expired());
 }
 
 void TestWebText::page()
