@@ -181,6 +181,10 @@ if [ "$mode" = local ]; then
   # With the share there, the box has nothing more to say.
   gone '^Dir WARNING!$' || fail "the missing-directory box stayed up after the share appeared"
   kill "$waiting"
+  # Its window may lie over the first board's, where the next click goes.
+  for _ in $(seq 100); do kill -0 "$waiting" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$waiting" 2>/dev/null && fail "the late share's board did not end"
+  gone "^行き先一覧 - $late\$" || fail "the late share's board left its window"
 
   # --- Back from the reception screen to where the window was ----------------
   xdotool windowmove "$win" 200 150
