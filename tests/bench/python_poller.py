@@ -8,7 +8,8 @@ inode changed, and keeps each person's lines decoded.
                                   "first: MS ms", "idle: MS ms",
                                   "resident: KIB KiB"
   python_poller.py DIR poll SECS  polls every 2 s for SECS seconds (for the
-                                  share's daemons' cost beside the board's)
+                                  share's daemons' cost beside the board's),
+                                  "ready" once its first poll is in
   python_poller.py DIR watch NAME polls every 2 s until NAME's content
                                   changes, then prints "changed"
 """
@@ -61,10 +62,12 @@ def main():
         print("idle: %.1f ms" % ((idle - first) * 1000))
         print("resident: %d KiB" % resident_kib())
     elif mode == "poll":
+        poll(directory)
+        print("ready", flush=True)
         end = time.monotonic() + float(sys.argv[3])
         while time.monotonic() < end:
-            poll(directory)
             time.sleep(2)
+            poll(directory)
     elif mode == "watch":
         poll(directory)
         before = rows.get(sys.argv[3])
