@@ -191,7 +191,8 @@ measure() {
     } >>"$work/rows"
   fi
   for part in cat python first share stall idle poll; do
-    [ -s "$out/$part" ] && grep -vx ready "$out/$part" | sed "s/^/$files files, $place, $part: /" >>"$work/details"
+    [ -s "$out/$part" ] || continue
+    { grep -vx ready "$out/$part" || true; } | sed "s/^/$files files, $place, $part: /" >>"$work/details"
   done
   return 0
 }
