@@ -20,8 +20,9 @@
 //                                  31, of them: median and longest)
 //   bench_board idle DIR SECS      the board's poller left to itself at the
 //                                  default interval: "ready" once its first
-//                                  poll is in, then SECS seconds more (what
-//                                  it costs a share's daemons)
+//                                  poll and an idle one are in, then SECS
+//                                  seconds more (what it costs a share's
+//                                  daemons)
 //   bench_board share DIR SERVER [ROUNDS]
 //                                  on a share mounted at DIR whose folder is
 //                                  SERVER on the server's side: an idle poll
@@ -344,6 +345,9 @@ int Notice(QCoreApplication &app, const QString &dir, int changes)
 int Idle(QCoreApplication &app, const QString &dir, int seconds)
 {
     BoardLive live(dir, 2000);
+    // The first poll reads every file, and the next waits twice its length:
+    // idle is from the first poll that reads nothing on, in its own rhythm.
+    PollAndWait(live);
     PollAndWait(live);
     const int before = live.PollCount();
     std::printf("ready\n");
