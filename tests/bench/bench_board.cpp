@@ -389,8 +389,22 @@ int Share(QCoreApplication &app, const QString &dir, const QString &server, int 
     std::printf("rows: %d\n", live.Model()->rowCount());
     std::printf("idle poll with the marks: %.2f ms\n", poll);
     std::printf("find -printf: %.2f ms\n", find);
-    // One poll's cycle at worst: the wait after the last poll, then the poll.
-    const double cycle = NextPollMs(interval, qint64(poll)) + poll;
+    // One poll's cycle as the timer runs them, the wait after a poll and
+    // the next poll: the longest of two.
+    double cycle = 0;
+    {
+        QElapsedTimer since;
+        since.start();
+        int seen = 0;
+        const QMetaObject::Connection timed = QObject::connect(&live, &BoardLive::polled, [&] {
+            if (seen++ > 0)
+                cycle = std::max(cycle, double(since.nsecsElapsed()) / 1e6);
+            since.restart();
+        });
+        while (seen < 3)
+            app.processEvents(QEventLoop::WaitForMoreEvents, 10);
+        QObject::disconnect(timed);
+    }
     std::printf("poll cycle: %.0f ms\n", cycle);
 
     const QString path = server + u'/' + Person(1) + QStringLiteral(".txt");
