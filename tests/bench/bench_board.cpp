@@ -1,15 +1,15 @@
 // Run by hand, by perf_report.sh: the board on a directory of status files.
 //   bench_board make DIR [FILES]   writes FILES (10,000) status files of
 //                                  every form into DIR
-//   bench_board cat DIR            `cat` of every status file of DIR, ms
-//                                  (median of several runs)
+//   bench_board cat DIR [ROUNDS]   `cat` of every status file of DIR, ms
+//                                  (median of ROUNDS runs, else several)
 //   bench_board poll DIR           an idle poll beside `find DIR -maxdepth 1
 //                                  -printf '%T@ %s %i\n'`, ms (medians), and
 //                                  how long one changed file takes to show
 //                                  at the default interval
-//   bench_board first DIR          the first table: a fresh poll reading
+//   bench_board first DIR [ROUNDS] the first table: a fresh poll reading
 //                                  every file, its rows into the model
-//                                  sorted by name, ms (medians)
+//                                  sorted by name, ms (medians of ROUNDS, 5)
 //   bench_board stall DIR [POLLS]  the board's event loop while it polls
 //                                  (the first poll and POLLS, 10, more):
 //                                  the longest lateness of a 5 ms timer
@@ -18,10 +18,24 @@
 //                                  interval, written as the writers do:
 //                                  ms until the model shows it (CHANGES,
 //                                  31, of them: median and longest)
+//   bench_board idle DIR SECS      the board's poller left to itself at the
+//                                  default interval: "ready" once its first
+//                                  poll and an idle one are in, then SECS
+//                                  seconds more (what it costs a share's
+//                                  daemons)
+//   bench_board share DIR SERVER [ROUNDS]
+//                                  on a share mounted at DIR whose folder is
+//                                  SERVER on the server's side: an idle poll
+//                                  beside find -printf, ms (medians), and how
+//                                  long a file changed on the server's side
+//                                  takes to show, replaced (a temporary file
+//                                  renamed over it) and edited in place,
+//                                  ROUNDS (4) times each
 #include "board/core/boardfilter.h"
 #include "board/core/boardlive.h"
 #include "board/core/boardpoller.h"
 #include "os/cp932.h"
+#include "os/safewrite.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -107,13 +121,13 @@ int Make(const QString &dir, int files)
     return 0;
 }
 
-int Cat(const QString &dir)
+int Cat(const QString &dir, int rounds)
 {
     const QStringList files = StatusFiles(dir);
     // In batches, as xargs would: 100,000 names are beyond one command line.
     const qsizetype batch = 2000;
     bool ok = true;
-    const double ms = MedianMilliseconds(files.size() > 20000 ? 5 : 15, [&] {
+    const double ms = MedianMilliseconds(rounds > 0 ? rounds : files.size() > 20000 ? 5 : 15, [&] {
         for (qsizetype from = 0; from < files.size(); from += batch) {
             QProcess cat;
             cat.setStandardOutputFile(QProcess::nullDevice());
@@ -203,11 +217,11 @@ int Poll(QCoreApplication &app, const QString &dir)
     return 0;
 }
 
-int First(const QString &dir)
+int First(const QString &dir, int rounds)
 {
     QList<double> polls, sorts, totals;
     int rows = 0;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         QElapsedTimer timer;
         timer.start();
         BoardPoller poller(QFile::encodeName(dir));
@@ -227,9 +241,10 @@ int First(const QString &dir)
     for (QList<double> *times : {&polls, &sorts, &totals})
         std::sort(times->begin(), times->end());
     std::printf("rows: %d\n", rows);
-    std::printf("first poll, every file read: %.2f ms\n", polls[2]);
-    std::printf("the rows into the model, sorted by name: %.2f ms\n", sorts[2]);
-    std::printf("first table, sorting included: %.2f ms\n", totals[2]);
+    const qsizetype middle = rounds / 2;
+    std::printf("first poll, every file read: %.2f ms\n", polls[middle]);
+    std::printf("the rows into the model, sorted by name: %.2f ms\n", sorts[middle]);
+    std::printf("first table, sorting included: %.2f ms\n", totals[middle]);
     return 0;
 }
 
@@ -327,6 +342,107 @@ int Notice(QCoreApplication &app, const QString &dir, int changes)
     return 0;
 }
 
+int Idle(QCoreApplication &app, const QString &dir, int seconds)
+{
+    BoardLive live(dir, 2000);
+    // The first poll reads every file, and the next waits twice its length:
+    // idle is from the first poll that reads nothing on, in its own rhythm.
+    PollAndWait(live);
+    PollAndWait(live);
+    const int before = live.PollCount();
+    std::printf("ready\n");
+    std::fflush(stdout);
+    QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
+    app.exec();
+    std::printf("polls in %d s: %d\n", seconds, live.PollCount() - before);
+    return 0;
+}
+
+double FindMilliseconds(const QString &dir, int rounds)
+{
+    return MedianMilliseconds(rounds, [&] {
+        QProcess p;
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(QStringLiteral("find"), {dir, QStringLiteral("-maxdepth"), QStringLiteral("1"), QStringLiteral("-printf"),
+                                         QStringLiteral("%T@ %s %i\\n")});
+        p.waitForFinished(-1);
+    });
+}
+
+// The file rewritten where it is, as an editor that keeps the inode would.
+bool WriteInPlace(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush();
+}
+
+// The server's side changes a file while the board polls the mount at the
+// default interval, with its change notices on as in the program (they see
+// nothing of the server's changes): the time until its row shows it.
+int Share(QCoreApplication &app, const QString &dir, const QString &server, int rounds)
+{
+    const double find = FindMilliseconds(dir, 5);
+    const int interval = 2000;
+    BoardLive live(dir, interval);
+    PollAndWait(live);
+    const double poll = MedianMilliseconds(5, [&] { PollAndWait(live); });
+    std::printf("rows: %d\n", live.Model()->rowCount());
+    std::printf("idle poll with the marks: %.2f ms\n", poll);
+    std::printf("find -printf: %.2f ms\n", find);
+    // One poll's cycle as the timer runs them, the wait after a poll and
+    // the next poll: the longest of two.
+    double cycle = 0;
+    {
+        QElapsedTimer since;
+        since.start();
+        int seen = 0;
+        const QMetaObject::Connection timed = QObject::connect(&live, &BoardLive::polled, [&] {
+            if (seen++ > 0)
+                cycle = std::max(cycle, double(since.nsecsElapsed()) / 1e6);
+            since.restart();
+        });
+        while (seen < 3)
+            app.processEvents(QEventLoop::WaitForMoreEvents, 10);
+        QObject::disconnect(timed);
+    }
+    std::printf("poll cycle: %.0f ms\n", cycle);
+
+    const QString path = server + u'/' + Person(1) + QStringLiteral(".txt");
+    const QByteArray name = QFile::encodeName(Person(1) + QStringLiteral(".txt"));
+    int round = 0;
+    for (const bool inPlace : {false, true}) {
+        QList<double> waits;
+        for (int i = 0; i < rounds; ++i, ++round) {
+            QElapsedTimer idle;
+            idle.start();
+            const int offset = int(QRandomGenerator::global()->bounded(int(cycle)));
+            while (idle.elapsed() < offset)
+                app.processEvents(QEventLoop::WaitForMoreEvents, 10);
+            const int form = round % 2 ? 1 : 3;
+            const QByteArray bytes = Status(Person(1), form);
+            if (inPlace ? !WriteInPlace(path, bytes) : ReplaceFileSafely(path, bytes) != 0) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+                return 1;
+            }
+            QElapsedTimer shown;
+            shown.start();
+            const StatusState want = form == 1 ? StatusState::Away : StatusState::WentHome;
+            BoardModel *model = live.Model();
+            while (model->Rows()[size_t(model->RowOf(name))].status.state != want && shown.elapsed() < 4 * cycle)
+                app.processEvents(QEventLoop::WaitForMoreEvents, 5);
+            waits << double(shown.nsecsElapsed()) / 1e6;
+        }
+        std::sort(waits.begin(), waits.end());
+        const char *how = inPlace ? "edited in place" : "replaced";
+        std::printf("one change %s, shown after (ms):", how);
+        for (const double w : waits)
+            std::printf(" %.0f", w);
+        std::printf("\n");
+        std::printf("one change %s, longest: %.2f ms\n", how, waits.last());
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -334,20 +450,24 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
     if (a.size() < 3) {
-        std::fprintf(stderr, "usage: bench_board make|cat|poll|first|stall|notice DIR [FILES|POLLS|CHANGES]\n");
+        std::fprintf(stderr, "usage: bench_board make|cat|poll|first|stall|notice|idle|share DIR [FILES|ROUNDS|POLLS|CHANGES|SECS|SERVER]\n");
         return 2;
     }
     if (a[1] == QLatin1String("make"))
         return Make(a[2], a.size() > 3 ? a[3].toInt() : 10000);
     if (a[1] == QLatin1String("cat"))
-        return Cat(a[2]);
+        return Cat(a[2], a.size() > 3 ? a[3].toInt() : 0);
     if (a[1] == QLatin1String("poll"))
         return Poll(app, a[2]);
     if (a[1] == QLatin1String("first"))
-        return First(a[2]);
+        return First(a[2], a.size() > 3 ? std::max(1, a[3].toInt()) : 5);
     if (a[1] == QLatin1String("stall"))
         return Stall(app, a[2], a.size() > 3 ? a[3].toInt() : 10);
     if (a[1] == QLatin1String("notice"))
         return Notice(app, a[2], a.size() > 3 ? a[3].toInt() : 31);
+    if (a[1] == QLatin1String("idle") && a.size() > 3)
+        return Idle(app, a[2], a[3].toInt());
+    if (a[1] == QLatin1String("share") && a.size() > 3)
+        return Share(app, a[2], a[3], a.size() > 4 ? a[4].toInt() : 4);
     return 2;
 }

@@ -32,6 +32,8 @@
 #     the Python poller's on the same files (python_poller.py).
 #   (the screen password's hold on the desktop: the away display's CPU under
 #   openbox with a password beside without one; lock_cpu.sh)
+#   - the board on a real SMB share, 1,000 and 10,000 files, beside the same
+#     on a local disk and its floors; smb_report.sh, as root.
 #   tests/bench/perf_report.sh [BUILD_DIR]      (a Release build)
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
@@ -223,20 +225,12 @@ web_polled=$(awk '/^resident after the first poll:/ {print $(NF - 1)}' "$work/we
 web_fetched=$(awk '/^resident after [0-9]* clients/ {print $(NF - 1)}' "$work/web-memory")
 web_python=$(awk '/^python poller:/ {print $(NF - 1)}' "$work/web-memory")
 
-row() {  # measure, ours, baseline, unit, goal (- for none)
-  awk -v m="$1" -v o="$2" -v b="$3" -v u="$4" -v g="$5" 'BEGIN {
-    r = o / b
-    f = (u == "s") ? "%10.2f" : "%10.1f"
-    printf "%-40s " f " %-3s " f " %-3s %6.2f   ", m, o, u, b, u, r
-    if (g == "-") print "-"
-    else printf "<= %-4s %s\n", g, (r <= g + 1e-9) ? "yes" : "NO"
-  }'
-}
+. "$(dirname "$0")/report_rows.sh"
 mib() { awk -v k="$1" 'BEGIN {print k / 1024}'; }
 sum() { awk -v a="$1" -v b="$2" 'BEGIN {print a + b}'; }
 echo
 echo "Release build $build, $(nproc) CPUs, Xvfb -dpi 96"
-printf '%-40s %14s %14s %6s   %-7s %s\n' measure ours baseline ratio goal met
+row_header
 row "start-up until mapped (median)" "$start_main" "$start_minimal" ms 1.2
 row "resident memory, idle (median)" "$(mib "$mem_main")" "$(mib "$mem_minimal")" MiB 1.3
 row "CPU of the away display, ${seconds} s" "$cpu_away" "$cpu_label" s 0.5
@@ -283,3 +277,5 @@ done
 echo "web page, 200 event streams on 10,000 rows, one file changed: every stream has it after $web_all ms (median of 5; the board's poll $web_poll ms of it)"
 for kind in loris-one loris-fifty stream-flood web-memory; do sed "s/^/$kind: /" "$work/$kind"; done
 "$(dirname "$0")/lock_cpu.sh" "$build" | sed 's/^/screen password: /'
+echo
+"$(dirname "$0")/smb_report.sh" "$build"

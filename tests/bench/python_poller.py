@@ -4,11 +4,13 @@ against, a plain poller of a directory of status files. Each poll lists the
 directory, looks at every entry, reads only the files whose time, size or
 inode changed, and keeps each person's lines decoded.
 
-  python_poller.py DIR once       one poll from nothing, then one idle poll:
-                                  "first: MS ms", "idle: MS ms",
-                                  "resident: KIB KiB"
+  python_poller.py DIR once       one poll from nothing, then idle polls:
+                                  "first: MS ms", "idle: MS ms" (the median
+                                  of five: a share's client is still busy
+                                  after the first), "resident: KIB KiB"
   python_poller.py DIR poll SECS  polls every 2 s for SECS seconds (for the
-                                  share's daemons' cost beside the board's)
+                                  share's daemons' cost beside the board's),
+                                  "ready" once its first poll is in
   python_poller.py DIR watch NAME polls every 2 s until NAME's content
                                   changes, then prints "changed"
 """
@@ -54,17 +56,22 @@ def main():
     if mode == "once":
         start = time.monotonic()
         poll(directory)
-        first = time.monotonic()
-        poll(directory)
-        idle = time.monotonic()
-        print("first: %.1f ms" % ((first - start) * 1000))
-        print("idle: %.1f ms" % ((idle - first) * 1000))
+        first = time.monotonic() - start
+        idles = []
+        for _ in range(5):
+            start = time.monotonic()
+            poll(directory)
+            idles.append(time.monotonic() - start)
+        print("first: %.1f ms" % (first * 1000))
+        print("idle: %.1f ms" % (sorted(idles)[2] * 1000))
         print("resident: %d KiB" % resident_kib())
     elif mode == "poll":
+        poll(directory)
+        print("ready", flush=True)
         end = time.monotonic() + float(sys.argv[3])
         while time.monotonic() < end:
-            poll(directory)
             time.sleep(2)
+            poll(directory)
     elif mode == "watch":
         poll(directory)
         before = rows.get(sys.argv[3])

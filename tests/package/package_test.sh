@@ -12,12 +12,14 @@ for tool in cpack Xvfb xdotool gio; do
 done
 
 work=$(mktemp -d)
-xvfb_pid=
 kept=
 started=()
+# The X server on a free display, ended with TERM so that it takes its locks
+# with it.
+. "$(dirname "$0")/../support/xvfb.sh"
 cleanup() {
   for p in "${started[@]}"; do kill -9 "$p" 2>/dev/null || true; done
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  xvfb_stop
   [ -z "$kept" ] || mv -f "$work/kept.tar.gz" "$kept"
   rm -rf "$work"
 }
@@ -38,15 +40,7 @@ names() { find "$1" -mindepth 1 -maxdepth 1 -printf '%f\n' | LC_ALL=C sort | tr 
 # The programs' own lines of an entry, without where it points.
 own_lines() { grep -v -E '^(Exec|Path|Icon)=' "$1"; }
 
-display=
-for n in $(seq 121 160); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=:$n; break; fi
-done
-Xvfb "$display" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-unset QT_QPA_PLATFORM
+xvfb_alone "$work"
 export HOME=$work/home XDG_DATA_HOME=$work/home/data XDG_CONFIG_HOME=$work/home/config
 mkdir -p "$HOME"
 
