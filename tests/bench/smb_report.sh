@@ -31,7 +31,7 @@ bench=$build/tests/bench
 rounds=3
 changes=4
 stall_polls=3
-# The goal of item 3: a fifth of the 0.9 CPUs an idle board cost the
+# The goal: a fifth of the 0.9 CPUs an idle board cost the
 # daemons at 10,000 files before.
 daemon_goal=0.18
 for tool in awk python3 nsenter mount; do
