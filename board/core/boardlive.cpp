@@ -93,9 +93,8 @@ void BoardLive::StartPoll()
     running_ = true;
     again_ = false;
     full_ = true;
-    // Its listing comes after what they told.
-    noticed_.clear();
-    toPeek_.clear();
+    // Its listing comes after everything told; names told are still looked
+    // at beside it, not only at its end.
     noticedAll_ = false;
     timer_.stop();
     Worker *worker = worker_.get();
@@ -116,6 +115,8 @@ void BoardLive::StartPoll()
                 this, [this, result, ms] { TakePoll(std::move(*result), ms); }, Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
+    if (!toPeek_.isEmpty() && !peeking_ && !hintDelay_.isActive())
+        StartPeek();
 }
 
 void BoardLive::TakeRows(std::vector<BoardRow> rows)
